@@ -1,0 +1,134 @@
+// The virtual board: a Cortex-M4 (Unicorn) running a firmware ELF against models of the
+// STM32F411's peripherals and of the devices on its SPI bus. Tests and corvale-sim share this API.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "corvale/sim/model.h"
+
+namespace corvale::sim {
+
+class Mpu9250;
+class Ssd1306;
+class SpiBus;
+
+struct BoardOptions {
+    std::uint64_t hse_hz = 8'000'000;                  // the board's crystal
+    std::optional<unsigned> hse_ready_after_reads = 1;  // HSERDY from the Nth CR read; none: absent
+    bool fast_forward = true;                           // skip poll loops the clock governs
+    bool sensor_present = true;                         // false: MISO floats high (0xFF)
+    bool panel_present = true;
+    std::uint32_t console_baud = 115200;                // the rate the console expects
+    bool strict = true;  // true: a "not modelled" access stops the run (tests); false: warns (CLI)
+    Cycle stuck_after_seconds_x1000 = 1000;            // "stuck" after this many ms of virtual time
+};
+
+// One peripheral register access, at the accessing instruction's PC and start cycle. Identical
+// consecutive reads (same PC, address, value, equal spacing) are kept as one entry with a count.
+struct Access {
+    Cycle cycle;
+    std::uint32_t pc;
+    std::uint32_t address;
+    std::uint8_t size;
+    bool write;
+    std::uint32_t value;
+    std::uint32_t repeat = 1;  // how many identical reads this entry stands for
+    Cycle period = 0;          // cycles between them when repeat > 1
+};
+
+// Why a run stopped.
+struct StopReason {
+    enum class Kind {
+        Reached,       // the address, symbol or condition asked for
+        Budget,        // the cycle budget ran out
+        Parked,        // the processor branches to itself (a handler, LoopForever, _exit)
+        Fault,         // an error the board cannot continue from (double fault, bad vector...)
+        Stuck,         // polling the same register with no output for too long
+        StackOverflow, // the stack pointer went below the heap's break or its reserved limit
+        NotModelled,   // strict mode: an access no model implements
+    };
+    Kind kind = Kind::Reached;
+    std::uint32_t pc = 0;
+    std::string exception;  // "HardFault", "SVCall", ... or empty in thread mode
+    std::string function;   // the function the PC lies in
+    std::string message;    // the whole report, one line in words
+};
+
+struct CallResult {
+    std::uint32_t r0 = 0;
+    float s0 = 0.0f;
+    StopReason stop;
+};
+
+class Board {
+public:
+    explicit Board(BoardOptions options = {});
+    ~Board();
+    Board(const Board &) = delete;
+    Board &operator=(const Board &) = delete;
+
+    // Load an ELF (throws std::runtime_error with a one-line message on a bad file) and reset.
+    void load_elf(const std::string &path);
+    void reset();  // SP from word 0, PC from word 1, every model at its reset values
+
+    StopReason run_until_symbol(const std::string &symbol, Cycle budget);
+    StopReason run_until_address(std::uint32_t address, Cycle budget);
+    StopReason run_for(Cycle cycles);
+    StopReason run_until(const std::function<bool()> &condition, Cycle budget);
+
+    // Call a function of the image per the AAPCS: integer arguments in r0-r3, float arguments
+    // in s0-s15; returns through a trap address. The image must have reached main (or been set
+    // up by the caller) so that its data and the FPU are ready.
+    CallResult call(const std::string &function, std::initializer_list<std::uint32_t> args = {},
+                    std::initializer_list<float> float_args = {}, Cycle budget = 50'000'000);
+
+    // Memory and symbols.
+    std::uint32_t symbol(const std::string &name) const;  // throws if absent
+    std::optional<std::uint32_t> find_symbol(const std::string &name) const;
+    std::string function_at(std::uint32_t address) const;
+    std::vector<std::uint8_t> read_memory(std::uint32_t address, std::size_t size) const;
+    void write_memory(std::uint32_t address, const std::vector<std::uint8_t> &bytes);
+    std::uint32_t read_u32(std::uint32_t address) const;
+    void write_u32(std::uint32_t address, std::uint32_t value);
+    std::uint32_t reg(int unicorn_reg) const;
+    void set_reg(int unicorn_reg, std::uint32_t value);
+
+    // Time.
+    Cycle cycles() const;
+    double seconds() const;          // virtual time, following clock changes
+    std::uint64_t hclk_hz() const;   // current processor clock
+    std::uint64_t instructions() const;
+
+    // Observation.
+    const std::vector<Access> &access_log() const;
+    void clear_access_log();
+    const std::string &console() const;  // every byte USART2 sent
+    const std::vector<SerialByte> &console_bytes() const;
+    const PinBus &pins() const;
+    Mpu9250 &sensor();
+    Ssd1306 &panel();
+    SpiBus &spi_bus();
+    const std::vector<Diagnostic> &diagnostics() const;
+    std::uint32_t heap_break() const;       // _sbrk's break as the image holds it, 0 before use
+    std::uint32_t lowest_stack_pointer() const;
+    std::uint64_t panel_uploads() const;    // frames: full-screen uploads the panel received
+
+    // Hooks for views (terminal, VCD, trace, PNG); called as things happen.
+    void on_serial(SerialSink sink);
+    void on_pin(PinBus::Listener listener);
+    void on_frame(std::function<void()> listener);  // after each completed panel upload
+
+    const BoardOptions &options() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace corvale::sim
