@@ -1,0 +1,2545 @@
+// STM32F411xE device description: interrupt numbers, peripheral register blocks, base addresses
+// and bit fields, written from the reference manual RM0383. Only the blocks this firmware uses
+// (RCC, GPIO, SPI, USART, PWR, FLASH interface) are described; timers, DMA, ADC, I2C, RTC, EXTI
+// and the others are left out. Offsets are checked at compile time against the manual's tables.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// Core configuration the core header reads.
+#define __CM4_REV 0x0001U
+#define __MPU_PRESENT 1U
+#define __NVIC_PRIO_BITS 4U
+#define __Vendor_SysTickConfig 0U
+#define __FPU_PRESENT 1U
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Exception and interrupt numbers (RM0383 table 37); interrupt n is vector table word 16 + n.
+typedef enum {
+    NonMaskableInt_IRQn = -14,
+    MemoryManagement_IRQn = -12,
+    BusFault_IRQn = -11,
+    UsageFault_IRQn = -10,
+    SVCall_IRQn = -5,
+    DebugMonitor_IRQn = -4,
+    PendSV_IRQn = -2,
+    SysTick_IRQn = -1,
+    WWDG_IRQn = 0,
+    PVD_IRQn = 1,
+    TAMP_STAMP_IRQn = 2,
+    RTC_WKUP_IRQn = 3,
+    FLASH_IRQn = 4,
+    RCC_IRQn = 5,
+    EXTI0_IRQn = 6,
+    EXTI1_IRQn = 7,
+    EXTI2_IRQn = 8,
+    EXTI3_IRQn = 9,
+    EXTI4_IRQn = 10,
+    DMA1_Stream0_IRQn = 11,
+    DMA1_Stream1_IRQn = 12,
+    DMA1_Stream2_IRQn = 13,
+    DMA1_Stream3_IRQn = 14,
+    DMA1_Stream4_IRQn = 15,
+    DMA1_Stream5_IRQn = 16,
+    DMA1_Stream6_IRQn = 17,
+    ADC_IRQn = 18,
+    EXTI9_5_IRQn = 23,
+    TIM1_BRK_TIM9_IRQn = 24,
+    TIM1_UP_TIM10_IRQn = 25,
+    TIM1_TRG_COM_TIM11_IRQn = 26,
+    TIM1_CC_IRQn = 27,
+    TIM2_IRQn = 28,
+    TIM3_IRQn = 29,
+    TIM4_IRQn = 30,
+    I2C1_EV_IRQn = 31,
+    I2C1_ER_IRQn = 32,
+    I2C2_EV_IRQn = 33,
+    I2C2_ER_IRQn = 34,
+    SPI1_IRQn = 35,
+    SPI2_IRQn = 36,
+    USART1_IRQn = 37,
+    USART2_IRQn = 38,
+    EXTI15_10_IRQn = 40,
+    RTC_Alarm_IRQn = 41,
+    OTG_FS_WKUP_IRQn = 42,
+    DMA1_Stream7_IRQn = 47,
+    SDIO_IRQn = 49,
+    TIM5_IRQn = 50,
+    SPI3_IRQn = 51,
+    DMA2_Stream0_IRQn = 56,
+    DMA2_Stream1_IRQn = 57,
+    DMA2_Stream2_IRQn = 58,
+    DMA2_Stream3_IRQn = 59,
+    DMA2_Stream4_IRQn = 60,
+    OTG_FS_IRQn = 67,
+    DMA2_Stream5_IRQn = 68,
+    DMA2_Stream6_IRQn = 69,
+    DMA2_Stream7_IRQn = 70,
+    USART6_IRQn = 71,
+    I2C3_EV_IRQn = 72,
+    I2C3_ER_IRQn = 73,
+    FPU_IRQn = 81,
+    SPI4_IRQn = 84,
+    SPI5_IRQn = 85,
+} IRQn_Type;
+
+#ifdef __cplusplus
+}
+#endif
+
+#include "core_cm4.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// ---- Register blocks -------------------------------------------------------------------------
+
+// Reset and clock control (RM0383 6.3.24).
+typedef struct {
+    __IO uint32_t CR;          // clock control
+    __IO uint32_t PLLCFGR;     // main PLL configuration
+    __IO uint32_t CFGR;        // clock configuration
+    __IO uint32_t CIR;         // clock interrupt
+    __IO uint32_t AHB1RSTR;    // AHB1 peripheral reset
+    __IO uint32_t AHB2RSTR;    // AHB2 peripheral reset
+    uint32_t RESERVED0[2];     // 0x18-0x1C
+    __IO uint32_t APB1RSTR;    // APB1 peripheral reset
+    __IO uint32_t APB2RSTR;    // APB2 peripheral reset
+    uint32_t RESERVED1[2];     // 0x28-0x2C
+    __IO uint32_t AHB1ENR;     // AHB1 peripheral clock enable
+    __IO uint32_t AHB2ENR;     // AHB2 peripheral clock enable
+    uint32_t RESERVED2[2];     // 0x38-0x3C
+    __IO uint32_t APB1ENR;     // APB1 peripheral clock enable
+    __IO uint32_t APB2ENR;     // APB2 peripheral clock enable
+    uint32_t RESERVED3[2];     // 0x48-0x4C
+    __IO uint32_t AHB1LPENR;   // AHB1 clock enable in sleep mode
+    __IO uint32_t AHB2LPENR;   // AHB2 clock enable in sleep mode
+    uint32_t RESERVED4[2];     // 0x58-0x5C
+    __IO uint32_t APB1LPENR;   // APB1 clock enable in sleep mode
+    __IO uint32_t APB2LPENR;   // APB2 clock enable in sleep mode
+    uint32_t RESERVED5[2];     // 0x68-0x6C
+    __IO uint32_t BDCR;        // backup domain control
+    __IO uint32_t CSR;         // clock control and status
+    uint32_t RESERVED6[2];     // 0x78-0x7C
+    __IO uint32_t SSCGR;       // spread spectrum clock generation
+    __IO uint32_t PLLI2SCFGR;  // I2S PLL configuration
+    uint32_t RESERVED7[1];     // 0x88
+    __IO uint32_t DCKCFGR;     // dedicated clocks configuration
+} RCC_TypeDef;
+
+CORVALE_OFFSET_CHECK(RCC_TypeDef, CR, 0x00);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, PLLCFGR, 0x04);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, CFGR, 0x08);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, CIR, 0x0C);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, AHB1RSTR, 0x10);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, AHB2RSTR, 0x14);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, APB1RSTR, 0x20);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, APB2RSTR, 0x24);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, AHB1ENR, 0x30);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, AHB2ENR, 0x34);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, APB1ENR, 0x40);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, APB2ENR, 0x44);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, AHB1LPENR, 0x50);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, AHB2LPENR, 0x54);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, APB1LPENR, 0x60);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, APB2LPENR, 0x64);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, BDCR, 0x70);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, CSR, 0x74);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, SSCGR, 0x80);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, PLLI2SCFGR, 0x84);
+CORVALE_OFFSET_CHECK(RCC_TypeDef, DCKCFGR, 0x8C);
+
+// General-purpose I/O port (RM0383 8.4.11).
+typedef struct {
+    __IO uint32_t MODER;    // port mode
+    __IO uint32_t OTYPER;   // output type
+    __IO uint32_t OSPEEDR;  // output speed
+    __IO uint32_t PUPDR;    // pull-up/pull-down
+    __IO uint32_t IDR;      // input data
+    __IO uint32_t ODR;      // output data
+    __IO uint32_t BSRR;     // bit set/reset
+    __IO uint32_t LCKR;     // configuration lock
+    __IO uint32_t AFR[2];   // alternate function low (pins 0-7), high (pins 8-15)
+} GPIO_TypeDef;
+
+CORVALE_OFFSET_CHECK(GPIO_TypeDef, MODER, 0x00);
+CORVALE_OFFSET_CHECK(GPIO_TypeDef, OTYPER, 0x04);
+CORVALE_OFFSET_CHECK(GPIO_TypeDef, OSPEEDR, 0x08);
+CORVALE_OFFSET_CHECK(GPIO_TypeDef, PUPDR, 0x0C);
+CORVALE_OFFSET_CHECK(GPIO_TypeDef, IDR, 0x10);
+CORVALE_OFFSET_CHECK(GPIO_TypeDef, ODR, 0x14);
+CORVALE_OFFSET_CHECK(GPIO_TypeDef, BSRR, 0x18);
+CORVALE_OFFSET_CHECK(GPIO_TypeDef, LCKR, 0x1C);
+CORVALE_OFFSET_CHECK(GPIO_TypeDef, AFR, 0x20);
+CORVALE_OFFSET_CHECK(GPIO_TypeDef, AFR[1], 0x24);
+
+// Serial peripheral interface / I2S (RM0383 20.5.10).
+typedef struct {
+    __IO uint32_t CR1;      // control 1 (not used in I2S mode)
+    __IO uint32_t CR2;      // control 2
+    __IO uint32_t SR;       // status
+    __IO uint32_t DR;       // data
+    __IO uint32_t CRCPR;    // CRC polynomial
+    __IO uint32_t RXCRCR;   // receive CRC
+    __IO uint32_t TXCRCR;   // transmit CRC
+    __IO uint32_t I2SCFGR;  // I2S configuration
+    __IO uint32_t I2SPR;    // I2S prescaler
+} SPI_TypeDef;
+
+CORVALE_OFFSET_CHECK(SPI_TypeDef, CR1, 0x00);
+CORVALE_OFFSET_CHECK(SPI_TypeDef, CR2, 0x04);
+CORVALE_OFFSET_CHECK(SPI_TypeDef, SR, 0x08);
+CORVALE_OFFSET_CHECK(SPI_TypeDef, DR, 0x0C);
+CORVALE_OFFSET_CHECK(SPI_TypeDef, CRCPR, 0x10);
+CORVALE_OFFSET_CHECK(SPI_TypeDef, RXCRCR, 0x14);
+CORVALE_OFFSET_CHECK(SPI_TypeDef, TXCRCR, 0x18);
+CORVALE_OFFSET_CHECK(SPI_TypeDef, I2SCFGR, 0x1C);
+CORVALE_OFFSET_CHECK(SPI_TypeDef, I2SPR, 0x20);
+
+// Universal synchronous/asynchronous receiver transmitter (RM0383 19.6.8).
+typedef struct {
+    __IO uint32_t SR;    // status
+    __IO uint32_t DR;    // data
+    __IO uint32_t BRR;   // baud rate
+    __IO uint32_t CR1;   // control 1
+    __IO uint32_t CR2;   // control 2
+    __IO uint32_t CR3;   // control 3
+    __IO uint32_t GTPR;  // guard time and prescaler
+} USART_TypeDef;
+
+CORVALE_OFFSET_CHECK(USART_TypeDef, SR, 0x00);
+CORVALE_OFFSET_CHECK(USART_TypeDef, DR, 0x04);
+CORVALE_OFFSET_CHECK(USART_TypeDef, BRR, 0x08);
+CORVALE_OFFSET_CHECK(USART_TypeDef, CR1, 0x0C);
+CORVALE_OFFSET_CHECK(USART_TypeDef, CR2, 0x10);
+CORVALE_OFFSET_CHECK(USART_TypeDef, CR3, 0x14);
+CORVALE_OFFSET_CHECK(USART_TypeDef, GTPR, 0x18);
+
+// Power controller (RM0383 5.5).
+typedef struct {
+    __IO uint32_t CR;   // power control
+    __IO uint32_t CSR;  // power control and status
+} PWR_TypeDef;
+
+CORVALE_OFFSET_CHECK(PWR_TypeDef, CR, 0x00);
+CORVALE_OFFSET_CHECK(PWR_TypeDef, CSR, 0x04);
+
+// Flash interface (RM0383 3.8.7).
+typedef struct {
+    __IO uint32_t ACR;      // access control
+    __IO uint32_t KEYR;     // key
+    __IO uint32_t OPTKEYR;  // option key
+    __IO uint32_t SR;       // status
+    __IO uint32_t CR;       // control
+    __IO uint32_t OPTCR;    // option control
+} FLASH_TypeDef;
+
+CORVALE_OFFSET_CHECK(FLASH_TypeDef, ACR, 0x00);
+CORVALE_OFFSET_CHECK(FLASH_TypeDef, KEYR, 0x04);
+CORVALE_OFFSET_CHECK(FLASH_TypeDef, OPTKEYR, 0x08);
+CORVALE_OFFSET_CHECK(FLASH_TypeDef, SR, 0x0C);
+CORVALE_OFFSET_CHECK(FLASH_TypeDef, CR, 0x10);
+CORVALE_OFFSET_CHECK(FLASH_TypeDef, OPTCR, 0x14);
+
+// ---- Memory map (RM0383 2.3) ------------------------------------------------------------------
+#define FLASH_BASE 0x08000000UL  // main flash memory, 512 KB
+#define FLASH_END 0x0807FFFFUL
+#define SRAM1_BASE 0x20000000UL  // SRAM, 128 KB
+#define SRAM_BASE SRAM1_BASE
+#define PERIPH_BASE 0x40000000UL
+
+#define APB1PERIPH_BASE PERIPH_BASE
+#define APB2PERIPH_BASE (PERIPH_BASE + 0x00010000UL)
+#define AHB1PERIPH_BASE (PERIPH_BASE + 0x00020000UL)
+#define AHB2PERIPH_BASE (PERIPH_BASE + 0x10000000UL)
+
+#define SPI2_BASE (APB1PERIPH_BASE + 0x3800UL)
+#define SPI3_BASE (APB1PERIPH_BASE + 0x3C00UL)
+#define USART2_BASE (APB1PERIPH_BASE + 0x4400UL)
+#define PWR_BASE (APB1PERIPH_BASE + 0x7000UL)
+#define USART1_BASE (APB2PERIPH_BASE + 0x1000UL)
+#define USART6_BASE (APB2PERIPH_BASE + 0x1400UL)
+#define SPI1_BASE (APB2PERIPH_BASE + 0x3000UL)
+#define SPI4_BASE (APB2PERIPH_BASE + 0x3400UL)
+#define SPI5_BASE (APB2PERIPH_BASE + 0x5000UL)
+#define GPIOA_BASE (AHB1PERIPH_BASE + 0x0000UL)
+#define GPIOB_BASE (AHB1PERIPH_BASE + 0x0400UL)
+#define GPIOC_BASE (AHB1PERIPH_BASE + 0x0800UL)
+#define GPIOD_BASE (AHB1PERIPH_BASE + 0x0C00UL)
+#define GPIOE_BASE (AHB1PERIPH_BASE + 0x1000UL)
+#define GPIOH_BASE (AHB1PERIPH_BASE + 0x1C00UL)
+#define RCC_BASE (AHB1PERIPH_BASE + 0x3800UL)
+#define FLASH_R_BASE (AHB1PERIPH_BASE + 0x3C00UL)  // flash interface registers
+
+// Instances: casts of constant addresses, evaluated where they are used, so no object and no
+// static initialiser stands behind them.
+#define SPI2 ((SPI_TypeDef *)SPI2_BASE)
+#define SPI3 ((SPI_TypeDef *)SPI3_BASE)
+#define USART2 ((USART_TypeDef *)USART2_BASE)
+#define PWR ((PWR_TypeDef *)PWR_BASE)
+#define USART1 ((USART_TypeDef *)USART1_BASE)
+#define USART6 ((USART_TypeDef *)USART6_BASE)
+#define SPI1 ((SPI_TypeDef *)SPI1_BASE)
+#define SPI4 ((SPI_TypeDef *)SPI4_BASE)
+#define SPI5 ((SPI_TypeDef *)SPI5_BASE)
+#define GPIOA ((GPIO_TypeDef *)GPIOA_BASE)
+#define GPIOB ((GPIO_TypeDef *)GPIOB_BASE)
+#define GPIOC ((GPIO_TypeDef *)GPIOC_BASE)
+#define GPIOD ((GPIO_TypeDef *)GPIOD_BASE)
+#define GPIOE ((GPIO_TypeDef *)GPIOE_BASE)
+#define GPIOH ((GPIO_TypeDef *)GPIOH_BASE)
+#define RCC ((RCC_TypeDef *)RCC_BASE)
+#define FLASH ((FLASH_TypeDef *)FLASH_R_BASE)
+
+#ifdef __cplusplus
+static_assert(RCC_BASE == 0x40023800UL, "RCC lies at 0x40023800");
+static_assert(FLASH_R_BASE == 0x40023C00UL, "flash interface lies at 0x40023C00");
+static_assert(GPIOA_BASE == 0x40020000UL, "GPIOA lies at 0x40020000");
+static_assert(GPIOH_BASE == 0x40021C00UL, "GPIOH lies at 0x40021C00");
+static_assert(SPI1_BASE == 0x40013000UL, "SPI1 lies at 0x40013000");
+static_assert(SPI5_BASE == 0x40015000UL, "SPI5 lies at 0x40015000");
+static_assert(USART1_BASE == 0x40011000UL, "USART1 lies at 0x40011000");
+static_assert(USART2_BASE == 0x40004400UL, "USART2 lies at 0x40004400");
+static_assert(PWR_BASE == 0x40007000UL, "PWR lies at 0x40007000");
+#endif
+
+// ---- Bit fields -------------------------------------------------------------------------------
+// Each field comes as NAME_Pos (lowest bit), NAME_Msk (mask in place) and NAME (the mask);
+// multi-bit fields also give NAME_0, NAME_1, ... for their single bits.
+
+// RCC CR: clock control (RM0383 6.3.1)
+#define RCC_CR_HSION_Pos (0U)  // HSI oscillator on
+#define RCC_CR_HSION_Msk (0x1UL << RCC_CR_HSION_Pos)
+#define RCC_CR_HSION RCC_CR_HSION_Msk
+#define RCC_CR_HSIRDY_Pos (1U)  // HSI ready
+#define RCC_CR_HSIRDY_Msk (0x1UL << RCC_CR_HSIRDY_Pos)
+#define RCC_CR_HSIRDY RCC_CR_HSIRDY_Msk
+#define RCC_CR_HSITRIM_Pos (3U)  // HSI trimming
+#define RCC_CR_HSITRIM_Msk (0x1FUL << RCC_CR_HSITRIM_Pos)
+#define RCC_CR_HSITRIM RCC_CR_HSITRIM_Msk
+#define RCC_CR_HSITRIM_0 (0x1UL << RCC_CR_HSITRIM_Pos)
+#define RCC_CR_HSITRIM_1 (0x2UL << RCC_CR_HSITRIM_Pos)
+#define RCC_CR_HSITRIM_2 (0x4UL << RCC_CR_HSITRIM_Pos)
+#define RCC_CR_HSITRIM_3 (0x8UL << RCC_CR_HSITRIM_Pos)
+#define RCC_CR_HSITRIM_4 (0x10UL << RCC_CR_HSITRIM_Pos)
+#define RCC_CR_HSICAL_Pos (8U)  // HSI calibration
+#define RCC_CR_HSICAL_Msk (0xFFUL << RCC_CR_HSICAL_Pos)
+#define RCC_CR_HSICAL RCC_CR_HSICAL_Msk
+#define RCC_CR_HSICAL_0 (0x1UL << RCC_CR_HSICAL_Pos)
+#define RCC_CR_HSICAL_1 (0x2UL << RCC_CR_HSICAL_Pos)
+#define RCC_CR_HSICAL_2 (0x4UL << RCC_CR_HSICAL_Pos)
+#define RCC_CR_HSICAL_3 (0x8UL << RCC_CR_HSICAL_Pos)
+#define RCC_CR_HSICAL_4 (0x10UL << RCC_CR_HSICAL_Pos)
+#define RCC_CR_HSICAL_5 (0x20UL << RCC_CR_HSICAL_Pos)
+#define RCC_CR_HSICAL_6 (0x40UL << RCC_CR_HSICAL_Pos)
+#define RCC_CR_HSICAL_7 (0x80UL << RCC_CR_HSICAL_Pos)
+#define RCC_CR_HSEON_Pos (16U)  // HSE oscillator on
+#define RCC_CR_HSEON_Msk (0x1UL << RCC_CR_HSEON_Pos)
+#define RCC_CR_HSEON RCC_CR_HSEON_Msk
+#define RCC_CR_HSERDY_Pos (17U)  // HSE ready
+#define RCC_CR_HSERDY_Msk (0x1UL << RCC_CR_HSERDY_Pos)
+#define RCC_CR_HSERDY RCC_CR_HSERDY_Msk
+#define RCC_CR_HSEBYP_Pos (18U)  // HSE bypassed by an external clock
+#define RCC_CR_HSEBYP_Msk (0x1UL << RCC_CR_HSEBYP_Pos)
+#define RCC_CR_HSEBYP RCC_CR_HSEBYP_Msk
+#define RCC_CR_CSSON_Pos (19U)  // clock security system on
+#define RCC_CR_CSSON_Msk (0x1UL << RCC_CR_CSSON_Pos)
+#define RCC_CR_CSSON RCC_CR_CSSON_Msk
+#define RCC_CR_PLLON_Pos (24U)  // main PLL on
+#define RCC_CR_PLLON_Msk (0x1UL << RCC_CR_PLLON_Pos)
+#define RCC_CR_PLLON RCC_CR_PLLON_Msk
+#define RCC_CR_PLLRDY_Pos (25U)  // main PLL locked
+#define RCC_CR_PLLRDY_Msk (0x1UL << RCC_CR_PLLRDY_Pos)
+#define RCC_CR_PLLRDY RCC_CR_PLLRDY_Msk
+#define RCC_CR_PLLI2SON_Pos (26U)  // I2S PLL on
+#define RCC_CR_PLLI2SON_Msk (0x1UL << RCC_CR_PLLI2SON_Pos)
+#define RCC_CR_PLLI2SON RCC_CR_PLLI2SON_Msk
+#define RCC_CR_PLLI2SRDY_Pos (27U)  // I2S PLL locked
+#define RCC_CR_PLLI2SRDY_Msk (0x1UL << RCC_CR_PLLI2SRDY_Pos)
+#define RCC_CR_PLLI2SRDY RCC_CR_PLLI2SRDY_Msk
+
+// RCC PLLCFGR: main PLL configuration (6.3.2)
+#define RCC_PLLCFGR_PLLM_Pos (0U)  // division of the PLL input, 2..63
+#define RCC_PLLCFGR_PLLM_Msk (0x3FUL << RCC_PLLCFGR_PLLM_Pos)
+#define RCC_PLLCFGR_PLLM RCC_PLLCFGR_PLLM_Msk
+#define RCC_PLLCFGR_PLLM_0 (0x1UL << RCC_PLLCFGR_PLLM_Pos)
+#define RCC_PLLCFGR_PLLM_1 (0x2UL << RCC_PLLCFGR_PLLM_Pos)
+#define RCC_PLLCFGR_PLLM_2 (0x4UL << RCC_PLLCFGR_PLLM_Pos)
+#define RCC_PLLCFGR_PLLM_3 (0x8UL << RCC_PLLCFGR_PLLM_Pos)
+#define RCC_PLLCFGR_PLLM_4 (0x10UL << RCC_PLLCFGR_PLLM_Pos)
+#define RCC_PLLCFGR_PLLM_5 (0x20UL << RCC_PLLCFGR_PLLM_Pos)
+#define RCC_PLLCFGR_PLLN_Pos (6U)  // VCO multiplier, 50..432
+#define RCC_PLLCFGR_PLLN_Msk (0x1FFUL << RCC_PLLCFGR_PLLN_Pos)
+#define RCC_PLLCFGR_PLLN RCC_PLLCFGR_PLLN_Msk
+#define RCC_PLLCFGR_PLLN_0 (0x1UL << RCC_PLLCFGR_PLLN_Pos)
+#define RCC_PLLCFGR_PLLN_1 (0x2UL << RCC_PLLCFGR_PLLN_Pos)
+#define RCC_PLLCFGR_PLLN_2 (0x4UL << RCC_PLLCFGR_PLLN_Pos)
+#define RCC_PLLCFGR_PLLN_3 (0x8UL << RCC_PLLCFGR_PLLN_Pos)
+#define RCC_PLLCFGR_PLLN_4 (0x10UL << RCC_PLLCFGR_PLLN_Pos)
+#define RCC_PLLCFGR_PLLN_5 (0x20UL << RCC_PLLCFGR_PLLN_Pos)
+#define RCC_PLLCFGR_PLLN_6 (0x40UL << RCC_PLLCFGR_PLLN_Pos)
+#define RCC_PLLCFGR_PLLN_7 (0x80UL << RCC_PLLCFGR_PLLN_Pos)
+#define RCC_PLLCFGR_PLLN_8 (0x100UL << RCC_PLLCFGR_PLLN_Pos)
+#define RCC_PLLCFGR_PLLP_Pos (16U)  // main output divider: 00 /2, 01 /4, 10 /6, 11 /8
+#define RCC_PLLCFGR_PLLP_Msk (0x3UL << RCC_PLLCFGR_PLLP_Pos)
+#define RCC_PLLCFGR_PLLP RCC_PLLCFGR_PLLP_Msk
+#define RCC_PLLCFGR_PLLP_0 (0x1UL << RCC_PLLCFGR_PLLP_Pos)
+#define RCC_PLLCFGR_PLLP_1 (0x2UL << RCC_PLLCFGR_PLLP_Pos)
+#define RCC_PLLCFGR_PLLSRC_Pos (22U)  // PLL source: 0 HSI, 1 HSE
+#define RCC_PLLCFGR_PLLSRC_Msk (0x1UL << RCC_PLLCFGR_PLLSRC_Pos)
+#define RCC_PLLCFGR_PLLSRC RCC_PLLCFGR_PLLSRC_Msk
+#define RCC_PLLCFGR_PLLQ_Pos (24U)  // 48 MHz domain divider, 2..15
+#define RCC_PLLCFGR_PLLQ_Msk (0xFUL << RCC_PLLCFGR_PLLQ_Pos)
+#define RCC_PLLCFGR_PLLQ RCC_PLLCFGR_PLLQ_Msk
+#define RCC_PLLCFGR_PLLQ_0 (0x1UL << RCC_PLLCFGR_PLLQ_Pos)
+#define RCC_PLLCFGR_PLLQ_1 (0x2UL << RCC_PLLCFGR_PLLQ_Pos)
+#define RCC_PLLCFGR_PLLQ_2 (0x4UL << RCC_PLLCFGR_PLLQ_Pos)
+#define RCC_PLLCFGR_PLLQ_3 (0x8UL << RCC_PLLCFGR_PLLQ_Pos)
+#define RCC_PLLCFGR_PLLSRC_HSI (0x0UL)
+#define RCC_PLLCFGR_PLLSRC_HSE RCC_PLLCFGR_PLLSRC_Msk
+
+// RCC CFGR: clock configuration (6.3.3)
+#define RCC_CFGR_SW_Pos (0U)  // system clock switch
+#define RCC_CFGR_SW_Msk (0x3UL << RCC_CFGR_SW_Pos)
+#define RCC_CFGR_SW RCC_CFGR_SW_Msk
+#define RCC_CFGR_SW_0 (0x1UL << RCC_CFGR_SW_Pos)
+#define RCC_CFGR_SW_1 (0x2UL << RCC_CFGR_SW_Pos)
+#define RCC_CFGR_SWS_Pos (2U)  // system clock switch status
+#define RCC_CFGR_SWS_Msk (0x3UL << RCC_CFGR_SWS_Pos)
+#define RCC_CFGR_SWS RCC_CFGR_SWS_Msk
+#define RCC_CFGR_SWS_0 (0x1UL << RCC_CFGR_SWS_Pos)
+#define RCC_CFGR_SWS_1 (0x2UL << RCC_CFGR_SWS_Pos)
+#define RCC_CFGR_HPRE_Pos (4U)  // AHB prescaler
+#define RCC_CFGR_HPRE_Msk (0xFUL << RCC_CFGR_HPRE_Pos)
+#define RCC_CFGR_HPRE RCC_CFGR_HPRE_Msk
+#define RCC_CFGR_HPRE_0 (0x1UL << RCC_CFGR_HPRE_Pos)
+#define RCC_CFGR_HPRE_1 (0x2UL << RCC_CFGR_HPRE_Pos)
+#define RCC_CFGR_HPRE_2 (0x4UL << RCC_CFGR_HPRE_Pos)
+#define RCC_CFGR_HPRE_3 (0x8UL << RCC_CFGR_HPRE_Pos)
+#define RCC_CFGR_PPRE1_Pos (10U)  // APB1 (low-speed) prescaler
+#define RCC_CFGR_PPRE1_Msk (0x7UL << RCC_CFGR_PPRE1_Pos)
+#define RCC_CFGR_PPRE1 RCC_CFGR_PPRE1_Msk
+#define RCC_CFGR_PPRE1_0 (0x1UL << RCC_CFGR_PPRE1_Pos)
+#define RCC_CFGR_PPRE1_1 (0x2UL << RCC_CFGR_PPRE1_Pos)
+#define RCC_CFGR_PPRE1_2 (0x4UL << RCC_CFGR_PPRE1_Pos)
+#define RCC_CFGR_PPRE2_Pos (13U)  // APB2 (high-speed) prescaler
+#define RCC_CFGR_PPRE2_Msk (0x7UL << RCC_CFGR_PPRE2_Pos)
+#define RCC_CFGR_PPRE2 RCC_CFGR_PPRE2_Msk
+#define RCC_CFGR_PPRE2_0 (0x1UL << RCC_CFGR_PPRE2_Pos)
+#define RCC_CFGR_PPRE2_1 (0x2UL << RCC_CFGR_PPRE2_Pos)
+#define RCC_CFGR_PPRE2_2 (0x4UL << RCC_CFGR_PPRE2_Pos)
+#define RCC_CFGR_RTCPRE_Pos (16U)  // HSE division for the RTC
+#define RCC_CFGR_RTCPRE_Msk (0x1FUL << RCC_CFGR_RTCPRE_Pos)
+#define RCC_CFGR_RTCPRE RCC_CFGR_RTCPRE_Msk
+#define RCC_CFGR_RTCPRE_0 (0x1UL << RCC_CFGR_RTCPRE_Pos)
+#define RCC_CFGR_RTCPRE_1 (0x2UL << RCC_CFGR_RTCPRE_Pos)
+#define RCC_CFGR_RTCPRE_2 (0x4UL << RCC_CFGR_RTCPRE_Pos)
+#define RCC_CFGR_RTCPRE_3 (0x8UL << RCC_CFGR_RTCPRE_Pos)
+#define RCC_CFGR_RTCPRE_4 (0x10UL << RCC_CFGR_RTCPRE_Pos)
+#define RCC_CFGR_MCO1_Pos (21U)  // clock output 1 source
+#define RCC_CFGR_MCO1_Msk (0x3UL << RCC_CFGR_MCO1_Pos)
+#define RCC_CFGR_MCO1 RCC_CFGR_MCO1_Msk
+#define RCC_CFGR_MCO1_0 (0x1UL << RCC_CFGR_MCO1_Pos)
+#define RCC_CFGR_MCO1_1 (0x2UL << RCC_CFGR_MCO1_Pos)
+#define RCC_CFGR_I2SSRC_Pos (23U)  // I2S clock source
+#define RCC_CFGR_I2SSRC_Msk (0x1UL << RCC_CFGR_I2SSRC_Pos)
+#define RCC_CFGR_I2SSRC RCC_CFGR_I2SSRC_Msk
+#define RCC_CFGR_MCO1PRE_Pos (24U)  // clock output 1 prescaler
+#define RCC_CFGR_MCO1PRE_Msk (0x7UL << RCC_CFGR_MCO1PRE_Pos)
+#define RCC_CFGR_MCO1PRE RCC_CFGR_MCO1PRE_Msk
+#define RCC_CFGR_MCO1PRE_0 (0x1UL << RCC_CFGR_MCO1PRE_Pos)
+#define RCC_CFGR_MCO1PRE_1 (0x2UL << RCC_CFGR_MCO1PRE_Pos)
+#define RCC_CFGR_MCO1PRE_2 (0x4UL << RCC_CFGR_MCO1PRE_Pos)
+#define RCC_CFGR_MCO2PRE_Pos (27U)  // clock output 2 prescaler
+#define RCC_CFGR_MCO2PRE_Msk (0x7UL << RCC_CFGR_MCO2PRE_Pos)
+#define RCC_CFGR_MCO2PRE RCC_CFGR_MCO2PRE_Msk
+#define RCC_CFGR_MCO2PRE_0 (0x1UL << RCC_CFGR_MCO2PRE_Pos)
+#define RCC_CFGR_MCO2PRE_1 (0x2UL << RCC_CFGR_MCO2PRE_Pos)
+#define RCC_CFGR_MCO2PRE_2 (0x4UL << RCC_CFGR_MCO2PRE_Pos)
+#define RCC_CFGR_MCO2_Pos (30U)  // clock output 2 source
+#define RCC_CFGR_MCO2_Msk (0x3UL << RCC_CFGR_MCO2_Pos)
+#define RCC_CFGR_MCO2 RCC_CFGR_MCO2_Msk
+#define RCC_CFGR_MCO2_0 (0x1UL << RCC_CFGR_MCO2_Pos)
+#define RCC_CFGR_MCO2_1 (0x2UL << RCC_CFGR_MCO2_Pos)
+#define RCC_CFGR_SW_HSI 0x00000000U   // HSI selected as system clock
+#define RCC_CFGR_SW_HSE 0x00000001U   // HSE selected as system clock
+#define RCC_CFGR_SW_PLL 0x00000002U   // PLL selected as system clock
+#define RCC_CFGR_SWS_HSI 0x00000000U  // HSI drives the system clock
+#define RCC_CFGR_SWS_HSE 0x00000004U  // HSE drives the system clock
+#define RCC_CFGR_SWS_PLL 0x00000008U  // PLL drives the system clock
+#define RCC_CFGR_HPRE_DIV1 0x00000000U
+#define RCC_CFGR_HPRE_DIV2 0x00000080U
+#define RCC_CFGR_HPRE_DIV4 0x00000090U
+#define RCC_CFGR_HPRE_DIV8 0x000000A0U
+#define RCC_CFGR_HPRE_DIV16 0x000000B0U
+#define RCC_CFGR_HPRE_DIV64 0x000000C0U
+#define RCC_CFGR_HPRE_DIV128 0x000000D0U
+#define RCC_CFGR_HPRE_DIV256 0x000000E0U
+#define RCC_CFGR_HPRE_DIV512 0x000000F0U
+#define RCC_CFGR_PPRE1_DIV1 0x00000000U
+#define RCC_CFGR_PPRE1_DIV2 0x00001000U
+#define RCC_CFGR_PPRE1_DIV4 0x00001400U
+#define RCC_CFGR_PPRE1_DIV8 0x00001800U
+#define RCC_CFGR_PPRE1_DIV16 0x00001C00U
+#define RCC_CFGR_PPRE2_DIV1 0x00000000U
+#define RCC_CFGR_PPRE2_DIV2 0x00008000U
+#define RCC_CFGR_PPRE2_DIV4 0x0000A000U
+#define RCC_CFGR_PPRE2_DIV8 0x0000C000U
+#define RCC_CFGR_PPRE2_DIV16 0x0000E000U
+
+// RCC CIR: clock interrupts (6.3.4)
+#define RCC_CIR_LSIRDYF_Pos (0U)  // LSI ready flag
+#define RCC_CIR_LSIRDYF_Msk (0x1UL << RCC_CIR_LSIRDYF_Pos)
+#define RCC_CIR_LSIRDYF RCC_CIR_LSIRDYF_Msk
+#define RCC_CIR_LSERDYF_Pos (1U)  // LSE ready flag
+#define RCC_CIR_LSERDYF_Msk (0x1UL << RCC_CIR_LSERDYF_Pos)
+#define RCC_CIR_LSERDYF RCC_CIR_LSERDYF_Msk
+#define RCC_CIR_HSIRDYF_Pos (2U)  // HSI ready flag
+#define RCC_CIR_HSIRDYF_Msk (0x1UL << RCC_CIR_HSIRDYF_Pos)
+#define RCC_CIR_HSIRDYF RCC_CIR_HSIRDYF_Msk
+#define RCC_CIR_HSERDYF_Pos (3U)  // HSE ready flag
+#define RCC_CIR_HSERDYF_Msk (0x1UL << RCC_CIR_HSERDYF_Pos)
+#define RCC_CIR_HSERDYF RCC_CIR_HSERDYF_Msk
+#define RCC_CIR_PLLRDYF_Pos (4U)  // PLL ready flag
+#define RCC_CIR_PLLRDYF_Msk (0x1UL << RCC_CIR_PLLRDYF_Pos)
+#define RCC_CIR_PLLRDYF RCC_CIR_PLLRDYF_Msk
+#define RCC_CIR_PLLI2SRDYF_Pos (5U)  // I2S PLL ready flag
+#define RCC_CIR_PLLI2SRDYF_Msk (0x1UL << RCC_CIR_PLLI2SRDYF_Pos)
+#define RCC_CIR_PLLI2SRDYF RCC_CIR_PLLI2SRDYF_Msk
+#define RCC_CIR_CSSF_Pos (7U)  // clock security flag
+#define RCC_CIR_CSSF_Msk (0x1UL << RCC_CIR_CSSF_Pos)
+#define RCC_CIR_CSSF RCC_CIR_CSSF_Msk
+#define RCC_CIR_LSIRDYIE_Pos (8U)  // LSI ready interrupt enable
+#define RCC_CIR_LSIRDYIE_Msk (0x1UL << RCC_CIR_LSIRDYIE_Pos)
+#define RCC_CIR_LSIRDYIE RCC_CIR_LSIRDYIE_Msk
+#define RCC_CIR_LSERDYIE_Pos (9U)  // LSE ready interrupt enable
+#define RCC_CIR_LSERDYIE_Msk (0x1UL << RCC_CIR_LSERDYIE_Pos)
+#define RCC_CIR_LSERDYIE RCC_CIR_LSERDYIE_Msk
+#define RCC_CIR_HSIRDYIE_Pos (10U)  // HSI ready interrupt enable
+#define RCC_CIR_HSIRDYIE_Msk (0x1UL << RCC_CIR_HSIRDYIE_Pos)
+#define RCC_CIR_HSIRDYIE RCC_CIR_HSIRDYIE_Msk
+#define RCC_CIR_HSERDYIE_Pos (11U)  // HSE ready interrupt enable
+#define RCC_CIR_HSERDYIE_Msk (0x1UL << RCC_CIR_HSERDYIE_Pos)
+#define RCC_CIR_HSERDYIE RCC_CIR_HSERDYIE_Msk
+#define RCC_CIR_PLLRDYIE_Pos (12U)  // PLL ready interrupt enable
+#define RCC_CIR_PLLRDYIE_Msk (0x1UL << RCC_CIR_PLLRDYIE_Pos)
+#define RCC_CIR_PLLRDYIE RCC_CIR_PLLRDYIE_Msk
+#define RCC_CIR_PLLI2SRDYIE_Pos (13U)  // I2S PLL ready interrupt enable
+#define RCC_CIR_PLLI2SRDYIE_Msk (0x1UL << RCC_CIR_PLLI2SRDYIE_Pos)
+#define RCC_CIR_PLLI2SRDYIE RCC_CIR_PLLI2SRDYIE_Msk
+#define RCC_CIR_LSIRDYC_Pos (16U)  // LSI ready clear
+#define RCC_CIR_LSIRDYC_Msk (0x1UL << RCC_CIR_LSIRDYC_Pos)
+#define RCC_CIR_LSIRDYC RCC_CIR_LSIRDYC_Msk
+#define RCC_CIR_LSERDYC_Pos (17U)  // LSE ready clear
+#define RCC_CIR_LSERDYC_Msk (0x1UL << RCC_CIR_LSERDYC_Pos)
+#define RCC_CIR_LSERDYC RCC_CIR_LSERDYC_Msk
+#define RCC_CIR_HSIRDYC_Pos (18U)  // HSI ready clear
+#define RCC_CIR_HSIRDYC_Msk (0x1UL << RCC_CIR_HSIRDYC_Pos)
+#define RCC_CIR_HSIRDYC RCC_CIR_HSIRDYC_Msk
+#define RCC_CIR_HSERDYC_Pos (19U)  // HSE ready clear
+#define RCC_CIR_HSERDYC_Msk (0x1UL << RCC_CIR_HSERDYC_Pos)
+#define RCC_CIR_HSERDYC RCC_CIR_HSERDYC_Msk
+#define RCC_CIR_PLLRDYC_Pos (20U)  // PLL ready clear
+#define RCC_CIR_PLLRDYC_Msk (0x1UL << RCC_CIR_PLLRDYC_Pos)
+#define RCC_CIR_PLLRDYC RCC_CIR_PLLRDYC_Msk
+#define RCC_CIR_PLLI2SRDYC_Pos (21U)  // I2S PLL ready clear
+#define RCC_CIR_PLLI2SRDYC_Msk (0x1UL << RCC_CIR_PLLI2SRDYC_Pos)
+#define RCC_CIR_PLLI2SRDYC RCC_CIR_PLLI2SRDYC_Msk
+#define RCC_CIR_CSSC_Pos (23U)  // clock security clear
+#define RCC_CIR_CSSC_Msk (0x1UL << RCC_CIR_CSSC_Pos)
+#define RCC_CIR_CSSC RCC_CIR_CSSC_Msk
+
+// RCC AHB1RSTR: AHB1 peripheral reset (6.3.5)
+#define RCC_AHB1RSTR_GPIOARST_Pos (0U)  // GPIOA
+#define RCC_AHB1RSTR_GPIOARST_Msk (0x1UL << RCC_AHB1RSTR_GPIOARST_Pos)
+#define RCC_AHB1RSTR_GPIOARST RCC_AHB1RSTR_GPIOARST_Msk
+#define RCC_AHB1RSTR_GPIOBRST_Pos (1U)  // GPIOB
+#define RCC_AHB1RSTR_GPIOBRST_Msk (0x1UL << RCC_AHB1RSTR_GPIOBRST_Pos)
+#define RCC_AHB1RSTR_GPIOBRST RCC_AHB1RSTR_GPIOBRST_Msk
+#define RCC_AHB1RSTR_GPIOCRST_Pos (2U)  // GPIOC
+#define RCC_AHB1RSTR_GPIOCRST_Msk (0x1UL << RCC_AHB1RSTR_GPIOCRST_Pos)
+#define RCC_AHB1RSTR_GPIOCRST RCC_AHB1RSTR_GPIOCRST_Msk
+#define RCC_AHB1RSTR_GPIODRST_Pos (3U)  // GPIOD
+#define RCC_AHB1RSTR_GPIODRST_Msk (0x1UL << RCC_AHB1RSTR_GPIODRST_Pos)
+#define RCC_AHB1RSTR_GPIODRST RCC_AHB1RSTR_GPIODRST_Msk
+#define RCC_AHB1RSTR_GPIOERST_Pos (4U)  // GPIOE
+#define RCC_AHB1RSTR_GPIOERST_Msk (0x1UL << RCC_AHB1RSTR_GPIOERST_Pos)
+#define RCC_AHB1RSTR_GPIOERST RCC_AHB1RSTR_GPIOERST_Msk
+#define RCC_AHB1RSTR_GPIOHRST_Pos (7U)  // GPIOH
+#define RCC_AHB1RSTR_GPIOHRST_Msk (0x1UL << RCC_AHB1RSTR_GPIOHRST_Pos)
+#define RCC_AHB1RSTR_GPIOHRST RCC_AHB1RSTR_GPIOHRST_Msk
+#define RCC_AHB1RSTR_CRCRST_Pos (12U)  // CRC
+#define RCC_AHB1RSTR_CRCRST_Msk (0x1UL << RCC_AHB1RSTR_CRCRST_Pos)
+#define RCC_AHB1RSTR_CRCRST RCC_AHB1RSTR_CRCRST_Msk
+#define RCC_AHB1RSTR_DMA1RST_Pos (21U)  // DMA1
+#define RCC_AHB1RSTR_DMA1RST_Msk (0x1UL << RCC_AHB1RSTR_DMA1RST_Pos)
+#define RCC_AHB1RSTR_DMA1RST RCC_AHB1RSTR_DMA1RST_Msk
+#define RCC_AHB1RSTR_DMA2RST_Pos (22U)  // DMA2
+#define RCC_AHB1RSTR_DMA2RST_Msk (0x1UL << RCC_AHB1RSTR_DMA2RST_Pos)
+#define RCC_AHB1RSTR_DMA2RST RCC_AHB1RSTR_DMA2RST_Msk
+
+// RCC AHB2RSTR: AHB2 peripheral reset (6.3.6)
+#define RCC_AHB2RSTR_OTGFSRST_Pos (7U)  // OTGFS
+#define RCC_AHB2RSTR_OTGFSRST_Msk (0x1UL << RCC_AHB2RSTR_OTGFSRST_Pos)
+#define RCC_AHB2RSTR_OTGFSRST RCC_AHB2RSTR_OTGFSRST_Msk
+
+// RCC APB1RSTR: APB1 peripheral reset (6.3.7)
+#define RCC_APB1RSTR_TIM2RST_Pos (0U)  // TIM2
+#define RCC_APB1RSTR_TIM2RST_Msk (0x1UL << RCC_APB1RSTR_TIM2RST_Pos)
+#define RCC_APB1RSTR_TIM2RST RCC_APB1RSTR_TIM2RST_Msk
+#define RCC_APB1RSTR_TIM3RST_Pos (1U)  // TIM3
+#define RCC_APB1RSTR_TIM3RST_Msk (0x1UL << RCC_APB1RSTR_TIM3RST_Pos)
+#define RCC_APB1RSTR_TIM3RST RCC_APB1RSTR_TIM3RST_Msk
+#define RCC_APB1RSTR_TIM4RST_Pos (2U)  // TIM4
+#define RCC_APB1RSTR_TIM4RST_Msk (0x1UL << RCC_APB1RSTR_TIM4RST_Pos)
+#define RCC_APB1RSTR_TIM4RST RCC_APB1RSTR_TIM4RST_Msk
+#define RCC_APB1RSTR_TIM5RST_Pos (3U)  // TIM5
+#define RCC_APB1RSTR_TIM5RST_Msk (0x1UL << RCC_APB1RSTR_TIM5RST_Pos)
+#define RCC_APB1RSTR_TIM5RST RCC_APB1RSTR_TIM5RST_Msk
+#define RCC_APB1RSTR_WWDGRST_Pos (11U)  // WWDG
+#define RCC_APB1RSTR_WWDGRST_Msk (0x1UL << RCC_APB1RSTR_WWDGRST_Pos)
+#define RCC_APB1RSTR_WWDGRST RCC_APB1RSTR_WWDGRST_Msk
+#define RCC_APB1RSTR_SPI2RST_Pos (14U)  // SPI2
+#define RCC_APB1RSTR_SPI2RST_Msk (0x1UL << RCC_APB1RSTR_SPI2RST_Pos)
+#define RCC_APB1RSTR_SPI2RST RCC_APB1RSTR_SPI2RST_Msk
+#define RCC_APB1RSTR_SPI3RST_Pos (15U)  // SPI3
+#define RCC_APB1RSTR_SPI3RST_Msk (0x1UL << RCC_APB1RSTR_SPI3RST_Pos)
+#define RCC_APB1RSTR_SPI3RST RCC_APB1RSTR_SPI3RST_Msk
+#define RCC_APB1RSTR_USART2RST_Pos (17U)  // USART2
+#define RCC_APB1RSTR_USART2RST_Msk (0x1UL << RCC_APB1RSTR_USART2RST_Pos)
+#define RCC_APB1RSTR_USART2RST RCC_APB1RSTR_USART2RST_Msk
+#define RCC_APB1RSTR_I2C1RST_Pos (21U)  // I2C1
+#define RCC_APB1RSTR_I2C1RST_Msk (0x1UL << RCC_APB1RSTR_I2C1RST_Pos)
+#define RCC_APB1RSTR_I2C1RST RCC_APB1RSTR_I2C1RST_Msk
+#define RCC_APB1RSTR_I2C2RST_Pos (22U)  // I2C2
+#define RCC_APB1RSTR_I2C2RST_Msk (0x1UL << RCC_APB1RSTR_I2C2RST_Pos)
+#define RCC_APB1RSTR_I2C2RST RCC_APB1RSTR_I2C2RST_Msk
+#define RCC_APB1RSTR_I2C3RST_Pos (23U)  // I2C3
+#define RCC_APB1RSTR_I2C3RST_Msk (0x1UL << RCC_APB1RSTR_I2C3RST_Pos)
+#define RCC_APB1RSTR_I2C3RST RCC_APB1RSTR_I2C3RST_Msk
+#define RCC_APB1RSTR_PWRRST_Pos (28U)  // PWR
+#define RCC_APB1RSTR_PWRRST_Msk (0x1UL << RCC_APB1RSTR_PWRRST_Pos)
+#define RCC_APB1RSTR_PWRRST RCC_APB1RSTR_PWRRST_Msk
+
+// RCC APB2RSTR: APB2 peripheral reset (6.3.8)
+#define RCC_APB2RSTR_TIM1RST_Pos (0U)  // TIM1
+#define RCC_APB2RSTR_TIM1RST_Msk (0x1UL << RCC_APB2RSTR_TIM1RST_Pos)
+#define RCC_APB2RSTR_TIM1RST RCC_APB2RSTR_TIM1RST_Msk
+#define RCC_APB2RSTR_USART1RST_Pos (4U)  // USART1
+#define RCC_APB2RSTR_USART1RST_Msk (0x1UL << RCC_APB2RSTR_USART1RST_Pos)
+#define RCC_APB2RSTR_USART1RST RCC_APB2RSTR_USART1RST_Msk
+#define RCC_APB2RSTR_USART6RST_Pos (5U)  // USART6
+#define RCC_APB2RSTR_USART6RST_Msk (0x1UL << RCC_APB2RSTR_USART6RST_Pos)
+#define RCC_APB2RSTR_USART6RST RCC_APB2RSTR_USART6RST_Msk
+#define RCC_APB2RSTR_ADC1RST_Pos (8U)  // ADC1
+#define RCC_APB2RSTR_ADC1RST_Msk (0x1UL << RCC_APB2RSTR_ADC1RST_Pos)
+#define RCC_APB2RSTR_ADC1RST RCC_APB2RSTR_ADC1RST_Msk
+#define RCC_APB2RSTR_SDIORST_Pos (11U)  // SDIO
+#define RCC_APB2RSTR_SDIORST_Msk (0x1UL << RCC_APB2RSTR_SDIORST_Pos)
+#define RCC_APB2RSTR_SDIORST RCC_APB2RSTR_SDIORST_Msk
+#define RCC_APB2RSTR_SPI1RST_Pos (12U)  // SPI1
+#define RCC_APB2RSTR_SPI1RST_Msk (0x1UL << RCC_APB2RSTR_SPI1RST_Pos)
+#define RCC_APB2RSTR_SPI1RST RCC_APB2RSTR_SPI1RST_Msk
+#define RCC_APB2RSTR_SPI4RST_Pos (13U)  // SPI4
+#define RCC_APB2RSTR_SPI4RST_Msk (0x1UL << RCC_APB2RSTR_SPI4RST_Pos)
+#define RCC_APB2RSTR_SPI4RST RCC_APB2RSTR_SPI4RST_Msk
+#define RCC_APB2RSTR_SYSCFGRST_Pos (14U)  // SYSCFG
+#define RCC_APB2RSTR_SYSCFGRST_Msk (0x1UL << RCC_APB2RSTR_SYSCFGRST_Pos)
+#define RCC_APB2RSTR_SYSCFGRST RCC_APB2RSTR_SYSCFGRST_Msk
+#define RCC_APB2RSTR_TIM9RST_Pos (16U)  // TIM9
+#define RCC_APB2RSTR_TIM9RST_Msk (0x1UL << RCC_APB2RSTR_TIM9RST_Pos)
+#define RCC_APB2RSTR_TIM9RST RCC_APB2RSTR_TIM9RST_Msk
+#define RCC_APB2RSTR_TIM10RST_Pos (17U)  // TIM10
+#define RCC_APB2RSTR_TIM10RST_Msk (0x1UL << RCC_APB2RSTR_TIM10RST_Pos)
+#define RCC_APB2RSTR_TIM10RST RCC_APB2RSTR_TIM10RST_Msk
+#define RCC_APB2RSTR_TIM11RST_Pos (18U)  // TIM11
+#define RCC_APB2RSTR_TIM11RST_Msk (0x1UL << RCC_APB2RSTR_TIM11RST_Pos)
+#define RCC_APB2RSTR_TIM11RST RCC_APB2RSTR_TIM11RST_Msk
+#define RCC_APB2RSTR_SPI5RST_Pos (20U)  // SPI5
+#define RCC_APB2RSTR_SPI5RST_Msk (0x1UL << RCC_APB2RSTR_SPI5RST_Pos)
+#define RCC_APB2RSTR_SPI5RST RCC_APB2RSTR_SPI5RST_Msk
+
+// RCC AHB1ENR: AHB1 peripheral clock enable (6.3.9)
+#define RCC_AHB1ENR_GPIOAEN_Pos (0U)  // GPIOA
+#define RCC_AHB1ENR_GPIOAEN_Msk (0x1UL << RCC_AHB1ENR_GPIOAEN_Pos)
+#define RCC_AHB1ENR_GPIOAEN RCC_AHB1ENR_GPIOAEN_Msk
+#define RCC_AHB1ENR_GPIOBEN_Pos (1U)  // GPIOB
+#define RCC_AHB1ENR_GPIOBEN_Msk (0x1UL << RCC_AHB1ENR_GPIOBEN_Pos)
+#define RCC_AHB1ENR_GPIOBEN RCC_AHB1ENR_GPIOBEN_Msk
+#define RCC_AHB1ENR_GPIOCEN_Pos (2U)  // GPIOC
+#define RCC_AHB1ENR_GPIOCEN_Msk (0x1UL << RCC_AHB1ENR_GPIOCEN_Pos)
+#define RCC_AHB1ENR_GPIOCEN RCC_AHB1ENR_GPIOCEN_Msk
+#define RCC_AHB1ENR_GPIODEN_Pos (3U)  // GPIOD
+#define RCC_AHB1ENR_GPIODEN_Msk (0x1UL << RCC_AHB1ENR_GPIODEN_Pos)
+#define RCC_AHB1ENR_GPIODEN RCC_AHB1ENR_GPIODEN_Msk
+#define RCC_AHB1ENR_GPIOEEN_Pos (4U)  // GPIOE
+#define RCC_AHB1ENR_GPIOEEN_Msk (0x1UL << RCC_AHB1ENR_GPIOEEN_Pos)
+#define RCC_AHB1ENR_GPIOEEN RCC_AHB1ENR_GPIOEEN_Msk
+#define RCC_AHB1ENR_GPIOHEN_Pos (7U)  // GPIOH
+#define RCC_AHB1ENR_GPIOHEN_Msk (0x1UL << RCC_AHB1ENR_GPIOHEN_Pos)
+#define RCC_AHB1ENR_GPIOHEN RCC_AHB1ENR_GPIOHEN_Msk
+#define RCC_AHB1ENR_CRCEN_Pos (12U)  // CRC
+#define RCC_AHB1ENR_CRCEN_Msk (0x1UL << RCC_AHB1ENR_CRCEN_Pos)
+#define RCC_AHB1ENR_CRCEN RCC_AHB1ENR_CRCEN_Msk
+#define RCC_AHB1ENR_DMA1EN_Pos (21U)  // DMA1
+#define RCC_AHB1ENR_DMA1EN_Msk (0x1UL << RCC_AHB1ENR_DMA1EN_Pos)
+#define RCC_AHB1ENR_DMA1EN RCC_AHB1ENR_DMA1EN_Msk
+#define RCC_AHB1ENR_DMA2EN_Pos (22U)  // DMA2
+#define RCC_AHB1ENR_DMA2EN_Msk (0x1UL << RCC_AHB1ENR_DMA2EN_Pos)
+#define RCC_AHB1ENR_DMA2EN RCC_AHB1ENR_DMA2EN_Msk
+
+// RCC AHB2ENR: AHB2 peripheral clock enable (6.3.10)
+#define RCC_AHB2ENR_OTGFSEN_Pos (7U)  // OTGFS
+#define RCC_AHB2ENR_OTGFSEN_Msk (0x1UL << RCC_AHB2ENR_OTGFSEN_Pos)
+#define RCC_AHB2ENR_OTGFSEN RCC_AHB2ENR_OTGFSEN_Msk
+
+// RCC APB1ENR: APB1 peripheral clock enable (6.3.11)
+#define RCC_APB1ENR_TIM2EN_Pos (0U)  // TIM2
+#define RCC_APB1ENR_TIM2EN_Msk (0x1UL << RCC_APB1ENR_TIM2EN_Pos)
+#define RCC_APB1ENR_TIM2EN RCC_APB1ENR_TIM2EN_Msk
+#define RCC_APB1ENR_TIM3EN_Pos (1U)  // TIM3
+#define RCC_APB1ENR_TIM3EN_Msk (0x1UL << RCC_APB1ENR_TIM3EN_Pos)
+#define RCC_APB1ENR_TIM3EN RCC_APB1ENR_TIM3EN_Msk
+#define RCC_APB1ENR_TIM4EN_Pos (2U)  // TIM4
+#define RCC_APB1ENR_TIM4EN_Msk (0x1UL << RCC_APB1ENR_TIM4EN_Pos)
+#define RCC_APB1ENR_TIM4EN RCC_APB1ENR_TIM4EN_Msk
+#define RCC_APB1ENR_TIM5EN_Pos (3U)  // TIM5
+#define RCC_APB1ENR_TIM5EN_Msk (0x1UL << RCC_APB1ENR_TIM5EN_Pos)
+#define RCC_APB1ENR_TIM5EN RCC_APB1ENR_TIM5EN_Msk
+#define RCC_APB1ENR_WWDGEN_Pos (11U)  // WWDG
+#define RCC_APB1ENR_WWDGEN_Msk (0x1UL << RCC_APB1ENR_WWDGEN_Pos)
+#define RCC_APB1ENR_WWDGEN RCC_APB1ENR_WWDGEN_Msk
+#define RCC_APB1ENR_SPI2EN_Pos (14U)  // SPI2
+#define RCC_APB1ENR_SPI2EN_Msk (0x1UL << RCC_APB1ENR_SPI2EN_Pos)
+#define RCC_APB1ENR_SPI2EN RCC_APB1ENR_SPI2EN_Msk
+#define RCC_APB1ENR_SPI3EN_Pos (15U)  // SPI3
+#define RCC_APB1ENR_SPI3EN_Msk (0x1UL << RCC_APB1ENR_SPI3EN_Pos)
+#define RCC_APB1ENR_SPI3EN RCC_APB1ENR_SPI3EN_Msk
+#define RCC_APB1ENR_USART2EN_Pos (17U)  // USART2
+#define RCC_APB1ENR_USART2EN_Msk (0x1UL << RCC_APB1ENR_USART2EN_Pos)
+#define RCC_APB1ENR_USART2EN RCC_APB1ENR_USART2EN_Msk
+#define RCC_APB1ENR_I2C1EN_Pos (21U)  // I2C1
+#define RCC_APB1ENR_I2C1EN_Msk (0x1UL << RCC_APB1ENR_I2C1EN_Pos)
+#define RCC_APB1ENR_I2C1EN RCC_APB1ENR_I2C1EN_Msk
+#define RCC_APB1ENR_I2C2EN_Pos (22U)  // I2C2
+#define RCC_APB1ENR_I2C2EN_Msk (0x1UL << RCC_APB1ENR_I2C2EN_Pos)
+#define RCC_APB1ENR_I2C2EN RCC_APB1ENR_I2C2EN_Msk
+#define RCC_APB1ENR_I2C3EN_Pos (23U)  // I2C3
+#define RCC_APB1ENR_I2C3EN_Msk (0x1UL << RCC_APB1ENR_I2C3EN_Pos)
+#define RCC_APB1ENR_I2C3EN RCC_APB1ENR_I2C3EN_Msk
+#define RCC_APB1ENR_PWREN_Pos (28U)  // PWR
+#define RCC_APB1ENR_PWREN_Msk (0x1UL << RCC_APB1ENR_PWREN_Pos)
+#define RCC_APB1ENR_PWREN RCC_APB1ENR_PWREN_Msk
+
+// RCC APB2ENR: APB2 peripheral clock enable (6.3.12)
+#define RCC_APB2ENR_TIM1EN_Pos (0U)  // TIM1
+#define RCC_APB2ENR_TIM1EN_Msk (0x1UL << RCC_APB2ENR_TIM1EN_Pos)
+#define RCC_APB2ENR_TIM1EN RCC_APB2ENR_TIM1EN_Msk
+#define RCC_APB2ENR_USART1EN_Pos (4U)  // USART1
+#define RCC_APB2ENR_USART1EN_Msk (0x1UL << RCC_APB2ENR_USART1EN_Pos)
+#define RCC_APB2ENR_USART1EN RCC_APB2ENR_USART1EN_Msk
+#define RCC_APB2ENR_USART6EN_Pos (5U)  // USART6
+#define RCC_APB2ENR_USART6EN_Msk (0x1UL << RCC_APB2ENR_USART6EN_Pos)
+#define RCC_APB2ENR_USART6EN RCC_APB2ENR_USART6EN_Msk
+#define RCC_APB2ENR_ADC1EN_Pos (8U)  // ADC1
+#define RCC_APB2ENR_ADC1EN_Msk (0x1UL << RCC_APB2ENR_ADC1EN_Pos)
+#define RCC_APB2ENR_ADC1EN RCC_APB2ENR_ADC1EN_Msk
+#define RCC_APB2ENR_SDIOEN_Pos (11U)  // SDIO
+#define RCC_APB2ENR_SDIOEN_Msk (0x1UL << RCC_APB2ENR_SDIOEN_Pos)
+#define RCC_APB2ENR_SDIOEN RCC_APB2ENR_SDIOEN_Msk
+#define RCC_APB2ENR_SPI1EN_Pos (12U)  // SPI1
+#define RCC_APB2ENR_SPI1EN_Msk (0x1UL << RCC_APB2ENR_SPI1EN_Pos)
+#define RCC_APB2ENR_SPI1EN RCC_APB2ENR_SPI1EN_Msk
+#define RCC_APB2ENR_SPI4EN_Pos (13U)  // SPI4
+#define RCC_APB2ENR_SPI4EN_Msk (0x1UL << RCC_APB2ENR_SPI4EN_Pos)
+#define RCC_APB2ENR_SPI4EN RCC_APB2ENR_SPI4EN_Msk
+#define RCC_APB2ENR_SYSCFGEN_Pos (14U)  // SYSCFG
+#define RCC_APB2ENR_SYSCFGEN_Msk (0x1UL << RCC_APB2ENR_SYSCFGEN_Pos)
+#define RCC_APB2ENR_SYSCFGEN RCC_APB2ENR_SYSCFGEN_Msk
+#define RCC_APB2ENR_TIM9EN_Pos (16U)  // TIM9
+#define RCC_APB2ENR_TIM9EN_Msk (0x1UL << RCC_APB2ENR_TIM9EN_Pos)
+#define RCC_APB2ENR_TIM9EN RCC_APB2ENR_TIM9EN_Msk
+#define RCC_APB2ENR_TIM10EN_Pos (17U)  // TIM10
+#define RCC_APB2ENR_TIM10EN_Msk (0x1UL << RCC_APB2ENR_TIM10EN_Pos)
+#define RCC_APB2ENR_TIM10EN RCC_APB2ENR_TIM10EN_Msk
+#define RCC_APB2ENR_TIM11EN_Pos (18U)  // TIM11
+#define RCC_APB2ENR_TIM11EN_Msk (0x1UL << RCC_APB2ENR_TIM11EN_Pos)
+#define RCC_APB2ENR_TIM11EN RCC_APB2ENR_TIM11EN_Msk
+#define RCC_APB2ENR_SPI5EN_Pos (20U)  // SPI5
+#define RCC_APB2ENR_SPI5EN_Msk (0x1UL << RCC_APB2ENR_SPI5EN_Pos)
+#define RCC_APB2ENR_SPI5EN RCC_APB2ENR_SPI5EN_Msk
+
+// RCC AHB1LPENR: AHB1 clock enable in sleep mode (6.3.13)
+#define RCC_AHB1LPENR_GPIOALPEN_Pos (0U)  // GPIOA
+#define RCC_AHB1LPENR_GPIOALPEN_Msk (0x1UL << RCC_AHB1LPENR_GPIOALPEN_Pos)
+#define RCC_AHB1LPENR_GPIOALPEN RCC_AHB1LPENR_GPIOALPEN_Msk
+#define RCC_AHB1LPENR_GPIOBLPEN_Pos (1U)  // GPIOB
+#define RCC_AHB1LPENR_GPIOBLPEN_Msk (0x1UL << RCC_AHB1LPENR_GPIOBLPEN_Pos)
+#define RCC_AHB1LPENR_GPIOBLPEN RCC_AHB1LPENR_GPIOBLPEN_Msk
+#define RCC_AHB1LPENR_GPIOCLPEN_Pos (2U)  // GPIOC
+#define RCC_AHB1LPENR_GPIOCLPEN_Msk (0x1UL << RCC_AHB1LPENR_GPIOCLPEN_Pos)
+#define RCC_AHB1LPENR_GPIOCLPEN RCC_AHB1LPENR_GPIOCLPEN_Msk
+#define RCC_AHB1LPENR_GPIODLPEN_Pos (3U)  // GPIOD
+#define RCC_AHB1LPENR_GPIODLPEN_Msk (0x1UL << RCC_AHB1LPENR_GPIODLPEN_Pos)
+#define RCC_AHB1LPENR_GPIODLPEN RCC_AHB1LPENR_GPIODLPEN_Msk
+#define RCC_AHB1LPENR_GPIOELPEN_Pos (4U)  // GPIOE
+#define RCC_AHB1LPENR_GPIOELPEN_Msk (0x1UL << RCC_AHB1LPENR_GPIOELPEN_Pos)
+#define RCC_AHB1LPENR_GPIOELPEN RCC_AHB1LPENR_GPIOELPEN_Msk
+#define RCC_AHB1LPENR_GPIOHLPEN_Pos (7U)  // GPIOH
+#define RCC_AHB1LPENR_GPIOHLPEN_Msk (0x1UL << RCC_AHB1LPENR_GPIOHLPEN_Pos)
+#define RCC_AHB1LPENR_GPIOHLPEN RCC_AHB1LPENR_GPIOHLPEN_Msk
+#define RCC_AHB1LPENR_CRCLPEN_Pos (12U)  // CRC
+#define RCC_AHB1LPENR_CRCLPEN_Msk (0x1UL << RCC_AHB1LPENR_CRCLPEN_Pos)
+#define RCC_AHB1LPENR_CRCLPEN RCC_AHB1LPENR_CRCLPEN_Msk
+#define RCC_AHB1LPENR_FLITFLPEN_Pos (15U)  // FLITF
+#define RCC_AHB1LPENR_FLITFLPEN_Msk (0x1UL << RCC_AHB1LPENR_FLITFLPEN_Pos)
+#define RCC_AHB1LPENR_FLITFLPEN RCC_AHB1LPENR_FLITFLPEN_Msk
+#define RCC_AHB1LPENR_SRAM1LPEN_Pos (16U)  // SRAM1
+#define RCC_AHB1LPENR_SRAM1LPEN_Msk (0x1UL << RCC_AHB1LPENR_SRAM1LPEN_Pos)
+#define RCC_AHB1LPENR_SRAM1LPEN RCC_AHB1LPENR_SRAM1LPEN_Msk
+#define RCC_AHB1LPENR_DMA1LPEN_Pos (21U)  // DMA1
+#define RCC_AHB1LPENR_DMA1LPEN_Msk (0x1UL << RCC_AHB1LPENR_DMA1LPEN_Pos)
+#define RCC_AHB1LPENR_DMA1LPEN RCC_AHB1LPENR_DMA1LPEN_Msk
+#define RCC_AHB1LPENR_DMA2LPEN_Pos (22U)  // DMA2
+#define RCC_AHB1LPENR_DMA2LPEN_Msk (0x1UL << RCC_AHB1LPENR_DMA2LPEN_Pos)
+#define RCC_AHB1LPENR_DMA2LPEN RCC_AHB1LPENR_DMA2LPEN_Msk
+
+// RCC AHB2LPENR: AHB2 clock enable in sleep mode (6.3.14)
+#define RCC_AHB2LPENR_OTGFSLPEN_Pos (7U)  // OTGFS
+#define RCC_AHB2LPENR_OTGFSLPEN_Msk (0x1UL << RCC_AHB2LPENR_OTGFSLPEN_Pos)
+#define RCC_AHB2LPENR_OTGFSLPEN RCC_AHB2LPENR_OTGFSLPEN_Msk
+
+// RCC APB1LPENR: APB1 clock enable in sleep mode (6.3.15)
+#define RCC_APB1LPENR_TIM2LPEN_Pos (0U)  // TIM2
+#define RCC_APB1LPENR_TIM2LPEN_Msk (0x1UL << RCC_APB1LPENR_TIM2LPEN_Pos)
+#define RCC_APB1LPENR_TIM2LPEN RCC_APB1LPENR_TIM2LPEN_Msk
+#define RCC_APB1LPENR_TIM3LPEN_Pos (1U)  // TIM3
+#define RCC_APB1LPENR_TIM3LPEN_Msk (0x1UL << RCC_APB1LPENR_TIM3LPEN_Pos)
+#define RCC_APB1LPENR_TIM3LPEN RCC_APB1LPENR_TIM3LPEN_Msk
+#define RCC_APB1LPENR_TIM4LPEN_Pos (2U)  // TIM4
+#define RCC_APB1LPENR_TIM4LPEN_Msk (0x1UL << RCC_APB1LPENR_TIM4LPEN_Pos)
+#define RCC_APB1LPENR_TIM4LPEN RCC_APB1LPENR_TIM4LPEN_Msk
+#define RCC_APB1LPENR_TIM5LPEN_Pos (3U)  // TIM5
+#define RCC_APB1LPENR_TIM5LPEN_Msk (0x1UL << RCC_APB1LPENR_TIM5LPEN_Pos)
+#define RCC_APB1LPENR_TIM5LPEN RCC_APB1LPENR_TIM5LPEN_Msk
+#define RCC_APB1LPENR_WWDGLPEN_Pos (11U)  // WWDG
+#define RCC_APB1LPENR_WWDGLPEN_Msk (0x1UL << RCC_APB1LPENR_WWDGLPEN_Pos)
+#define RCC_APB1LPENR_WWDGLPEN RCC_APB1LPENR_WWDGLPEN_Msk
+#define RCC_APB1LPENR_SPI2LPEN_Pos (14U)  // SPI2
+#define RCC_APB1LPENR_SPI2LPEN_Msk (0x1UL << RCC_APB1LPENR_SPI2LPEN_Pos)
+#define RCC_APB1LPENR_SPI2LPEN RCC_APB1LPENR_SPI2LPEN_Msk
+#define RCC_APB1LPENR_SPI3LPEN_Pos (15U)  // SPI3
+#define RCC_APB1LPENR_SPI3LPEN_Msk (0x1UL << RCC_APB1LPENR_SPI3LPEN_Pos)
+#define RCC_APB1LPENR_SPI3LPEN RCC_APB1LPENR_SPI3LPEN_Msk
+#define RCC_APB1LPENR_USART2LPEN_Pos (17U)  // USART2
+#define RCC_APB1LPENR_USART2LPEN_Msk (0x1UL << RCC_APB1LPENR_USART2LPEN_Pos)
+#define RCC_APB1LPENR_USART2LPEN RCC_APB1LPENR_USART2LPEN_Msk
+#define RCC_APB1LPENR_I2C1LPEN_Pos (21U)  // I2C1
+#define RCC_APB1LPENR_I2C1LPEN_Msk (0x1UL << RCC_APB1LPENR_I2C1LPEN_Pos)
+#define RCC_APB1LPENR_I2C1LPEN RCC_APB1LPENR_I2C1LPEN_Msk
+#define RCC_APB1LPENR_I2C2LPEN_Pos (22U)  // I2C2
+#define RCC_APB1LPENR_I2C2LPEN_Msk (0x1UL << RCC_APB1LPENR_I2C2LPEN_Pos)
+#define RCC_APB1LPENR_I2C2LPEN RCC_APB1LPENR_I2C2LPEN_Msk
+#define RCC_APB1LPENR_I2C3LPEN_Pos (23U)  // I2C3
+#define RCC_APB1LPENR_I2C3LPEN_Msk (0x1UL << RCC_APB1LPENR_I2C3LPEN_Pos)
+#define RCC_APB1LPENR_I2C3LPEN RCC_APB1LPENR_I2C3LPEN_Msk
+#define RCC_APB1LPENR_PWRLPEN_Pos (28U)  // PWR
+#define RCC_APB1LPENR_PWRLPEN_Msk (0x1UL << RCC_APB1LPENR_PWRLPEN_Pos)
+#define RCC_APB1LPENR_PWRLPEN RCC_APB1LPENR_PWRLPEN_Msk
+
+// RCC APB2LPENR: APB2 clock enable in sleep mode (6.3.16)
+#define RCC_APB2LPENR_TIM1LPEN_Pos (0U)  // TIM1
+#define RCC_APB2LPENR_TIM1LPEN_Msk (0x1UL << RCC_APB2LPENR_TIM1LPEN_Pos)
+#define RCC_APB2LPENR_TIM1LPEN RCC_APB2LPENR_TIM1LPEN_Msk
+#define RCC_APB2LPENR_USART1LPEN_Pos (4U)  // USART1
+#define RCC_APB2LPENR_USART1LPEN_Msk (0x1UL << RCC_APB2LPENR_USART1LPEN_Pos)
+#define RCC_APB2LPENR_USART1LPEN RCC_APB2LPENR_USART1LPEN_Msk
+#define RCC_APB2LPENR_USART6LPEN_Pos (5U)  // USART6
+#define RCC_APB2LPENR_USART6LPEN_Msk (0x1UL << RCC_APB2LPENR_USART6LPEN_Pos)
+#define RCC_APB2LPENR_USART6LPEN RCC_APB2LPENR_USART6LPEN_Msk
+#define RCC_APB2LPENR_ADC1LPEN_Pos (8U)  // ADC1
+#define RCC_APB2LPENR_ADC1LPEN_Msk (0x1UL << RCC_APB2LPENR_ADC1LPEN_Pos)
+#define RCC_APB2LPENR_ADC1LPEN RCC_APB2LPENR_ADC1LPEN_Msk
+#define RCC_APB2LPENR_SDIOLPEN_Pos (11U)  // SDIO
+#define RCC_APB2LPENR_SDIOLPEN_Msk (0x1UL << RCC_APB2LPENR_SDIOLPEN_Pos)
+#define RCC_APB2LPENR_SDIOLPEN RCC_APB2LPENR_SDIOLPEN_Msk
+#define RCC_APB2LPENR_SPI1LPEN_Pos (12U)  // SPI1
+#define RCC_APB2LPENR_SPI1LPEN_Msk (0x1UL << RCC_APB2LPENR_SPI1LPEN_Pos)
+#define RCC_APB2LPENR_SPI1LPEN RCC_APB2LPENR_SPI1LPEN_Msk
+#define RCC_APB2LPENR_SPI4LPEN_Pos (13U)  // SPI4
+#define RCC_APB2LPENR_SPI4LPEN_Msk (0x1UL << RCC_APB2LPENR_SPI4LPEN_Pos)
+#define RCC_APB2LPENR_SPI4LPEN RCC_APB2LPENR_SPI4LPEN_Msk
+#define RCC_APB2LPENR_SYSCFGLPEN_Pos (14U)  // SYSCFG
+#define RCC_APB2LPENR_SYSCFGLPEN_Msk (0x1UL << RCC_APB2LPENR_SYSCFGLPEN_Pos)
+#define RCC_APB2LPENR_SYSCFGLPEN RCC_APB2LPENR_SYSCFGLPEN_Msk
+#define RCC_APB2LPENR_TIM9LPEN_Pos (16U)  // TIM9
+#define RCC_APB2LPENR_TIM9LPEN_Msk (0x1UL << RCC_APB2LPENR_TIM9LPEN_Pos)
+#define RCC_APB2LPENR_TIM9LPEN RCC_APB2LPENR_TIM9LPEN_Msk
+#define RCC_APB2LPENR_TIM10LPEN_Pos (17U)  // TIM10
+#define RCC_APB2LPENR_TIM10LPEN_Msk (0x1UL << RCC_APB2LPENR_TIM10LPEN_Pos)
+#define RCC_APB2LPENR_TIM10LPEN RCC_APB2LPENR_TIM10LPEN_Msk
+#define RCC_APB2LPENR_TIM11LPEN_Pos (18U)  // TIM11
+#define RCC_APB2LPENR_TIM11LPEN_Msk (0x1UL << RCC_APB2LPENR_TIM11LPEN_Pos)
+#define RCC_APB2LPENR_TIM11LPEN RCC_APB2LPENR_TIM11LPEN_Msk
+#define RCC_APB2LPENR_SPI5LPEN_Pos (20U)  // SPI5
+#define RCC_APB2LPENR_SPI5LPEN_Msk (0x1UL << RCC_APB2LPENR_SPI5LPEN_Pos)
+#define RCC_APB2LPENR_SPI5LPEN RCC_APB2LPENR_SPI5LPEN_Msk
+
+// RCC BDCR: backup domain control (6.3.17)
+#define RCC_BDCR_LSEON_Pos (0U)  // LSE oscillator on
+#define RCC_BDCR_LSEON_Msk (0x1UL << RCC_BDCR_LSEON_Pos)
+#define RCC_BDCR_LSEON RCC_BDCR_LSEON_Msk
+#define RCC_BDCR_LSERDY_Pos (1U)  // LSE ready
+#define RCC_BDCR_LSERDY_Msk (0x1UL << RCC_BDCR_LSERDY_Pos)
+#define RCC_BDCR_LSERDY RCC_BDCR_LSERDY_Msk
+#define RCC_BDCR_LSEBYP_Pos (2U)  // LSE bypass
+#define RCC_BDCR_LSEBYP_Msk (0x1UL << RCC_BDCR_LSEBYP_Pos)
+#define RCC_BDCR_LSEBYP RCC_BDCR_LSEBYP_Msk
+#define RCC_BDCR_LSEMOD_Pos (3U)  // LSE low-power mode
+#define RCC_BDCR_LSEMOD_Msk (0x1UL << RCC_BDCR_LSEMOD_Pos)
+#define RCC_BDCR_LSEMOD RCC_BDCR_LSEMOD_Msk
+#define RCC_BDCR_RTCSEL_Pos (8U)  // RTC clock source
+#define RCC_BDCR_RTCSEL_Msk (0x3UL << RCC_BDCR_RTCSEL_Pos)
+#define RCC_BDCR_RTCSEL RCC_BDCR_RTCSEL_Msk
+#define RCC_BDCR_RTCSEL_0 (0x1UL << RCC_BDCR_RTCSEL_Pos)
+#define RCC_BDCR_RTCSEL_1 (0x2UL << RCC_BDCR_RTCSEL_Pos)
+#define RCC_BDCR_RTCEN_Pos (15U)  // RTC clock enable
+#define RCC_BDCR_RTCEN_Msk (0x1UL << RCC_BDCR_RTCEN_Pos)
+#define RCC_BDCR_RTCEN RCC_BDCR_RTCEN_Msk
+#define RCC_BDCR_BDRST_Pos (16U)  // backup domain reset
+#define RCC_BDCR_BDRST_Msk (0x1UL << RCC_BDCR_BDRST_Pos)
+#define RCC_BDCR_BDRST RCC_BDCR_BDRST_Msk
+
+// RCC CSR: clock control and status (6.3.18)
+#define RCC_CSR_LSION_Pos (0U)  // LSI oscillator on
+#define RCC_CSR_LSION_Msk (0x1UL << RCC_CSR_LSION_Pos)
+#define RCC_CSR_LSION RCC_CSR_LSION_Msk
+#define RCC_CSR_LSIRDY_Pos (1U)  // LSI ready
+#define RCC_CSR_LSIRDY_Msk (0x1UL << RCC_CSR_LSIRDY_Pos)
+#define RCC_CSR_LSIRDY RCC_CSR_LSIRDY_Msk
+#define RCC_CSR_RMVF_Pos (24U)  // remove reset flags
+#define RCC_CSR_RMVF_Msk (0x1UL << RCC_CSR_RMVF_Pos)
+#define RCC_CSR_RMVF RCC_CSR_RMVF_Msk
+#define RCC_CSR_BORRSTF_Pos (25U)  // brown-out reset flag
+#define RCC_CSR_BORRSTF_Msk (0x1UL << RCC_CSR_BORRSTF_Pos)
+#define RCC_CSR_BORRSTF RCC_CSR_BORRSTF_Msk
+#define RCC_CSR_PINRSTF_Pos (26U)  // pin reset flag
+#define RCC_CSR_PINRSTF_Msk (0x1UL << RCC_CSR_PINRSTF_Pos)
+#define RCC_CSR_PINRSTF RCC_CSR_PINRSTF_Msk
+#define RCC_CSR_PORRSTF_Pos (27U)  // power-on reset flag
+#define RCC_CSR_PORRSTF_Msk (0x1UL << RCC_CSR_PORRSTF_Pos)
+#define RCC_CSR_PORRSTF RCC_CSR_PORRSTF_Msk
+#define RCC_CSR_SFTRSTF_Pos (28U)  // software reset flag
+#define RCC_CSR_SFTRSTF_Msk (0x1UL << RCC_CSR_SFTRSTF_Pos)
+#define RCC_CSR_SFTRSTF RCC_CSR_SFTRSTF_Msk
+#define RCC_CSR_IWDGRSTF_Pos (29U)  // independent watchdog reset flag
+#define RCC_CSR_IWDGRSTF_Msk (0x1UL << RCC_CSR_IWDGRSTF_Pos)
+#define RCC_CSR_IWDGRSTF RCC_CSR_IWDGRSTF_Msk
+#define RCC_CSR_WWDGRSTF_Pos (30U)  // window watchdog reset flag
+#define RCC_CSR_WWDGRSTF_Msk (0x1UL << RCC_CSR_WWDGRSTF_Pos)
+#define RCC_CSR_WWDGRSTF RCC_CSR_WWDGRSTF_Msk
+#define RCC_CSR_LPWRRSTF_Pos (31U)  // low-power reset flag
+#define RCC_CSR_LPWRRSTF_Msk (0x1UL << RCC_CSR_LPWRRSTF_Pos)
+#define RCC_CSR_LPWRRSTF RCC_CSR_LPWRRSTF_Msk
+
+// RCC SSCGR: spread spectrum clock generation (6.3.19)
+#define RCC_SSCGR_MODPER_Pos (0U)  // modulation period
+#define RCC_SSCGR_MODPER_Msk (0x1FFFUL << RCC_SSCGR_MODPER_Pos)
+#define RCC_SSCGR_MODPER RCC_SSCGR_MODPER_Msk
+#define RCC_SSCGR_INCSTEP_Pos (13U)  // incrementation step
+#define RCC_SSCGR_INCSTEP_Msk (0x7FFFUL << RCC_SSCGR_INCSTEP_Pos)
+#define RCC_SSCGR_INCSTEP RCC_SSCGR_INCSTEP_Msk
+#define RCC_SSCGR_SPREADSEL_Pos (30U)  // spread select
+#define RCC_SSCGR_SPREADSEL_Msk (0x1UL << RCC_SSCGR_SPREADSEL_Pos)
+#define RCC_SSCGR_SPREADSEL RCC_SSCGR_SPREADSEL_Msk
+#define RCC_SSCGR_SSCGEN_Pos (31U)  // spread spectrum enable
+#define RCC_SSCGR_SSCGEN_Msk (0x1UL << RCC_SSCGR_SSCGEN_Pos)
+#define RCC_SSCGR_SSCGEN RCC_SSCGR_SSCGEN_Msk
+
+// RCC PLLI2SCFGR: I2S PLL configuration (6.3.20)
+#define RCC_PLLI2SCFGR_PLLI2SM_Pos (0U)  // I2S PLL input division
+#define RCC_PLLI2SCFGR_PLLI2SM_Msk (0x3FUL << RCC_PLLI2SCFGR_PLLI2SM_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SM RCC_PLLI2SCFGR_PLLI2SM_Msk
+#define RCC_PLLI2SCFGR_PLLI2SM_0 (0x1UL << RCC_PLLI2SCFGR_PLLI2SM_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SM_1 (0x2UL << RCC_PLLI2SCFGR_PLLI2SM_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SM_2 (0x4UL << RCC_PLLI2SCFGR_PLLI2SM_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SM_3 (0x8UL << RCC_PLLI2SCFGR_PLLI2SM_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SM_4 (0x10UL << RCC_PLLI2SCFGR_PLLI2SM_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SM_5 (0x20UL << RCC_PLLI2SCFGR_PLLI2SM_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SN_Pos (6U)  // I2S PLL multiplier
+#define RCC_PLLI2SCFGR_PLLI2SN_Msk (0x1FFUL << RCC_PLLI2SCFGR_PLLI2SN_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SN RCC_PLLI2SCFGR_PLLI2SN_Msk
+#define RCC_PLLI2SCFGR_PLLI2SN_0 (0x1UL << RCC_PLLI2SCFGR_PLLI2SN_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SN_1 (0x2UL << RCC_PLLI2SCFGR_PLLI2SN_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SN_2 (0x4UL << RCC_PLLI2SCFGR_PLLI2SN_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SN_3 (0x8UL << RCC_PLLI2SCFGR_PLLI2SN_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SN_4 (0x10UL << RCC_PLLI2SCFGR_PLLI2SN_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SN_5 (0x20UL << RCC_PLLI2SCFGR_PLLI2SN_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SN_6 (0x40UL << RCC_PLLI2SCFGR_PLLI2SN_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SN_7 (0x80UL << RCC_PLLI2SCFGR_PLLI2SN_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SN_8 (0x100UL << RCC_PLLI2SCFGR_PLLI2SN_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SR_Pos (28U)  // I2S clock division
+#define RCC_PLLI2SCFGR_PLLI2SR_Msk (0x7UL << RCC_PLLI2SCFGR_PLLI2SR_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SR RCC_PLLI2SCFGR_PLLI2SR_Msk
+#define RCC_PLLI2SCFGR_PLLI2SR_0 (0x1UL << RCC_PLLI2SCFGR_PLLI2SR_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SR_1 (0x2UL << RCC_PLLI2SCFGR_PLLI2SR_Pos)
+#define RCC_PLLI2SCFGR_PLLI2SR_2 (0x4UL << RCC_PLLI2SCFGR_PLLI2SR_Pos)
+
+// RCC DCKCFGR: dedicated clocks configuration (6.3.23)
+#define RCC_DCKCFGR_TIMPRE_Pos (24U)  // timers clock prescaler selection
+#define RCC_DCKCFGR_TIMPRE_Msk (0x1UL << RCC_DCKCFGR_TIMPRE_Pos)
+#define RCC_DCKCFGR_TIMPRE RCC_DCKCFGR_TIMPRE_Msk
+
+// SPI CR1: control 1 (RM0383 20.5.1)
+#define SPI_CR1_CPHA_Pos (0U)  // clock phase: 0 = capture on first edge
+#define SPI_CR1_CPHA_Msk (0x1UL << SPI_CR1_CPHA_Pos)
+#define SPI_CR1_CPHA SPI_CR1_CPHA_Msk
+#define SPI_CR1_CPOL_Pos (1U)  // clock polarity: 0 = idle low
+#define SPI_CR1_CPOL_Msk (0x1UL << SPI_CR1_CPOL_Pos)
+#define SPI_CR1_CPOL SPI_CR1_CPOL_Msk
+#define SPI_CR1_MSTR_Pos (2U)  // master selection
+#define SPI_CR1_MSTR_Msk (0x1UL << SPI_CR1_MSTR_Pos)
+#define SPI_CR1_MSTR SPI_CR1_MSTR_Msk
+#define SPI_CR1_BR_Pos (3U)  // baud rate: peripheral clock / 2^(BR+1)
+#define SPI_CR1_BR_Msk (0x7UL << SPI_CR1_BR_Pos)
+#define SPI_CR1_BR SPI_CR1_BR_Msk
+#define SPI_CR1_BR_0 (0x1UL << SPI_CR1_BR_Pos)
+#define SPI_CR1_BR_1 (0x2UL << SPI_CR1_BR_Pos)
+#define SPI_CR1_BR_2 (0x4UL << SPI_CR1_BR_Pos)
+#define SPI_CR1_SPE_Pos (6U)  // SPI enable
+#define SPI_CR1_SPE_Msk (0x1UL << SPI_CR1_SPE_Pos)
+#define SPI_CR1_SPE SPI_CR1_SPE_Msk
+#define SPI_CR1_LSBFIRST_Pos (7U)  // frame format: 1 = LSB first
+#define SPI_CR1_LSBFIRST_Msk (0x1UL << SPI_CR1_LSBFIRST_Pos)
+#define SPI_CR1_LSBFIRST SPI_CR1_LSBFIRST_Msk
+#define SPI_CR1_SSI_Pos (8U)  // internal slave select level
+#define SPI_CR1_SSI_Msk (0x1UL << SPI_CR1_SSI_Pos)
+#define SPI_CR1_SSI SPI_CR1_SSI_Msk
+#define SPI_CR1_SSM_Pos (9U)  // software slave management
+#define SPI_CR1_SSM_Msk (0x1UL << SPI_CR1_SSM_Pos)
+#define SPI_CR1_SSM SPI_CR1_SSM_Msk
+#define SPI_CR1_RXONLY_Pos (10U)  // receive only
+#define SPI_CR1_RXONLY_Msk (0x1UL << SPI_CR1_RXONLY_Pos)
+#define SPI_CR1_RXONLY SPI_CR1_RXONLY_Msk
+#define SPI_CR1_DFF_Pos (11U)  // data frame format: 0 = 8 bit, 1 = 16 bit
+#define SPI_CR1_DFF_Msk (0x1UL << SPI_CR1_DFF_Pos)
+#define SPI_CR1_DFF SPI_CR1_DFF_Msk
+#define SPI_CR1_CRCNEXT_Pos (12U)  // transmit CRC next
+#define SPI_CR1_CRCNEXT_Msk (0x1UL << SPI_CR1_CRCNEXT_Pos)
+#define SPI_CR1_CRCNEXT SPI_CR1_CRCNEXT_Msk
+#define SPI_CR1_CRCEN_Pos (13U)  // hardware CRC enable
+#define SPI_CR1_CRCEN_Msk (0x1UL << SPI_CR1_CRCEN_Pos)
+#define SPI_CR1_CRCEN SPI_CR1_CRCEN_Msk
+#define SPI_CR1_BIDIOE_Pos (14U)  // output enable in bidirectional mode
+#define SPI_CR1_BIDIOE_Msk (0x1UL << SPI_CR1_BIDIOE_Pos)
+#define SPI_CR1_BIDIOE SPI_CR1_BIDIOE_Msk
+#define SPI_CR1_BIDIMODE_Pos (15U)  // bidirectional data mode
+#define SPI_CR1_BIDIMODE_Msk (0x1UL << SPI_CR1_BIDIMODE_Pos)
+#define SPI_CR1_BIDIMODE SPI_CR1_BIDIMODE_Msk
+
+// SPI CR2: control 2 (20.5.2)
+#define SPI_CR2_RXDMAEN_Pos (0U)  // receive buffer DMA enable
+#define SPI_CR2_RXDMAEN_Msk (0x1UL << SPI_CR2_RXDMAEN_Pos)
+#define SPI_CR2_RXDMAEN SPI_CR2_RXDMAEN_Msk
+#define SPI_CR2_TXDMAEN_Pos (1U)  // transmit buffer DMA enable
+#define SPI_CR2_TXDMAEN_Msk (0x1UL << SPI_CR2_TXDMAEN_Pos)
+#define SPI_CR2_TXDMAEN SPI_CR2_TXDMAEN_Msk
+#define SPI_CR2_SSOE_Pos (2U)  // slave select output enable
+#define SPI_CR2_SSOE_Msk (0x1UL << SPI_CR2_SSOE_Pos)
+#define SPI_CR2_SSOE SPI_CR2_SSOE_Msk
+#define SPI_CR2_FRF_Pos (4U)  // frame format: 1 = TI mode
+#define SPI_CR2_FRF_Msk (0x1UL << SPI_CR2_FRF_Pos)
+#define SPI_CR2_FRF SPI_CR2_FRF_Msk
+#define SPI_CR2_ERRIE_Pos (5U)  // error interrupt enable
+#define SPI_CR2_ERRIE_Msk (0x1UL << SPI_CR2_ERRIE_Pos)
+#define SPI_CR2_ERRIE SPI_CR2_ERRIE_Msk
+#define SPI_CR2_RXNEIE_Pos (6U)  // receive buffer not empty interrupt enable
+#define SPI_CR2_RXNEIE_Msk (0x1UL << SPI_CR2_RXNEIE_Pos)
+#define SPI_CR2_RXNEIE SPI_CR2_RXNEIE_Msk
+#define SPI_CR2_TXEIE_Pos (7U)  // transmit buffer empty interrupt enable
+#define SPI_CR2_TXEIE_Msk (0x1UL << SPI_CR2_TXEIE_Pos)
+#define SPI_CR2_TXEIE SPI_CR2_TXEIE_Msk
+
+// SPI SR: status (20.5.3)
+#define SPI_SR_RXNE_Pos (0U)  // receive buffer not empty
+#define SPI_SR_RXNE_Msk (0x1UL << SPI_SR_RXNE_Pos)
+#define SPI_SR_RXNE SPI_SR_RXNE_Msk
+#define SPI_SR_TXE_Pos (1U)  // transmit buffer empty
+#define SPI_SR_TXE_Msk (0x1UL << SPI_SR_TXE_Pos)
+#define SPI_SR_TXE SPI_SR_TXE_Msk
+#define SPI_SR_CHSIDE_Pos (2U)  // channel side (I2S)
+#define SPI_SR_CHSIDE_Msk (0x1UL << SPI_SR_CHSIDE_Pos)
+#define SPI_SR_CHSIDE SPI_SR_CHSIDE_Msk
+#define SPI_SR_UDR_Pos (3U)  // underrun (I2S)
+#define SPI_SR_UDR_Msk (0x1UL << SPI_SR_UDR_Pos)
+#define SPI_SR_UDR SPI_SR_UDR_Msk
+#define SPI_SR_CRCERR_Pos (4U)  // CRC error
+#define SPI_SR_CRCERR_Msk (0x1UL << SPI_SR_CRCERR_Pos)
+#define SPI_SR_CRCERR SPI_SR_CRCERR_Msk
+#define SPI_SR_MODF_Pos (5U)  // mode fault
+#define SPI_SR_MODF_Msk (0x1UL << SPI_SR_MODF_Pos)
+#define SPI_SR_MODF SPI_SR_MODF_Msk
+#define SPI_SR_OVR_Pos (6U)  // overrun
+#define SPI_SR_OVR_Msk (0x1UL << SPI_SR_OVR_Pos)
+#define SPI_SR_OVR SPI_SR_OVR_Msk
+#define SPI_SR_BSY_Pos (7U)  // busy
+#define SPI_SR_BSY_Msk (0x1UL << SPI_SR_BSY_Pos)
+#define SPI_SR_BSY SPI_SR_BSY_Msk
+#define SPI_SR_FRE_Pos (8U)  // frame format error
+#define SPI_SR_FRE_Msk (0x1UL << SPI_SR_FRE_Pos)
+#define SPI_SR_FRE SPI_SR_FRE_Msk
+
+// SPI DR: data (20.5.4)
+#define SPI_DR_DR_Pos (0U)  // data register
+#define SPI_DR_DR_Msk (0xFFFFUL << SPI_DR_DR_Pos)
+#define SPI_DR_DR SPI_DR_DR_Msk
+
+// SPI CRCPR: CRC polynomial (20.5.5)
+#define SPI_CRCPR_CRCPOLY_Pos (0U)  // CRC polynomial
+#define SPI_CRCPR_CRCPOLY_Msk (0xFFFFUL << SPI_CRCPR_CRCPOLY_Pos)
+#define SPI_CRCPR_CRCPOLY SPI_CRCPR_CRCPOLY_Msk
+
+// SPI RXCRCR: receive CRC (20.5.6)
+#define SPI_RXCRCR_RXCRC_Pos (0U)  // receive CRC
+#define SPI_RXCRCR_RXCRC_Msk (0xFFFFUL << SPI_RXCRCR_RXCRC_Pos)
+#define SPI_RXCRCR_RXCRC SPI_RXCRCR_RXCRC_Msk
+
+// SPI TXCRCR: transmit CRC (20.5.7)
+#define SPI_TXCRCR_TXCRC_Pos (0U)  // transmit CRC
+#define SPI_TXCRCR_TXCRC_Msk (0xFFFFUL << SPI_TXCRCR_TXCRC_Pos)
+#define SPI_TXCRCR_TXCRC SPI_TXCRCR_TXCRC_Msk
+
+// SPI I2SCFGR: I2S configuration (20.5.8)
+#define SPI_I2SCFGR_CHLEN_Pos (0U)  // channel length
+#define SPI_I2SCFGR_CHLEN_Msk (0x1UL << SPI_I2SCFGR_CHLEN_Pos)
+#define SPI_I2SCFGR_CHLEN SPI_I2SCFGR_CHLEN_Msk
+#define SPI_I2SCFGR_DATLEN_Pos (1U)  // data length
+#define SPI_I2SCFGR_DATLEN_Msk (0x3UL << SPI_I2SCFGR_DATLEN_Pos)
+#define SPI_I2SCFGR_DATLEN SPI_I2SCFGR_DATLEN_Msk
+#define SPI_I2SCFGR_DATLEN_0 (0x1UL << SPI_I2SCFGR_DATLEN_Pos)
+#define SPI_I2SCFGR_DATLEN_1 (0x2UL << SPI_I2SCFGR_DATLEN_Pos)
+#define SPI_I2SCFGR_CKPOL_Pos (3U)  // steady state clock polarity
+#define SPI_I2SCFGR_CKPOL_Msk (0x1UL << SPI_I2SCFGR_CKPOL_Pos)
+#define SPI_I2SCFGR_CKPOL SPI_I2SCFGR_CKPOL_Msk
+#define SPI_I2SCFGR_I2SSTD_Pos (4U)  // I2S standard
+#define SPI_I2SCFGR_I2SSTD_Msk (0x3UL << SPI_I2SCFGR_I2SSTD_Pos)
+#define SPI_I2SCFGR_I2SSTD SPI_I2SCFGR_I2SSTD_Msk
+#define SPI_I2SCFGR_I2SSTD_0 (0x1UL << SPI_I2SCFGR_I2SSTD_Pos)
+#define SPI_I2SCFGR_I2SSTD_1 (0x2UL << SPI_I2SCFGR_I2SSTD_Pos)
+#define SPI_I2SCFGR_PCMSYNC_Pos (7U)  // PCM frame synchronisation
+#define SPI_I2SCFGR_PCMSYNC_Msk (0x1UL << SPI_I2SCFGR_PCMSYNC_Pos)
+#define SPI_I2SCFGR_PCMSYNC SPI_I2SCFGR_PCMSYNC_Msk
+#define SPI_I2SCFGR_I2SCFG_Pos (8U)  // I2S configuration mode
+#define SPI_I2SCFGR_I2SCFG_Msk (0x3UL << SPI_I2SCFGR_I2SCFG_Pos)
+#define SPI_I2SCFGR_I2SCFG SPI_I2SCFGR_I2SCFG_Msk
+#define SPI_I2SCFGR_I2SCFG_0 (0x1UL << SPI_I2SCFGR_I2SCFG_Pos)
+#define SPI_I2SCFGR_I2SCFG_1 (0x2UL << SPI_I2SCFGR_I2SCFG_Pos)
+#define SPI_I2SCFGR_I2SE_Pos (10U)  // I2S enable
+#define SPI_I2SCFGR_I2SE_Msk (0x1UL << SPI_I2SCFGR_I2SE_Pos)
+#define SPI_I2SCFGR_I2SE SPI_I2SCFGR_I2SE_Msk
+#define SPI_I2SCFGR_I2SMOD_Pos (11U)  // I2S mode selection
+#define SPI_I2SCFGR_I2SMOD_Msk (0x1UL << SPI_I2SCFGR_I2SMOD_Pos)
+#define SPI_I2SCFGR_I2SMOD SPI_I2SCFGR_I2SMOD_Msk
+
+// SPI I2SPR: I2S prescaler (20.5.9)
+#define SPI_I2SPR_I2SDIV_Pos (0U)  // I2S linear prescaler
+#define SPI_I2SPR_I2SDIV_Msk (0xFFUL << SPI_I2SPR_I2SDIV_Pos)
+#define SPI_I2SPR_I2SDIV SPI_I2SPR_I2SDIV_Msk
+#define SPI_I2SPR_I2SDIV_0 (0x1UL << SPI_I2SPR_I2SDIV_Pos)
+#define SPI_I2SPR_I2SDIV_1 (0x2UL << SPI_I2SPR_I2SDIV_Pos)
+#define SPI_I2SPR_I2SDIV_2 (0x4UL << SPI_I2SPR_I2SDIV_Pos)
+#define SPI_I2SPR_I2SDIV_3 (0x8UL << SPI_I2SPR_I2SDIV_Pos)
+#define SPI_I2SPR_I2SDIV_4 (0x10UL << SPI_I2SPR_I2SDIV_Pos)
+#define SPI_I2SPR_I2SDIV_5 (0x20UL << SPI_I2SPR_I2SDIV_Pos)
+#define SPI_I2SPR_I2SDIV_6 (0x40UL << SPI_I2SPR_I2SDIV_Pos)
+#define SPI_I2SPR_I2SDIV_7 (0x80UL << SPI_I2SPR_I2SDIV_Pos)
+#define SPI_I2SPR_ODD_Pos (8U)  // odd factor
+#define SPI_I2SPR_ODD_Msk (0x1UL << SPI_I2SPR_ODD_Pos)
+#define SPI_I2SPR_ODD SPI_I2SPR_ODD_Msk
+#define SPI_I2SPR_MCKOE_Pos (9U)  // master clock output enable
+#define SPI_I2SPR_MCKOE_Msk (0x1UL << SPI_I2SPR_MCKOE_Pos)
+#define SPI_I2SPR_MCKOE SPI_I2SPR_MCKOE_Msk
+
+// USART SR: status (RM0383 19.6.1)
+#define USART_SR_PE_Pos (0U)  // parity error
+#define USART_SR_PE_Msk (0x1UL << USART_SR_PE_Pos)
+#define USART_SR_PE USART_SR_PE_Msk
+#define USART_SR_FE_Pos (1U)  // framing error
+#define USART_SR_FE_Msk (0x1UL << USART_SR_FE_Pos)
+#define USART_SR_FE USART_SR_FE_Msk
+#define USART_SR_NE_Pos (2U)  // noise detected
+#define USART_SR_NE_Msk (0x1UL << USART_SR_NE_Pos)
+#define USART_SR_NE USART_SR_NE_Msk
+#define USART_SR_ORE_Pos (3U)  // overrun error
+#define USART_SR_ORE_Msk (0x1UL << USART_SR_ORE_Pos)
+#define USART_SR_ORE USART_SR_ORE_Msk
+#define USART_SR_IDLE_Pos (4U)  // idle line detected
+#define USART_SR_IDLE_Msk (0x1UL << USART_SR_IDLE_Pos)
+#define USART_SR_IDLE USART_SR_IDLE_Msk
+#define USART_SR_RXNE_Pos (5U)  // read data register not empty
+#define USART_SR_RXNE_Msk (0x1UL << USART_SR_RXNE_Pos)
+#define USART_SR_RXNE USART_SR_RXNE_Msk
+#define USART_SR_TC_Pos (6U)  // transmission complete
+#define USART_SR_TC_Msk (0x1UL << USART_SR_TC_Pos)
+#define USART_SR_TC USART_SR_TC_Msk
+#define USART_SR_TXE_Pos (7U)  // transmit data register empty
+#define USART_SR_TXE_Msk (0x1UL << USART_SR_TXE_Pos)
+#define USART_SR_TXE USART_SR_TXE_Msk
+#define USART_SR_LBD_Pos (8U)  // LIN break detected
+#define USART_SR_LBD_Msk (0x1UL << USART_SR_LBD_Pos)
+#define USART_SR_LBD USART_SR_LBD_Msk
+#define USART_SR_CTS_Pos (9U)  // CTS flag
+#define USART_SR_CTS_Msk (0x1UL << USART_SR_CTS_Pos)
+#define USART_SR_CTS USART_SR_CTS_Msk
+
+// USART DR: data (19.6.2)
+#define USART_DR_DR_Pos (0U)  // data value
+#define USART_DR_DR_Msk (0x1FFUL << USART_DR_DR_Pos)
+#define USART_DR_DR USART_DR_DR_Msk
+#define USART_DR_DR_0 (0x1UL << USART_DR_DR_Pos)
+#define USART_DR_DR_1 (0x2UL << USART_DR_DR_Pos)
+#define USART_DR_DR_2 (0x4UL << USART_DR_DR_Pos)
+#define USART_DR_DR_3 (0x8UL << USART_DR_DR_Pos)
+#define USART_DR_DR_4 (0x10UL << USART_DR_DR_Pos)
+#define USART_DR_DR_5 (0x20UL << USART_DR_DR_Pos)
+#define USART_DR_DR_6 (0x40UL << USART_DR_DR_Pos)
+#define USART_DR_DR_7 (0x80UL << USART_DR_DR_Pos)
+#define USART_DR_DR_8 (0x100UL << USART_DR_DR_Pos)
+
+// USART BRR: baud rate (19.6.3)
+#define USART_BRR_DIV_Fraction_Pos (0U)  // fraction of USARTDIV, in sixteenths
+#define USART_BRR_DIV_Fraction_Msk (0xFUL << USART_BRR_DIV_Fraction_Pos)
+#define USART_BRR_DIV_Fraction USART_BRR_DIV_Fraction_Msk
+#define USART_BRR_DIV_Fraction_0 (0x1UL << USART_BRR_DIV_Fraction_Pos)
+#define USART_BRR_DIV_Fraction_1 (0x2UL << USART_BRR_DIV_Fraction_Pos)
+#define USART_BRR_DIV_Fraction_2 (0x4UL << USART_BRR_DIV_Fraction_Pos)
+#define USART_BRR_DIV_Fraction_3 (0x8UL << USART_BRR_DIV_Fraction_Pos)
+#define USART_BRR_DIV_Mantissa_Pos (4U)  // integer part of USARTDIV
+#define USART_BRR_DIV_Mantissa_Msk (0xFFFUL << USART_BRR_DIV_Mantissa_Pos)
+#define USART_BRR_DIV_Mantissa USART_BRR_DIV_Mantissa_Msk
+
+// USART CR1: control 1 (19.6.4)
+#define USART_CR1_SBK_Pos (0U)  // send break
+#define USART_CR1_SBK_Msk (0x1UL << USART_CR1_SBK_Pos)
+#define USART_CR1_SBK USART_CR1_SBK_Msk
+#define USART_CR1_RWU_Pos (1U)  // receiver wakeup
+#define USART_CR1_RWU_Msk (0x1UL << USART_CR1_RWU_Pos)
+#define USART_CR1_RWU USART_CR1_RWU_Msk
+#define USART_CR1_RE_Pos (2U)  // receiver enable
+#define USART_CR1_RE_Msk (0x1UL << USART_CR1_RE_Pos)
+#define USART_CR1_RE USART_CR1_RE_Msk
+#define USART_CR1_TE_Pos (3U)  // transmitter enable
+#define USART_CR1_TE_Msk (0x1UL << USART_CR1_TE_Pos)
+#define USART_CR1_TE USART_CR1_TE_Msk
+#define USART_CR1_IDLEIE_Pos (4U)  // IDLE interrupt enable
+#define USART_CR1_IDLEIE_Msk (0x1UL << USART_CR1_IDLEIE_Pos)
+#define USART_CR1_IDLEIE USART_CR1_IDLEIE_Msk
+#define USART_CR1_RXNEIE_Pos (5U)  // RXNE interrupt enable
+#define USART_CR1_RXNEIE_Msk (0x1UL << USART_CR1_RXNEIE_Pos)
+#define USART_CR1_RXNEIE USART_CR1_RXNEIE_Msk
+#define USART_CR1_TCIE_Pos (6U)  // transmission complete interrupt enable
+#define USART_CR1_TCIE_Msk (0x1UL << USART_CR1_TCIE_Pos)
+#define USART_CR1_TCIE USART_CR1_TCIE_Msk
+#define USART_CR1_TXEIE_Pos (7U)  // TXE interrupt enable
+#define USART_CR1_TXEIE_Msk (0x1UL << USART_CR1_TXEIE_Pos)
+#define USART_CR1_TXEIE USART_CR1_TXEIE_Msk
+#define USART_CR1_PEIE_Pos (8U)  // parity error interrupt enable
+#define USART_CR1_PEIE_Msk (0x1UL << USART_CR1_PEIE_Pos)
+#define USART_CR1_PEIE USART_CR1_PEIE_Msk
+#define USART_CR1_PS_Pos (9U)  // parity selection
+#define USART_CR1_PS_Msk (0x1UL << USART_CR1_PS_Pos)
+#define USART_CR1_PS USART_CR1_PS_Msk
+#define USART_CR1_PCE_Pos (10U)  // parity control enable
+#define USART_CR1_PCE_Msk (0x1UL << USART_CR1_PCE_Pos)
+#define USART_CR1_PCE USART_CR1_PCE_Msk
+#define USART_CR1_WAKE_Pos (11U)  // wakeup method
+#define USART_CR1_WAKE_Msk (0x1UL << USART_CR1_WAKE_Pos)
+#define USART_CR1_WAKE USART_CR1_WAKE_Msk
+#define USART_CR1_M_Pos (12U)  // word length: 0 = 8 data bits
+#define USART_CR1_M_Msk (0x1UL << USART_CR1_M_Pos)
+#define USART_CR1_M USART_CR1_M_Msk
+#define USART_CR1_UE_Pos (13U)  // USART enable
+#define USART_CR1_UE_Msk (0x1UL << USART_CR1_UE_Pos)
+#define USART_CR1_UE USART_CR1_UE_Msk
+#define USART_CR1_OVER8_Pos (15U)  // oversampling: 0 = by 16
+#define USART_CR1_OVER8_Msk (0x1UL << USART_CR1_OVER8_Pos)
+#define USART_CR1_OVER8 USART_CR1_OVER8_Msk
+
+// USART CR2: control 2 (19.6.5)
+#define USART_CR2_ADD_Pos (0U)  // node address
+#define USART_CR2_ADD_Msk (0xFUL << USART_CR2_ADD_Pos)
+#define USART_CR2_ADD USART_CR2_ADD_Msk
+#define USART_CR2_ADD_0 (0x1UL << USART_CR2_ADD_Pos)
+#define USART_CR2_ADD_1 (0x2UL << USART_CR2_ADD_Pos)
+#define USART_CR2_ADD_2 (0x4UL << USART_CR2_ADD_Pos)
+#define USART_CR2_ADD_3 (0x8UL << USART_CR2_ADD_Pos)
+#define USART_CR2_LBDL_Pos (5U)  // LIN break detection length
+#define USART_CR2_LBDL_Msk (0x1UL << USART_CR2_LBDL_Pos)
+#define USART_CR2_LBDL USART_CR2_LBDL_Msk
+#define USART_CR2_LBDIE_Pos (6U)  // LIN break detection interrupt enable
+#define USART_CR2_LBDIE_Msk (0x1UL << USART_CR2_LBDIE_Pos)
+#define USART_CR2_LBDIE USART_CR2_LBDIE_Msk
+#define USART_CR2_LBCL_Pos (8U)  // last bit clock pulse
+#define USART_CR2_LBCL_Msk (0x1UL << USART_CR2_LBCL_Pos)
+#define USART_CR2_LBCL USART_CR2_LBCL_Msk
+#define USART_CR2_CPHA_Pos (9U)  // clock phase
+#define USART_CR2_CPHA_Msk (0x1UL << USART_CR2_CPHA_Pos)
+#define USART_CR2_CPHA USART_CR2_CPHA_Msk
+#define USART_CR2_CPOL_Pos (10U)  // clock polarity
+#define USART_CR2_CPOL_Msk (0x1UL << USART_CR2_CPOL_Pos)
+#define USART_CR2_CPOL USART_CR2_CPOL_Msk
+#define USART_CR2_CLKEN_Pos (11U)  // clock enable
+#define USART_CR2_CLKEN_Msk (0x1UL << USART_CR2_CLKEN_Pos)
+#define USART_CR2_CLKEN USART_CR2_CLKEN_Msk
+#define USART_CR2_STOP_Pos (12U)  // stop bits: 00 = 1 stop bit
+#define USART_CR2_STOP_Msk (0x3UL << USART_CR2_STOP_Pos)
+#define USART_CR2_STOP USART_CR2_STOP_Msk
+#define USART_CR2_STOP_0 (0x1UL << USART_CR2_STOP_Pos)
+#define USART_CR2_STOP_1 (0x2UL << USART_CR2_STOP_Pos)
+#define USART_CR2_LINEN_Pos (14U)  // LIN mode enable
+#define USART_CR2_LINEN_Msk (0x1UL << USART_CR2_LINEN_Pos)
+#define USART_CR2_LINEN USART_CR2_LINEN_Msk
+
+// USART CR3: control 3 (19.6.6)
+#define USART_CR3_EIE_Pos (0U)  // error interrupt enable
+#define USART_CR3_EIE_Msk (0x1UL << USART_CR3_EIE_Pos)
+#define USART_CR3_EIE USART_CR3_EIE_Msk
+#define USART_CR3_IREN_Pos (1U)  // IrDA mode enable
+#define USART_CR3_IREN_Msk (0x1UL << USART_CR3_IREN_Pos)
+#define USART_CR3_IREN USART_CR3_IREN_Msk
+#define USART_CR3_IRLP_Pos (2U)  // IrDA low-power
+#define USART_CR3_IRLP_Msk (0x1UL << USART_CR3_IRLP_Pos)
+#define USART_CR3_IRLP USART_CR3_IRLP_Msk
+#define USART_CR3_HDSEL_Pos (3U)  // half-duplex selection
+#define USART_CR3_HDSEL_Msk (0x1UL << USART_CR3_HDSEL_Pos)
+#define USART_CR3_HDSEL USART_CR3_HDSEL_Msk
+#define USART_CR3_NACK_Pos (4U)  // smartcard NACK enable
+#define USART_CR3_NACK_Msk (0x1UL << USART_CR3_NACK_Pos)
+#define USART_CR3_NACK USART_CR3_NACK_Msk
+#define USART_CR3_SCEN_Pos (5U)  // smartcard mode enable
+#define USART_CR3_SCEN_Msk (0x1UL << USART_CR3_SCEN_Pos)
+#define USART_CR3_SCEN USART_CR3_SCEN_Msk
+#define USART_CR3_DMAR_Pos (6U)  // DMA enable receiver
+#define USART_CR3_DMAR_Msk (0x1UL << USART_CR3_DMAR_Pos)
+#define USART_CR3_DMAR USART_CR3_DMAR_Msk
+#define USART_CR3_DMAT_Pos (7U)  // DMA enable transmitter
+#define USART_CR3_DMAT_Msk (0x1UL << USART_CR3_DMAT_Pos)
+#define USART_CR3_DMAT USART_CR3_DMAT_Msk
+#define USART_CR3_RTSE_Pos (8U)  // RTS enable
+#define USART_CR3_RTSE_Msk (0x1UL << USART_CR3_RTSE_Pos)
+#define USART_CR3_RTSE USART_CR3_RTSE_Msk
+#define USART_CR3_CTSE_Pos (9U)  // CTS enable
+#define USART_CR3_CTSE_Msk (0x1UL << USART_CR3_CTSE_Pos)
+#define USART_CR3_CTSE USART_CR3_CTSE_Msk
+#define USART_CR3_CTSIE_Pos (10U)  // CTS interrupt enable
+#define USART_CR3_CTSIE_Msk (0x1UL << USART_CR3_CTSIE_Pos)
+#define USART_CR3_CTSIE USART_CR3_CTSIE_Msk
+#define USART_CR3_ONEBIT_Pos (11U)  // one sample bit method
+#define USART_CR3_ONEBIT_Msk (0x1UL << USART_CR3_ONEBIT_Pos)
+#define USART_CR3_ONEBIT USART_CR3_ONEBIT_Msk
+
+// USART GTPR: guard time and prescaler (19.6.7)
+#define USART_GTPR_PSC_Pos (0U)  // prescaler
+#define USART_GTPR_PSC_Msk (0xFFUL << USART_GTPR_PSC_Pos)
+#define USART_GTPR_PSC USART_GTPR_PSC_Msk
+#define USART_GTPR_PSC_0 (0x1UL << USART_GTPR_PSC_Pos)
+#define USART_GTPR_PSC_1 (0x2UL << USART_GTPR_PSC_Pos)
+#define USART_GTPR_PSC_2 (0x4UL << USART_GTPR_PSC_Pos)
+#define USART_GTPR_PSC_3 (0x8UL << USART_GTPR_PSC_Pos)
+#define USART_GTPR_PSC_4 (0x10UL << USART_GTPR_PSC_Pos)
+#define USART_GTPR_PSC_5 (0x20UL << USART_GTPR_PSC_Pos)
+#define USART_GTPR_PSC_6 (0x40UL << USART_GTPR_PSC_Pos)
+#define USART_GTPR_PSC_7 (0x80UL << USART_GTPR_PSC_Pos)
+#define USART_GTPR_GT_Pos (8U)  // guard time
+#define USART_GTPR_GT_Msk (0xFFUL << USART_GTPR_GT_Pos)
+#define USART_GTPR_GT USART_GTPR_GT_Msk
+#define USART_GTPR_GT_0 (0x1UL << USART_GTPR_GT_Pos)
+#define USART_GTPR_GT_1 (0x2UL << USART_GTPR_GT_Pos)
+#define USART_GTPR_GT_2 (0x4UL << USART_GTPR_GT_Pos)
+#define USART_GTPR_GT_3 (0x8UL << USART_GTPR_GT_Pos)
+#define USART_GTPR_GT_4 (0x10UL << USART_GTPR_GT_Pos)
+#define USART_GTPR_GT_5 (0x20UL << USART_GTPR_GT_Pos)
+#define USART_GTPR_GT_6 (0x40UL << USART_GTPR_GT_Pos)
+#define USART_GTPR_GT_7 (0x80UL << USART_GTPR_GT_Pos)
+
+// PWR CR: power control (RM0383 5.4.1)
+#define PWR_CR_LPDS_Pos (0U)  // low-power deep sleep
+#define PWR_CR_LPDS_Msk (0x1UL << PWR_CR_LPDS_Pos)
+#define PWR_CR_LPDS PWR_CR_LPDS_Msk
+#define PWR_CR_PDDS_Pos (1U)  // power-down deep sleep
+#define PWR_CR_PDDS_Msk (0x1UL << PWR_CR_PDDS_Pos)
+#define PWR_CR_PDDS PWR_CR_PDDS_Msk
+#define PWR_CR_CWUF_Pos (2U)  // clear wakeup flag
+#define PWR_CR_CWUF_Msk (0x1UL << PWR_CR_CWUF_Pos)
+#define PWR_CR_CWUF PWR_CR_CWUF_Msk
+#define PWR_CR_CSBF_Pos (3U)  // clear standby flag
+#define PWR_CR_CSBF_Msk (0x1UL << PWR_CR_CSBF_Pos)
+#define PWR_CR_CSBF PWR_CR_CSBF_Msk
+#define PWR_CR_PVDE_Pos (4U)  // power voltage detector enable
+#define PWR_CR_PVDE_Msk (0x1UL << PWR_CR_PVDE_Pos)
+#define PWR_CR_PVDE PWR_CR_PVDE_Msk
+#define PWR_CR_PLS_Pos (5U)  // PVD level selection
+#define PWR_CR_PLS_Msk (0x7UL << PWR_CR_PLS_Pos)
+#define PWR_CR_PLS PWR_CR_PLS_Msk
+#define PWR_CR_PLS_0 (0x1UL << PWR_CR_PLS_Pos)
+#define PWR_CR_PLS_1 (0x2UL << PWR_CR_PLS_Pos)
+#define PWR_CR_PLS_2 (0x4UL << PWR_CR_PLS_Pos)
+#define PWR_CR_DBP_Pos (8U)  // disable backup domain write protection
+#define PWR_CR_DBP_Msk (0x1UL << PWR_CR_DBP_Pos)
+#define PWR_CR_DBP PWR_CR_DBP_Msk
+#define PWR_CR_FPDS_Pos (9U)  // flash power-down in stop mode
+#define PWR_CR_FPDS_Msk (0x1UL << PWR_CR_FPDS_Pos)
+#define PWR_CR_FPDS PWR_CR_FPDS_Msk
+#define PWR_CR_LPLVDS_Pos (10U)  // low-power regulator low voltage in deep sleep
+#define PWR_CR_LPLVDS_Msk (0x1UL << PWR_CR_LPLVDS_Pos)
+#define PWR_CR_LPLVDS PWR_CR_LPLVDS_Msk
+#define PWR_CR_MRLVDS_Pos (11U)  // main regulator low voltage in deep sleep
+#define PWR_CR_MRLVDS_Msk (0x1UL << PWR_CR_MRLVDS_Pos)
+#define PWR_CR_MRLVDS PWR_CR_MRLVDS_Msk
+#define PWR_CR_ADCDC1_Pos (13U)  // ADC DC1
+#define PWR_CR_ADCDC1_Msk (0x1UL << PWR_CR_ADCDC1_Pos)
+#define PWR_CR_ADCDC1 PWR_CR_ADCDC1_Msk
+#define PWR_CR_VOS_Pos (14U)  // regulator voltage scaling output selection
+#define PWR_CR_VOS_Msk (0x3UL << PWR_CR_VOS_Pos)
+#define PWR_CR_VOS PWR_CR_VOS_Msk
+#define PWR_CR_VOS_0 (0x1UL << PWR_CR_VOS_Pos)
+#define PWR_CR_VOS_1 (0x2UL << PWR_CR_VOS_Pos)
+#define PWR_CR_FMSSR_Pos (20U)  // flash memory stop while system run
+#define PWR_CR_FMSSR_Msk (0x1UL << PWR_CR_FMSSR_Pos)
+#define PWR_CR_FMSSR PWR_CR_FMSSR_Msk
+#define PWR_CR_FISSR_Pos (21U)  // flash interface stop while system run
+#define PWR_CR_FISSR_Msk (0x1UL << PWR_CR_FISSR_Pos)
+#define PWR_CR_FISSR PWR_CR_FISSR_Msk
+
+// PWR CSR: power control and status (5.4.2)
+#define PWR_CSR_WUF_Pos (0U)  // wakeup flag
+#define PWR_CSR_WUF_Msk (0x1UL << PWR_CSR_WUF_Pos)
+#define PWR_CSR_WUF PWR_CSR_WUF_Msk
+#define PWR_CSR_SBF_Pos (1U)  // standby flag
+#define PWR_CSR_SBF_Msk (0x1UL << PWR_CSR_SBF_Pos)
+#define PWR_CSR_SBF PWR_CSR_SBF_Msk
+#define PWR_CSR_PVDO_Pos (2U)  // PVD output
+#define PWR_CSR_PVDO_Msk (0x1UL << PWR_CSR_PVDO_Pos)
+#define PWR_CSR_PVDO PWR_CSR_PVDO_Msk
+#define PWR_CSR_BRR_Pos (3U)  // backup regulator ready
+#define PWR_CSR_BRR_Msk (0x1UL << PWR_CSR_BRR_Pos)
+#define PWR_CSR_BRR PWR_CSR_BRR_Msk
+#define PWR_CSR_EWUP_Pos (8U)  // enable WKUP pin
+#define PWR_CSR_EWUP_Msk (0x1UL << PWR_CSR_EWUP_Pos)
+#define PWR_CSR_EWUP PWR_CSR_EWUP_Msk
+#define PWR_CSR_BRE_Pos (9U)  // backup regulator enable
+#define PWR_CSR_BRE_Msk (0x1UL << PWR_CSR_BRE_Pos)
+#define PWR_CSR_BRE PWR_CSR_BRE_Msk
+#define PWR_CSR_VOSRDY_Pos (14U)  // regulator voltage scaling ready
+#define PWR_CSR_VOSRDY_Msk (0x1UL << PWR_CSR_VOSRDY_Pos)
+#define PWR_CSR_VOSRDY PWR_CSR_VOSRDY_Msk
+
+// FLASH ACR: access control (RM0383 3.8.1)
+#define FLASH_ACR_LATENCY_Pos (0U)  // wait states
+#define FLASH_ACR_LATENCY_Msk (0xFUL << FLASH_ACR_LATENCY_Pos)
+#define FLASH_ACR_LATENCY FLASH_ACR_LATENCY_Msk
+#define FLASH_ACR_LATENCY_0 (0x1UL << FLASH_ACR_LATENCY_Pos)
+#define FLASH_ACR_LATENCY_1 (0x2UL << FLASH_ACR_LATENCY_Pos)
+#define FLASH_ACR_LATENCY_2 (0x4UL << FLASH_ACR_LATENCY_Pos)
+#define FLASH_ACR_LATENCY_3 (0x8UL << FLASH_ACR_LATENCY_Pos)
+#define FLASH_ACR_PRFTEN_Pos (8U)  // prefetch enable
+#define FLASH_ACR_PRFTEN_Msk (0x1UL << FLASH_ACR_PRFTEN_Pos)
+#define FLASH_ACR_PRFTEN FLASH_ACR_PRFTEN_Msk
+#define FLASH_ACR_ICEN_Pos (9U)  // instruction cache enable
+#define FLASH_ACR_ICEN_Msk (0x1UL << FLASH_ACR_ICEN_Pos)
+#define FLASH_ACR_ICEN FLASH_ACR_ICEN_Msk
+#define FLASH_ACR_DCEN_Pos (10U)  // data cache enable
+#define FLASH_ACR_DCEN_Msk (0x1UL << FLASH_ACR_DCEN_Pos)
+#define FLASH_ACR_DCEN FLASH_ACR_DCEN_Msk
+#define FLASH_ACR_ICRST_Pos (11U)  // instruction cache reset
+#define FLASH_ACR_ICRST_Msk (0x1UL << FLASH_ACR_ICRST_Pos)
+#define FLASH_ACR_ICRST FLASH_ACR_ICRST_Msk
+#define FLASH_ACR_DCRST_Pos (12U)  // data cache reset
+#define FLASH_ACR_DCRST_Msk (0x1UL << FLASH_ACR_DCRST_Pos)
+#define FLASH_ACR_DCRST FLASH_ACR_DCRST_Msk
+#define FLASH_ACR_LATENCY_0WS 0x00000000U  // 0 wait states
+#define FLASH_ACR_LATENCY_1WS 0x00000001U  // 1 wait state
+#define FLASH_ACR_LATENCY_2WS 0x00000002U  // 2 wait states
+#define FLASH_ACR_LATENCY_3WS 0x00000003U  // 3 wait states
+#define FLASH_ACR_LATENCY_4WS 0x00000004U  // 4 wait states
+#define FLASH_ACR_LATENCY_5WS 0x00000005U  // 5 wait states
+#define FLASH_ACR_LATENCY_6WS 0x00000006U  // 6 wait states
+#define FLASH_ACR_LATENCY_7WS 0x00000007U  // 7 wait states
+
+// FLASH SR: status (3.8.4)
+#define FLASH_SR_EOP_Pos (0U)  // end of operation
+#define FLASH_SR_EOP_Msk (0x1UL << FLASH_SR_EOP_Pos)
+#define FLASH_SR_EOP FLASH_SR_EOP_Msk
+#define FLASH_SR_OPERR_Pos (1U)  // operation error
+#define FLASH_SR_OPERR_Msk (0x1UL << FLASH_SR_OPERR_Pos)
+#define FLASH_SR_OPERR FLASH_SR_OPERR_Msk
+#define FLASH_SR_WRPERR_Pos (4U)  // write protection error
+#define FLASH_SR_WRPERR_Msk (0x1UL << FLASH_SR_WRPERR_Pos)
+#define FLASH_SR_WRPERR FLASH_SR_WRPERR_Msk
+#define FLASH_SR_PGAERR_Pos (5U)  // programming alignment error
+#define FLASH_SR_PGAERR_Msk (0x1UL << FLASH_SR_PGAERR_Pos)
+#define FLASH_SR_PGAERR FLASH_SR_PGAERR_Msk
+#define FLASH_SR_PGPERR_Pos (6U)  // programming parallelism error
+#define FLASH_SR_PGPERR_Msk (0x1UL << FLASH_SR_PGPERR_Pos)
+#define FLASH_SR_PGPERR FLASH_SR_PGPERR_Msk
+#define FLASH_SR_PGSERR_Pos (7U)  // programming sequence error
+#define FLASH_SR_PGSERR_Msk (0x1UL << FLASH_SR_PGSERR_Pos)
+#define FLASH_SR_PGSERR FLASH_SR_PGSERR_Msk
+#define FLASH_SR_RDERR_Pos (8U)  // read protection error
+#define FLASH_SR_RDERR_Msk (0x1UL << FLASH_SR_RDERR_Pos)
+#define FLASH_SR_RDERR FLASH_SR_RDERR_Msk
+#define FLASH_SR_BSY_Pos (16U)  // busy
+#define FLASH_SR_BSY_Msk (0x1UL << FLASH_SR_BSY_Pos)
+#define FLASH_SR_BSY FLASH_SR_BSY_Msk
+
+// FLASH CR: control (3.8.5)
+#define FLASH_CR_PG_Pos (0U)  // programming
+#define FLASH_CR_PG_Msk (0x1UL << FLASH_CR_PG_Pos)
+#define FLASH_CR_PG FLASH_CR_PG_Msk
+#define FLASH_CR_SER_Pos (1U)  // sector erase
+#define FLASH_CR_SER_Msk (0x1UL << FLASH_CR_SER_Pos)
+#define FLASH_CR_SER FLASH_CR_SER_Msk
+#define FLASH_CR_MER_Pos (2U)  // mass erase
+#define FLASH_CR_MER_Msk (0x1UL << FLASH_CR_MER_Pos)
+#define FLASH_CR_MER FLASH_CR_MER_Msk
+#define FLASH_CR_SNB_Pos (3U)  // sector number
+#define FLASH_CR_SNB_Msk (0xFUL << FLASH_CR_SNB_Pos)
+#define FLASH_CR_SNB FLASH_CR_SNB_Msk
+#define FLASH_CR_SNB_0 (0x1UL << FLASH_CR_SNB_Pos)
+#define FLASH_CR_SNB_1 (0x2UL << FLASH_CR_SNB_Pos)
+#define FLASH_CR_SNB_2 (0x4UL << FLASH_CR_SNB_Pos)
+#define FLASH_CR_SNB_3 (0x8UL << FLASH_CR_SNB_Pos)
+#define FLASH_CR_PSIZE_Pos (8U)  // program size
+#define FLASH_CR_PSIZE_Msk (0x3UL << FLASH_CR_PSIZE_Pos)
+#define FLASH_CR_PSIZE FLASH_CR_PSIZE_Msk
+#define FLASH_CR_PSIZE_0 (0x1UL << FLASH_CR_PSIZE_Pos)
+#define FLASH_CR_PSIZE_1 (0x2UL << FLASH_CR_PSIZE_Pos)
+#define FLASH_CR_STRT_Pos (16U)  // start
+#define FLASH_CR_STRT_Msk (0x1UL << FLASH_CR_STRT_Pos)
+#define FLASH_CR_STRT FLASH_CR_STRT_Msk
+#define FLASH_CR_EOPIE_Pos (24U)  // end of operation interrupt enable
+#define FLASH_CR_EOPIE_Msk (0x1UL << FLASH_CR_EOPIE_Pos)
+#define FLASH_CR_EOPIE FLASH_CR_EOPIE_Msk
+#define FLASH_CR_ERRIE_Pos (25U)  // error interrupt enable
+#define FLASH_CR_ERRIE_Msk (0x1UL << FLASH_CR_ERRIE_Pos)
+#define FLASH_CR_ERRIE FLASH_CR_ERRIE_Msk
+#define FLASH_CR_LOCK_Pos (31U)  // lock
+#define FLASH_CR_LOCK_Msk (0x1UL << FLASH_CR_LOCK_Pos)
+#define FLASH_CR_LOCK FLASH_CR_LOCK_Msk
+
+// FLASH OPTCR: option control (3.8.6)
+#define FLASH_OPTCR_OPTLOCK_Pos (0U)  // option lock
+#define FLASH_OPTCR_OPTLOCK_Msk (0x1UL << FLASH_OPTCR_OPTLOCK_Pos)
+#define FLASH_OPTCR_OPTLOCK FLASH_OPTCR_OPTLOCK_Msk
+#define FLASH_OPTCR_OPTSTRT_Pos (1U)  // option start
+#define FLASH_OPTCR_OPTSTRT_Msk (0x1UL << FLASH_OPTCR_OPTSTRT_Pos)
+#define FLASH_OPTCR_OPTSTRT FLASH_OPTCR_OPTSTRT_Msk
+#define FLASH_OPTCR_BOR_LEV_Pos (2U)  // brown-out reset level
+#define FLASH_OPTCR_BOR_LEV_Msk (0x3UL << FLASH_OPTCR_BOR_LEV_Pos)
+#define FLASH_OPTCR_BOR_LEV FLASH_OPTCR_BOR_LEV_Msk
+#define FLASH_OPTCR_BOR_LEV_0 (0x1UL << FLASH_OPTCR_BOR_LEV_Pos)
+#define FLASH_OPTCR_BOR_LEV_1 (0x2UL << FLASH_OPTCR_BOR_LEV_Pos)
+#define FLASH_OPTCR_WDG_SW_Pos (5U)  // software watchdog
+#define FLASH_OPTCR_WDG_SW_Msk (0x1UL << FLASH_OPTCR_WDG_SW_Pos)
+#define FLASH_OPTCR_WDG_SW FLASH_OPTCR_WDG_SW_Msk
+#define FLASH_OPTCR_nRST_STOP_Pos (6U)  // no reset on entering stop
+#define FLASH_OPTCR_nRST_STOP_Msk (0x1UL << FLASH_OPTCR_nRST_STOP_Pos)
+#define FLASH_OPTCR_nRST_STOP FLASH_OPTCR_nRST_STOP_Msk
+#define FLASH_OPTCR_nRST_STDBY_Pos (7U)  // no reset on entering standby
+#define FLASH_OPTCR_nRST_STDBY_Msk (0x1UL << FLASH_OPTCR_nRST_STDBY_Pos)
+#define FLASH_OPTCR_nRST_STDBY FLASH_OPTCR_nRST_STDBY_Msk
+#define FLASH_OPTCR_RDP_Pos (8U)  // read protection
+#define FLASH_OPTCR_RDP_Msk (0xFFUL << FLASH_OPTCR_RDP_Pos)
+#define FLASH_OPTCR_RDP FLASH_OPTCR_RDP_Msk
+#define FLASH_OPTCR_RDP_0 (0x1UL << FLASH_OPTCR_RDP_Pos)
+#define FLASH_OPTCR_RDP_1 (0x2UL << FLASH_OPTCR_RDP_Pos)
+#define FLASH_OPTCR_RDP_2 (0x4UL << FLASH_OPTCR_RDP_Pos)
+#define FLASH_OPTCR_RDP_3 (0x8UL << FLASH_OPTCR_RDP_Pos)
+#define FLASH_OPTCR_RDP_4 (0x10UL << FLASH_OPTCR_RDP_Pos)
+#define FLASH_OPTCR_RDP_5 (0x20UL << FLASH_OPTCR_RDP_Pos)
+#define FLASH_OPTCR_RDP_6 (0x40UL << FLASH_OPTCR_RDP_Pos)
+#define FLASH_OPTCR_RDP_7 (0x80UL << FLASH_OPTCR_RDP_Pos)
+#define FLASH_OPTCR_nWRP_Pos (16U)  // not write protect, one bit per sector
+#define FLASH_OPTCR_nWRP_Msk (0xFFUL << FLASH_OPTCR_nWRP_Pos)
+#define FLASH_OPTCR_nWRP FLASH_OPTCR_nWRP_Msk
+#define FLASH_OPTCR_nWRP_0 (0x1UL << FLASH_OPTCR_nWRP_Pos)
+#define FLASH_OPTCR_nWRP_1 (0x2UL << FLASH_OPTCR_nWRP_Pos)
+#define FLASH_OPTCR_nWRP_2 (0x4UL << FLASH_OPTCR_nWRP_Pos)
+#define FLASH_OPTCR_nWRP_3 (0x8UL << FLASH_OPTCR_nWRP_Pos)
+#define FLASH_OPTCR_nWRP_4 (0x10UL << FLASH_OPTCR_nWRP_Pos)
+#define FLASH_OPTCR_nWRP_5 (0x20UL << FLASH_OPTCR_nWRP_Pos)
+#define FLASH_OPTCR_nWRP_6 (0x40UL << FLASH_OPTCR_nWRP_Pos)
+#define FLASH_OPTCR_nWRP_7 (0x80UL << FLASH_OPTCR_nWRP_Pos)
+#define FLASH_OPTCR_SPRMOD_Pos (31U)  // nWRP bits used as PCROP
+#define FLASH_OPTCR_SPRMOD_Msk (0x1UL << FLASH_OPTCR_SPRMOD_Pos)
+#define FLASH_OPTCR_SPRMOD FLASH_OPTCR_SPRMOD_Msk
+
+#define FLASH_SR_SOP_Pos FLASH_SR_OPERR_Pos  // older name of OPERR
+#define FLASH_SR_SOP_Msk FLASH_SR_OPERR_Msk
+#define FLASH_SR_SOP FLASH_SR_OPERR
+#define RCC_APB2RSTR_ADCRST RCC_APB2RSTR_ADC1RST  // older name of ADC1RST
+
+// ---- GPIO bit fields (RM0383 8.4) -------------------------------------------------------------
+// MODER: 00 input, 01 output, 10 alternate function, 11 analog
+#define GPIO_MODER_MODER0_Pos (0U)  // mode of pin 0
+#define GPIO_MODER_MODER0_Msk (0x3UL << GPIO_MODER_MODER0_Pos)
+#define GPIO_MODER_MODER0 GPIO_MODER_MODER0_Msk
+#define GPIO_MODER_MODER0_0 (0x1UL << GPIO_MODER_MODER0_Pos)
+#define GPIO_MODER_MODER0_1 (0x2UL << GPIO_MODER_MODER0_Pos)
+#define GPIO_MODER_MODER1_Pos (2U)  // mode of pin 1
+#define GPIO_MODER_MODER1_Msk (0x3UL << GPIO_MODER_MODER1_Pos)
+#define GPIO_MODER_MODER1 GPIO_MODER_MODER1_Msk
+#define GPIO_MODER_MODER1_0 (0x1UL << GPIO_MODER_MODER1_Pos)
+#define GPIO_MODER_MODER1_1 (0x2UL << GPIO_MODER_MODER1_Pos)
+#define GPIO_MODER_MODER2_Pos (4U)  // mode of pin 2
+#define GPIO_MODER_MODER2_Msk (0x3UL << GPIO_MODER_MODER2_Pos)
+#define GPIO_MODER_MODER2 GPIO_MODER_MODER2_Msk
+#define GPIO_MODER_MODER2_0 (0x1UL << GPIO_MODER_MODER2_Pos)
+#define GPIO_MODER_MODER2_1 (0x2UL << GPIO_MODER_MODER2_Pos)
+#define GPIO_MODER_MODER3_Pos (6U)  // mode of pin 3
+#define GPIO_MODER_MODER3_Msk (0x3UL << GPIO_MODER_MODER3_Pos)
+#define GPIO_MODER_MODER3 GPIO_MODER_MODER3_Msk
+#define GPIO_MODER_MODER3_0 (0x1UL << GPIO_MODER_MODER3_Pos)
+#define GPIO_MODER_MODER3_1 (0x2UL << GPIO_MODER_MODER3_Pos)
+#define GPIO_MODER_MODER4_Pos (8U)  // mode of pin 4
+#define GPIO_MODER_MODER4_Msk (0x3UL << GPIO_MODER_MODER4_Pos)
+#define GPIO_MODER_MODER4 GPIO_MODER_MODER4_Msk
+#define GPIO_MODER_MODER4_0 (0x1UL << GPIO_MODER_MODER4_Pos)
+#define GPIO_MODER_MODER4_1 (0x2UL << GPIO_MODER_MODER4_Pos)
+#define GPIO_MODER_MODER5_Pos (10U)  // mode of pin 5
+#define GPIO_MODER_MODER5_Msk (0x3UL << GPIO_MODER_MODER5_Pos)
+#define GPIO_MODER_MODER5 GPIO_MODER_MODER5_Msk
+#define GPIO_MODER_MODER5_0 (0x1UL << GPIO_MODER_MODER5_Pos)
+#define GPIO_MODER_MODER5_1 (0x2UL << GPIO_MODER_MODER5_Pos)
+#define GPIO_MODER_MODER6_Pos (12U)  // mode of pin 6
+#define GPIO_MODER_MODER6_Msk (0x3UL << GPIO_MODER_MODER6_Pos)
+#define GPIO_MODER_MODER6 GPIO_MODER_MODER6_Msk
+#define GPIO_MODER_MODER6_0 (0x1UL << GPIO_MODER_MODER6_Pos)
+#define GPIO_MODER_MODER6_1 (0x2UL << GPIO_MODER_MODER6_Pos)
+#define GPIO_MODER_MODER7_Pos (14U)  // mode of pin 7
+#define GPIO_MODER_MODER7_Msk (0x3UL << GPIO_MODER_MODER7_Pos)
+#define GPIO_MODER_MODER7 GPIO_MODER_MODER7_Msk
+#define GPIO_MODER_MODER7_0 (0x1UL << GPIO_MODER_MODER7_Pos)
+#define GPIO_MODER_MODER7_1 (0x2UL << GPIO_MODER_MODER7_Pos)
+#define GPIO_MODER_MODER8_Pos (16U)  // mode of pin 8
+#define GPIO_MODER_MODER8_Msk (0x3UL << GPIO_MODER_MODER8_Pos)
+#define GPIO_MODER_MODER8 GPIO_MODER_MODER8_Msk
+#define GPIO_MODER_MODER8_0 (0x1UL << GPIO_MODER_MODER8_Pos)
+#define GPIO_MODER_MODER8_1 (0x2UL << GPIO_MODER_MODER8_Pos)
+#define GPIO_MODER_MODER9_Pos (18U)  // mode of pin 9
+#define GPIO_MODER_MODER9_Msk (0x3UL << GPIO_MODER_MODER9_Pos)
+#define GPIO_MODER_MODER9 GPIO_MODER_MODER9_Msk
+#define GPIO_MODER_MODER9_0 (0x1UL << GPIO_MODER_MODER9_Pos)
+#define GPIO_MODER_MODER9_1 (0x2UL << GPIO_MODER_MODER9_Pos)
+#define GPIO_MODER_MODER10_Pos (20U)  // mode of pin 10
+#define GPIO_MODER_MODER10_Msk (0x3UL << GPIO_MODER_MODER10_Pos)
+#define GPIO_MODER_MODER10 GPIO_MODER_MODER10_Msk
+#define GPIO_MODER_MODER10_0 (0x1UL << GPIO_MODER_MODER10_Pos)
+#define GPIO_MODER_MODER10_1 (0x2UL << GPIO_MODER_MODER10_Pos)
+#define GPIO_MODER_MODER11_Pos (22U)  // mode of pin 11
+#define GPIO_MODER_MODER11_Msk (0x3UL << GPIO_MODER_MODER11_Pos)
+#define GPIO_MODER_MODER11 GPIO_MODER_MODER11_Msk
+#define GPIO_MODER_MODER11_0 (0x1UL << GPIO_MODER_MODER11_Pos)
+#define GPIO_MODER_MODER11_1 (0x2UL << GPIO_MODER_MODER11_Pos)
+#define GPIO_MODER_MODER12_Pos (24U)  // mode of pin 12
+#define GPIO_MODER_MODER12_Msk (0x3UL << GPIO_MODER_MODER12_Pos)
+#define GPIO_MODER_MODER12 GPIO_MODER_MODER12_Msk
+#define GPIO_MODER_MODER12_0 (0x1UL << GPIO_MODER_MODER12_Pos)
+#define GPIO_MODER_MODER12_1 (0x2UL << GPIO_MODER_MODER12_Pos)
+#define GPIO_MODER_MODER13_Pos (26U)  // mode of pin 13
+#define GPIO_MODER_MODER13_Msk (0x3UL << GPIO_MODER_MODER13_Pos)
+#define GPIO_MODER_MODER13 GPIO_MODER_MODER13_Msk
+#define GPIO_MODER_MODER13_0 (0x1UL << GPIO_MODER_MODER13_Pos)
+#define GPIO_MODER_MODER13_1 (0x2UL << GPIO_MODER_MODER13_Pos)
+#define GPIO_MODER_MODER14_Pos (28U)  // mode of pin 14
+#define GPIO_MODER_MODER14_Msk (0x3UL << GPIO_MODER_MODER14_Pos)
+#define GPIO_MODER_MODER14 GPIO_MODER_MODER14_Msk
+#define GPIO_MODER_MODER14_0 (0x1UL << GPIO_MODER_MODER14_Pos)
+#define GPIO_MODER_MODER14_1 (0x2UL << GPIO_MODER_MODER14_Pos)
+#define GPIO_MODER_MODER15_Pos (30U)  // mode of pin 15
+#define GPIO_MODER_MODER15_Msk (0x3UL << GPIO_MODER_MODER15_Pos)
+#define GPIO_MODER_MODER15 GPIO_MODER_MODER15_Msk
+#define GPIO_MODER_MODER15_0 (0x1UL << GPIO_MODER_MODER15_Pos)
+#define GPIO_MODER_MODER15_1 (0x2UL << GPIO_MODER_MODER15_Pos)
+
+// MODER, the shorter field names
+#define GPIO_MODER_MODE0_Pos GPIO_MODER_MODER0_Pos
+#define GPIO_MODER_MODE0_Msk GPIO_MODER_MODER0_Msk
+#define GPIO_MODER_MODE0 GPIO_MODER_MODER0
+#define GPIO_MODER_MODE0_0 GPIO_MODER_MODER0_0
+#define GPIO_MODER_MODE0_1 GPIO_MODER_MODER0_1
+#define GPIO_MODER_MODE1_Pos GPIO_MODER_MODER1_Pos
+#define GPIO_MODER_MODE1_Msk GPIO_MODER_MODER1_Msk
+#define GPIO_MODER_MODE1 GPIO_MODER_MODER1
+#define GPIO_MODER_MODE1_0 GPIO_MODER_MODER1_0
+#define GPIO_MODER_MODE1_1 GPIO_MODER_MODER1_1
+#define GPIO_MODER_MODE2_Pos GPIO_MODER_MODER2_Pos
+#define GPIO_MODER_MODE2_Msk GPIO_MODER_MODER2_Msk
+#define GPIO_MODER_MODE2 GPIO_MODER_MODER2
+#define GPIO_MODER_MODE2_0 GPIO_MODER_MODER2_0
+#define GPIO_MODER_MODE2_1 GPIO_MODER_MODER2_1
+#define GPIO_MODER_MODE3_Pos GPIO_MODER_MODER3_Pos
+#define GPIO_MODER_MODE3_Msk GPIO_MODER_MODER3_Msk
+#define GPIO_MODER_MODE3 GPIO_MODER_MODER3
+#define GPIO_MODER_MODE3_0 GPIO_MODER_MODER3_0
+#define GPIO_MODER_MODE3_1 GPIO_MODER_MODER3_1
+#define GPIO_MODER_MODE4_Pos GPIO_MODER_MODER4_Pos
+#define GPIO_MODER_MODE4_Msk GPIO_MODER_MODER4_Msk
+#define GPIO_MODER_MODE4 GPIO_MODER_MODER4
+#define GPIO_MODER_MODE4_0 GPIO_MODER_MODER4_0
+#define GPIO_MODER_MODE4_1 GPIO_MODER_MODER4_1
+#define GPIO_MODER_MODE5_Pos GPIO_MODER_MODER5_Pos
+#define GPIO_MODER_MODE5_Msk GPIO_MODER_MODER5_Msk
+#define GPIO_MODER_MODE5 GPIO_MODER_MODER5
+#define GPIO_MODER_MODE5_0 GPIO_MODER_MODER5_0
+#define GPIO_MODER_MODE5_1 GPIO_MODER_MODER5_1
+#define GPIO_MODER_MODE6_Pos GPIO_MODER_MODER6_Pos
+#define GPIO_MODER_MODE6_Msk GPIO_MODER_MODER6_Msk
+#define GPIO_MODER_MODE6 GPIO_MODER_MODER6
+#define GPIO_MODER_MODE6_0 GPIO_MODER_MODER6_0
+#define GPIO_MODER_MODE6_1 GPIO_MODER_MODER6_1
+#define GPIO_MODER_MODE7_Pos GPIO_MODER_MODER7_Pos
+#define GPIO_MODER_MODE7_Msk GPIO_MODER_MODER7_Msk
+#define GPIO_MODER_MODE7 GPIO_MODER_MODER7
+#define GPIO_MODER_MODE7_0 GPIO_MODER_MODER7_0
+#define GPIO_MODER_MODE7_1 GPIO_MODER_MODER7_1
+#define GPIO_MODER_MODE8_Pos GPIO_MODER_MODER8_Pos
+#define GPIO_MODER_MODE8_Msk GPIO_MODER_MODER8_Msk
+#define GPIO_MODER_MODE8 GPIO_MODER_MODER8
+#define GPIO_MODER_MODE8_0 GPIO_MODER_MODER8_0
+#define GPIO_MODER_MODE8_1 GPIO_MODER_MODER8_1
+#define GPIO_MODER_MODE9_Pos GPIO_MODER_MODER9_Pos
+#define GPIO_MODER_MODE9_Msk GPIO_MODER_MODER9_Msk
+#define GPIO_MODER_MODE9 GPIO_MODER_MODER9
+#define GPIO_MODER_MODE9_0 GPIO_MODER_MODER9_0
+#define GPIO_MODER_MODE9_1 GPIO_MODER_MODER9_1
+#define GPIO_MODER_MODE10_Pos GPIO_MODER_MODER10_Pos
+#define GPIO_MODER_MODE10_Msk GPIO_MODER_MODER10_Msk
+#define GPIO_MODER_MODE10 GPIO_MODER_MODER10
+#define GPIO_MODER_MODE10_0 GPIO_MODER_MODER10_0
+#define GPIO_MODER_MODE10_1 GPIO_MODER_MODER10_1
+#define GPIO_MODER_MODE11_Pos GPIO_MODER_MODER11_Pos
+#define GPIO_MODER_MODE11_Msk GPIO_MODER_MODER11_Msk
+#define GPIO_MODER_MODE11 GPIO_MODER_MODER11
+#define GPIO_MODER_MODE11_0 GPIO_MODER_MODER11_0
+#define GPIO_MODER_MODE11_1 GPIO_MODER_MODER11_1
+#define GPIO_MODER_MODE12_Pos GPIO_MODER_MODER12_Pos
+#define GPIO_MODER_MODE12_Msk GPIO_MODER_MODER12_Msk
+#define GPIO_MODER_MODE12 GPIO_MODER_MODER12
+#define GPIO_MODER_MODE12_0 GPIO_MODER_MODER12_0
+#define GPIO_MODER_MODE12_1 GPIO_MODER_MODER12_1
+#define GPIO_MODER_MODE13_Pos GPIO_MODER_MODER13_Pos
+#define GPIO_MODER_MODE13_Msk GPIO_MODER_MODER13_Msk
+#define GPIO_MODER_MODE13 GPIO_MODER_MODER13
+#define GPIO_MODER_MODE13_0 GPIO_MODER_MODER13_0
+#define GPIO_MODER_MODE13_1 GPIO_MODER_MODER13_1
+#define GPIO_MODER_MODE14_Pos GPIO_MODER_MODER14_Pos
+#define GPIO_MODER_MODE14_Msk GPIO_MODER_MODER14_Msk
+#define GPIO_MODER_MODE14 GPIO_MODER_MODER14
+#define GPIO_MODER_MODE14_0 GPIO_MODER_MODER14_0
+#define GPIO_MODER_MODE14_1 GPIO_MODER_MODER14_1
+#define GPIO_MODER_MODE15_Pos GPIO_MODER_MODER15_Pos
+#define GPIO_MODER_MODE15_Msk GPIO_MODER_MODER15_Msk
+#define GPIO_MODER_MODE15 GPIO_MODER_MODER15
+#define GPIO_MODER_MODE15_0 GPIO_MODER_MODER15_0
+#define GPIO_MODER_MODE15_1 GPIO_MODER_MODER15_1
+
+// OTYPER: 0 push-pull, 1 open drain
+#define GPIO_OTYPER_OT0_Pos (0U)  // output type of pin 0
+#define GPIO_OTYPER_OT0_Msk (0x1UL << GPIO_OTYPER_OT0_Pos)
+#define GPIO_OTYPER_OT0 GPIO_OTYPER_OT0_Msk
+#define GPIO_OTYPER_OT1_Pos (1U)  // output type of pin 1
+#define GPIO_OTYPER_OT1_Msk (0x1UL << GPIO_OTYPER_OT1_Pos)
+#define GPIO_OTYPER_OT1 GPIO_OTYPER_OT1_Msk
+#define GPIO_OTYPER_OT2_Pos (2U)  // output type of pin 2
+#define GPIO_OTYPER_OT2_Msk (0x1UL << GPIO_OTYPER_OT2_Pos)
+#define GPIO_OTYPER_OT2 GPIO_OTYPER_OT2_Msk
+#define GPIO_OTYPER_OT3_Pos (3U)  // output type of pin 3
+#define GPIO_OTYPER_OT3_Msk (0x1UL << GPIO_OTYPER_OT3_Pos)
+#define GPIO_OTYPER_OT3 GPIO_OTYPER_OT3_Msk
+#define GPIO_OTYPER_OT4_Pos (4U)  // output type of pin 4
+#define GPIO_OTYPER_OT4_Msk (0x1UL << GPIO_OTYPER_OT4_Pos)
+#define GPIO_OTYPER_OT4 GPIO_OTYPER_OT4_Msk
+#define GPIO_OTYPER_OT5_Pos (5U)  // output type of pin 5
+#define GPIO_OTYPER_OT5_Msk (0x1UL << GPIO_OTYPER_OT5_Pos)
+#define GPIO_OTYPER_OT5 GPIO_OTYPER_OT5_Msk
+#define GPIO_OTYPER_OT6_Pos (6U)  // output type of pin 6
+#define GPIO_OTYPER_OT6_Msk (0x1UL << GPIO_OTYPER_OT6_Pos)
+#define GPIO_OTYPER_OT6 GPIO_OTYPER_OT6_Msk
+#define GPIO_OTYPER_OT7_Pos (7U)  // output type of pin 7
+#define GPIO_OTYPER_OT7_Msk (0x1UL << GPIO_OTYPER_OT7_Pos)
+#define GPIO_OTYPER_OT7 GPIO_OTYPER_OT7_Msk
+#define GPIO_OTYPER_OT8_Pos (8U)  // output type of pin 8
+#define GPIO_OTYPER_OT8_Msk (0x1UL << GPIO_OTYPER_OT8_Pos)
+#define GPIO_OTYPER_OT8 GPIO_OTYPER_OT8_Msk
+#define GPIO_OTYPER_OT9_Pos (9U)  // output type of pin 9
+#define GPIO_OTYPER_OT9_Msk (0x1UL << GPIO_OTYPER_OT9_Pos)
+#define GPIO_OTYPER_OT9 GPIO_OTYPER_OT9_Msk
+#define GPIO_OTYPER_OT10_Pos (10U)  // output type of pin 10
+#define GPIO_OTYPER_OT10_Msk (0x1UL << GPIO_OTYPER_OT10_Pos)
+#define GPIO_OTYPER_OT10 GPIO_OTYPER_OT10_Msk
+#define GPIO_OTYPER_OT11_Pos (11U)  // output type of pin 11
+#define GPIO_OTYPER_OT11_Msk (0x1UL << GPIO_OTYPER_OT11_Pos)
+#define GPIO_OTYPER_OT11 GPIO_OTYPER_OT11_Msk
+#define GPIO_OTYPER_OT12_Pos (12U)  // output type of pin 12
+#define GPIO_OTYPER_OT12_Msk (0x1UL << GPIO_OTYPER_OT12_Pos)
+#define GPIO_OTYPER_OT12 GPIO_OTYPER_OT12_Msk
+#define GPIO_OTYPER_OT13_Pos (13U)  // output type of pin 13
+#define GPIO_OTYPER_OT13_Msk (0x1UL << GPIO_OTYPER_OT13_Pos)
+#define GPIO_OTYPER_OT13 GPIO_OTYPER_OT13_Msk
+#define GPIO_OTYPER_OT14_Pos (14U)  // output type of pin 14
+#define GPIO_OTYPER_OT14_Msk (0x1UL << GPIO_OTYPER_OT14_Pos)
+#define GPIO_OTYPER_OT14 GPIO_OTYPER_OT14_Msk
+#define GPIO_OTYPER_OT15_Pos (15U)  // output type of pin 15
+#define GPIO_OTYPER_OT15_Msk (0x1UL << GPIO_OTYPER_OT15_Pos)
+#define GPIO_OTYPER_OT15 GPIO_OTYPER_OT15_Msk
+
+// OSPEEDR: 00 low .. 11 very high speed
+#define GPIO_OSPEEDR_OSPEED0_Pos (0U)  // output speed of pin 0
+#define GPIO_OSPEEDR_OSPEED0_Msk (0x3UL << GPIO_OSPEEDR_OSPEED0_Pos)
+#define GPIO_OSPEEDR_OSPEED0 GPIO_OSPEEDR_OSPEED0_Msk
+#define GPIO_OSPEEDR_OSPEED0_0 (0x1UL << GPIO_OSPEEDR_OSPEED0_Pos)
+#define GPIO_OSPEEDR_OSPEED0_1 (0x2UL << GPIO_OSPEEDR_OSPEED0_Pos)
+#define GPIO_OSPEEDR_OSPEED1_Pos (2U)  // output speed of pin 1
+#define GPIO_OSPEEDR_OSPEED1_Msk (0x3UL << GPIO_OSPEEDR_OSPEED1_Pos)
+#define GPIO_OSPEEDR_OSPEED1 GPIO_OSPEEDR_OSPEED1_Msk
+#define GPIO_OSPEEDR_OSPEED1_0 (0x1UL << GPIO_OSPEEDR_OSPEED1_Pos)
+#define GPIO_OSPEEDR_OSPEED1_1 (0x2UL << GPIO_OSPEEDR_OSPEED1_Pos)
+#define GPIO_OSPEEDR_OSPEED2_Pos (4U)  // output speed of pin 2
+#define GPIO_OSPEEDR_OSPEED2_Msk (0x3UL << GPIO_OSPEEDR_OSPEED2_Pos)
+#define GPIO_OSPEEDR_OSPEED2 GPIO_OSPEEDR_OSPEED2_Msk
+#define GPIO_OSPEEDR_OSPEED2_0 (0x1UL << GPIO_OSPEEDR_OSPEED2_Pos)
+#define GPIO_OSPEEDR_OSPEED2_1 (0x2UL << GPIO_OSPEEDR_OSPEED2_Pos)
+#define GPIO_OSPEEDR_OSPEED3_Pos (6U)  // output speed of pin 3
+#define GPIO_OSPEEDR_OSPEED3_Msk (0x3UL << GPIO_OSPEEDR_OSPEED3_Pos)
+#define GPIO_OSPEEDR_OSPEED3 GPIO_OSPEEDR_OSPEED3_Msk
+#define GPIO_OSPEEDR_OSPEED3_0 (0x1UL << GPIO_OSPEEDR_OSPEED3_Pos)
+#define GPIO_OSPEEDR_OSPEED3_1 (0x2UL << GPIO_OSPEEDR_OSPEED3_Pos)
+#define GPIO_OSPEEDR_OSPEED4_Pos (8U)  // output speed of pin 4
+#define GPIO_OSPEEDR_OSPEED4_Msk (0x3UL << GPIO_OSPEEDR_OSPEED4_Pos)
+#define GPIO_OSPEEDR_OSPEED4 GPIO_OSPEEDR_OSPEED4_Msk
+#define GPIO_OSPEEDR_OSPEED4_0 (0x1UL << GPIO_OSPEEDR_OSPEED4_Pos)
+#define GPIO_OSPEEDR_OSPEED4_1 (0x2UL << GPIO_OSPEEDR_OSPEED4_Pos)
+#define GPIO_OSPEEDR_OSPEED5_Pos (10U)  // output speed of pin 5
+#define GPIO_OSPEEDR_OSPEED5_Msk (0x3UL << GPIO_OSPEEDR_OSPEED5_Pos)
+#define GPIO_OSPEEDR_OSPEED5 GPIO_OSPEEDR_OSPEED5_Msk
+#define GPIO_OSPEEDR_OSPEED5_0 (0x1UL << GPIO_OSPEEDR_OSPEED5_Pos)
+#define GPIO_OSPEEDR_OSPEED5_1 (0x2UL << GPIO_OSPEEDR_OSPEED5_Pos)
+#define GPIO_OSPEEDR_OSPEED6_Pos (12U)  // output speed of pin 6
+#define GPIO_OSPEEDR_OSPEED6_Msk (0x3UL << GPIO_OSPEEDR_OSPEED6_Pos)
+#define GPIO_OSPEEDR_OSPEED6 GPIO_OSPEEDR_OSPEED6_Msk
+#define GPIO_OSPEEDR_OSPEED6_0 (0x1UL << GPIO_OSPEEDR_OSPEED6_Pos)
+#define GPIO_OSPEEDR_OSPEED6_1 (0x2UL << GPIO_OSPEEDR_OSPEED6_Pos)
+#define GPIO_OSPEEDR_OSPEED7_Pos (14U)  // output speed of pin 7
+#define GPIO_OSPEEDR_OSPEED7_Msk (0x3UL << GPIO_OSPEEDR_OSPEED7_Pos)
+#define GPIO_OSPEEDR_OSPEED7 GPIO_OSPEEDR_OSPEED7_Msk
+#define GPIO_OSPEEDR_OSPEED7_0 (0x1UL << GPIO_OSPEEDR_OSPEED7_Pos)
+#define GPIO_OSPEEDR_OSPEED7_1 (0x2UL << GPIO_OSPEEDR_OSPEED7_Pos)
+#define GPIO_OSPEEDR_OSPEED8_Pos (16U)  // output speed of pin 8
+#define GPIO_OSPEEDR_OSPEED8_Msk (0x3UL << GPIO_OSPEEDR_OSPEED8_Pos)
+#define GPIO_OSPEEDR_OSPEED8 GPIO_OSPEEDR_OSPEED8_Msk
+#define GPIO_OSPEEDR_OSPEED8_0 (0x1UL << GPIO_OSPEEDR_OSPEED8_Pos)
+#define GPIO_OSPEEDR_OSPEED8_1 (0x2UL << GPIO_OSPEEDR_OSPEED8_Pos)
+#define GPIO_OSPEEDR_OSPEED9_Pos (18U)  // output speed of pin 9
+#define GPIO_OSPEEDR_OSPEED9_Msk (0x3UL << GPIO_OSPEEDR_OSPEED9_Pos)
+#define GPIO_OSPEEDR_OSPEED9 GPIO_OSPEEDR_OSPEED9_Msk
+#define GPIO_OSPEEDR_OSPEED9_0 (0x1UL << GPIO_OSPEEDR_OSPEED9_Pos)
+#define GPIO_OSPEEDR_OSPEED9_1 (0x2UL << GPIO_OSPEEDR_OSPEED9_Pos)
+#define GPIO_OSPEEDR_OSPEED10_Pos (20U)  // output speed of pin 10
+#define GPIO_OSPEEDR_OSPEED10_Msk (0x3UL << GPIO_OSPEEDR_OSPEED10_Pos)
+#define GPIO_OSPEEDR_OSPEED10 GPIO_OSPEEDR_OSPEED10_Msk
+#define GPIO_OSPEEDR_OSPEED10_0 (0x1UL << GPIO_OSPEEDR_OSPEED10_Pos)
+#define GPIO_OSPEEDR_OSPEED10_1 (0x2UL << GPIO_OSPEEDR_OSPEED10_Pos)
+#define GPIO_OSPEEDR_OSPEED11_Pos (22U)  // output speed of pin 11
+#define GPIO_OSPEEDR_OSPEED11_Msk (0x3UL << GPIO_OSPEEDR_OSPEED11_Pos)
+#define GPIO_OSPEEDR_OSPEED11 GPIO_OSPEEDR_OSPEED11_Msk
+#define GPIO_OSPEEDR_OSPEED11_0 (0x1UL << GPIO_OSPEEDR_OSPEED11_Pos)
+#define GPIO_OSPEEDR_OSPEED11_1 (0x2UL << GPIO_OSPEEDR_OSPEED11_Pos)
+#define GPIO_OSPEEDR_OSPEED12_Pos (24U)  // output speed of pin 12
+#define GPIO_OSPEEDR_OSPEED12_Msk (0x3UL << GPIO_OSPEEDR_OSPEED12_Pos)
+#define GPIO_OSPEEDR_OSPEED12 GPIO_OSPEEDR_OSPEED12_Msk
+#define GPIO_OSPEEDR_OSPEED12_0 (0x1UL << GPIO_OSPEEDR_OSPEED12_Pos)
+#define GPIO_OSPEEDR_OSPEED12_1 (0x2UL << GPIO_OSPEEDR_OSPEED12_Pos)
+#define GPIO_OSPEEDR_OSPEED13_Pos (26U)  // output speed of pin 13
+#define GPIO_OSPEEDR_OSPEED13_Msk (0x3UL << GPIO_OSPEEDR_OSPEED13_Pos)
+#define GPIO_OSPEEDR_OSPEED13 GPIO_OSPEEDR_OSPEED13_Msk
+#define GPIO_OSPEEDR_OSPEED13_0 (0x1UL << GPIO_OSPEEDR_OSPEED13_Pos)
+#define GPIO_OSPEEDR_OSPEED13_1 (0x2UL << GPIO_OSPEEDR_OSPEED13_Pos)
+#define GPIO_OSPEEDR_OSPEED14_Pos (28U)  // output speed of pin 14
+#define GPIO_OSPEEDR_OSPEED14_Msk (0x3UL << GPIO_OSPEEDR_OSPEED14_Pos)
+#define GPIO_OSPEEDR_OSPEED14 GPIO_OSPEEDR_OSPEED14_Msk
+#define GPIO_OSPEEDR_OSPEED14_0 (0x1UL << GPIO_OSPEEDR_OSPEED14_Pos)
+#define GPIO_OSPEEDR_OSPEED14_1 (0x2UL << GPIO_OSPEEDR_OSPEED14_Pos)
+#define GPIO_OSPEEDR_OSPEED15_Pos (30U)  // output speed of pin 15
+#define GPIO_OSPEEDR_OSPEED15_Msk (0x3UL << GPIO_OSPEEDR_OSPEED15_Pos)
+#define GPIO_OSPEEDR_OSPEED15 GPIO_OSPEEDR_OSPEED15_Msk
+#define GPIO_OSPEEDR_OSPEED15_0 (0x1UL << GPIO_OSPEEDR_OSPEED15_Pos)
+#define GPIO_OSPEEDR_OSPEED15_1 (0x2UL << GPIO_OSPEEDR_OSPEED15_Pos)
+
+// OSPEEDR, the older field names
+#define GPIO_OSPEEDER_OSPEEDR0 GPIO_OSPEEDR_OSPEED0
+#define GPIO_OSPEEDER_OSPEEDR0_0 GPIO_OSPEEDR_OSPEED0_0
+#define GPIO_OSPEEDER_OSPEEDR0_1 GPIO_OSPEEDR_OSPEED0_1
+#define GPIO_OSPEEDER_OSPEEDR1 GPIO_OSPEEDR_OSPEED1
+#define GPIO_OSPEEDER_OSPEEDR1_0 GPIO_OSPEEDR_OSPEED1_0
+#define GPIO_OSPEEDER_OSPEEDR1_1 GPIO_OSPEEDR_OSPEED1_1
+#define GPIO_OSPEEDER_OSPEEDR2 GPIO_OSPEEDR_OSPEED2
+#define GPIO_OSPEEDER_OSPEEDR2_0 GPIO_OSPEEDR_OSPEED2_0
+#define GPIO_OSPEEDER_OSPEEDR2_1 GPIO_OSPEEDR_OSPEED2_1
+#define GPIO_OSPEEDER_OSPEEDR3 GPIO_OSPEEDR_OSPEED3
+#define GPIO_OSPEEDER_OSPEEDR3_0 GPIO_OSPEEDR_OSPEED3_0
+#define GPIO_OSPEEDER_OSPEEDR3_1 GPIO_OSPEEDR_OSPEED3_1
+#define GPIO_OSPEEDER_OSPEEDR4 GPIO_OSPEEDR_OSPEED4
+#define GPIO_OSPEEDER_OSPEEDR4_0 GPIO_OSPEEDR_OSPEED4_0
+#define GPIO_OSPEEDER_OSPEEDR4_1 GPIO_OSPEEDR_OSPEED4_1
+#define GPIO_OSPEEDER_OSPEEDR5 GPIO_OSPEEDR_OSPEED5
+#define GPIO_OSPEEDER_OSPEEDR5_0 GPIO_OSPEEDR_OSPEED5_0
+#define GPIO_OSPEEDER_OSPEEDR5_1 GPIO_OSPEEDR_OSPEED5_1
+#define GPIO_OSPEEDER_OSPEEDR6 GPIO_OSPEEDR_OSPEED6
+#define GPIO_OSPEEDER_OSPEEDR6_0 GPIO_OSPEEDR_OSPEED6_0
+#define GPIO_OSPEEDER_OSPEEDR6_1 GPIO_OSPEEDR_OSPEED6_1
+#define GPIO_OSPEEDER_OSPEEDR7 GPIO_OSPEEDR_OSPEED7
+#define GPIO_OSPEEDER_OSPEEDR7_0 GPIO_OSPEEDR_OSPEED7_0
+#define GPIO_OSPEEDER_OSPEEDR7_1 GPIO_OSPEEDR_OSPEED7_1
+#define GPIO_OSPEEDER_OSPEEDR8 GPIO_OSPEEDR_OSPEED8
+#define GPIO_OSPEEDER_OSPEEDR8_0 GPIO_OSPEEDR_OSPEED8_0
+#define GPIO_OSPEEDER_OSPEEDR8_1 GPIO_OSPEEDR_OSPEED8_1
+#define GPIO_OSPEEDER_OSPEEDR9 GPIO_OSPEEDR_OSPEED9
+#define GPIO_OSPEEDER_OSPEEDR9_0 GPIO_OSPEEDR_OSPEED9_0
+#define GPIO_OSPEEDER_OSPEEDR9_1 GPIO_OSPEEDR_OSPEED9_1
+#define GPIO_OSPEEDER_OSPEEDR10 GPIO_OSPEEDR_OSPEED10
+#define GPIO_OSPEEDER_OSPEEDR10_0 GPIO_OSPEEDR_OSPEED10_0
+#define GPIO_OSPEEDER_OSPEEDR10_1 GPIO_OSPEEDR_OSPEED10_1
+#define GPIO_OSPEEDER_OSPEEDR11 GPIO_OSPEEDR_OSPEED11
+#define GPIO_OSPEEDER_OSPEEDR11_0 GPIO_OSPEEDR_OSPEED11_0
+#define GPIO_OSPEEDER_OSPEEDR11_1 GPIO_OSPEEDR_OSPEED11_1
+#define GPIO_OSPEEDER_OSPEEDR12 GPIO_OSPEEDR_OSPEED12
+#define GPIO_OSPEEDER_OSPEEDR12_0 GPIO_OSPEEDR_OSPEED12_0
+#define GPIO_OSPEEDER_OSPEEDR12_1 GPIO_OSPEEDR_OSPEED12_1
+#define GPIO_OSPEEDER_OSPEEDR13 GPIO_OSPEEDR_OSPEED13
+#define GPIO_OSPEEDER_OSPEEDR13_0 GPIO_OSPEEDR_OSPEED13_0
+#define GPIO_OSPEEDER_OSPEEDR13_1 GPIO_OSPEEDR_OSPEED13_1
+#define GPIO_OSPEEDER_OSPEEDR14 GPIO_OSPEEDR_OSPEED14
+#define GPIO_OSPEEDER_OSPEEDR14_0 GPIO_OSPEEDR_OSPEED14_0
+#define GPIO_OSPEEDER_OSPEEDR14_1 GPIO_OSPEEDR_OSPEED14_1
+#define GPIO_OSPEEDER_OSPEEDR15 GPIO_OSPEEDR_OSPEED15
+#define GPIO_OSPEEDER_OSPEEDR15_0 GPIO_OSPEEDR_OSPEED15_0
+#define GPIO_OSPEEDER_OSPEEDR15_1 GPIO_OSPEEDR_OSPEED15_1
+
+// PUPDR: 00 none, 01 pull-up, 10 pull-down
+#define GPIO_PUPDR_PUPD0_Pos (0U)  // pull-up/pull-down of pin 0
+#define GPIO_PUPDR_PUPD0_Msk (0x3UL << GPIO_PUPDR_PUPD0_Pos)
+#define GPIO_PUPDR_PUPD0 GPIO_PUPDR_PUPD0_Msk
+#define GPIO_PUPDR_PUPD0_0 (0x1UL << GPIO_PUPDR_PUPD0_Pos)
+#define GPIO_PUPDR_PUPD0_1 (0x2UL << GPIO_PUPDR_PUPD0_Pos)
+#define GPIO_PUPDR_PUPD1_Pos (2U)  // pull-up/pull-down of pin 1
+#define GPIO_PUPDR_PUPD1_Msk (0x3UL << GPIO_PUPDR_PUPD1_Pos)
+#define GPIO_PUPDR_PUPD1 GPIO_PUPDR_PUPD1_Msk
+#define GPIO_PUPDR_PUPD1_0 (0x1UL << GPIO_PUPDR_PUPD1_Pos)
+#define GPIO_PUPDR_PUPD1_1 (0x2UL << GPIO_PUPDR_PUPD1_Pos)
+#define GPIO_PUPDR_PUPD2_Pos (4U)  // pull-up/pull-down of pin 2
+#define GPIO_PUPDR_PUPD2_Msk (0x3UL << GPIO_PUPDR_PUPD2_Pos)
+#define GPIO_PUPDR_PUPD2 GPIO_PUPDR_PUPD2_Msk
+#define GPIO_PUPDR_PUPD2_0 (0x1UL << GPIO_PUPDR_PUPD2_Pos)
+#define GPIO_PUPDR_PUPD2_1 (0x2UL << GPIO_PUPDR_PUPD2_Pos)
+#define GPIO_PUPDR_PUPD3_Pos (6U)  // pull-up/pull-down of pin 3
+#define GPIO_PUPDR_PUPD3_Msk (0x3UL << GPIO_PUPDR_PUPD3_Pos)
+#define GPIO_PUPDR_PUPD3 GPIO_PUPDR_PUPD3_Msk
+#define GPIO_PUPDR_PUPD3_0 (0x1UL << GPIO_PUPDR_PUPD3_Pos)
+#define GPIO_PUPDR_PUPD3_1 (0x2UL << GPIO_PUPDR_PUPD3_Pos)
+#define GPIO_PUPDR_PUPD4_Pos (8U)  // pull-up/pull-down of pin 4
+#define GPIO_PUPDR_PUPD4_Msk (0x3UL << GPIO_PUPDR_PUPD4_Pos)
+#define GPIO_PUPDR_PUPD4 GPIO_PUPDR_PUPD4_Msk
+#define GPIO_PUPDR_PUPD4_0 (0x1UL << GPIO_PUPDR_PUPD4_Pos)
+#define GPIO_PUPDR_PUPD4_1 (0x2UL << GPIO_PUPDR_PUPD4_Pos)
+#define GPIO_PUPDR_PUPD5_Pos (10U)  // pull-up/pull-down of pin 5
+#define GPIO_PUPDR_PUPD5_Msk (0x3UL << GPIO_PUPDR_PUPD5_Pos)
+#define GPIO_PUPDR_PUPD5 GPIO_PUPDR_PUPD5_Msk
+#define GPIO_PUPDR_PUPD5_0 (0x1UL << GPIO_PUPDR_PUPD5_Pos)
+#define GPIO_PUPDR_PUPD5_1 (0x2UL << GPIO_PUPDR_PUPD5_Pos)
+#define GPIO_PUPDR_PUPD6_Pos (12U)  // pull-up/pull-down of pin 6
+#define GPIO_PUPDR_PUPD6_Msk (0x3UL << GPIO_PUPDR_PUPD6_Pos)
+#define GPIO_PUPDR_PUPD6 GPIO_PUPDR_PUPD6_Msk
+#define GPIO_PUPDR_PUPD6_0 (0x1UL << GPIO_PUPDR_PUPD6_Pos)
+#define GPIO_PUPDR_PUPD6_1 (0x2UL << GPIO_PUPDR_PUPD6_Pos)
+#define GPIO_PUPDR_PUPD7_Pos (14U)  // pull-up/pull-down of pin 7
+#define GPIO_PUPDR_PUPD7_Msk (0x3UL << GPIO_PUPDR_PUPD7_Pos)
+#define GPIO_PUPDR_PUPD7 GPIO_PUPDR_PUPD7_Msk
+#define GPIO_PUPDR_PUPD7_0 (0x1UL << GPIO_PUPDR_PUPD7_Pos)
+#define GPIO_PUPDR_PUPD7_1 (0x2UL << GPIO_PUPDR_PUPD7_Pos)
+#define GPIO_PUPDR_PUPD8_Pos (16U)  // pull-up/pull-down of pin 8
+#define GPIO_PUPDR_PUPD8_Msk (0x3UL << GPIO_PUPDR_PUPD8_Pos)
+#define GPIO_PUPDR_PUPD8 GPIO_PUPDR_PUPD8_Msk
+#define GPIO_PUPDR_PUPD8_0 (0x1UL << GPIO_PUPDR_PUPD8_Pos)
+#define GPIO_PUPDR_PUPD8_1 (0x2UL << GPIO_PUPDR_PUPD8_Pos)
+#define GPIO_PUPDR_PUPD9_Pos (18U)  // pull-up/pull-down of pin 9
+#define GPIO_PUPDR_PUPD9_Msk (0x3UL << GPIO_PUPDR_PUPD9_Pos)
+#define GPIO_PUPDR_PUPD9 GPIO_PUPDR_PUPD9_Msk
+#define GPIO_PUPDR_PUPD9_0 (0x1UL << GPIO_PUPDR_PUPD9_Pos)
+#define GPIO_PUPDR_PUPD9_1 (0x2UL << GPIO_PUPDR_PUPD9_Pos)
+#define GPIO_PUPDR_PUPD10_Pos (20U)  // pull-up/pull-down of pin 10
+#define GPIO_PUPDR_PUPD10_Msk (0x3UL << GPIO_PUPDR_PUPD10_Pos)
+#define GPIO_PUPDR_PUPD10 GPIO_PUPDR_PUPD10_Msk
+#define GPIO_PUPDR_PUPD10_0 (0x1UL << GPIO_PUPDR_PUPD10_Pos)
+#define GPIO_PUPDR_PUPD10_1 (0x2UL << GPIO_PUPDR_PUPD10_Pos)
+#define GPIO_PUPDR_PUPD11_Pos (22U)  // pull-up/pull-down of pin 11
+#define GPIO_PUPDR_PUPD11_Msk (0x3UL << GPIO_PUPDR_PUPD11_Pos)
+#define GPIO_PUPDR_PUPD11 GPIO_PUPDR_PUPD11_Msk
+#define GPIO_PUPDR_PUPD11_0 (0x1UL << GPIO_PUPDR_PUPD11_Pos)
+#define GPIO_PUPDR_PUPD11_1 (0x2UL << GPIO_PUPDR_PUPD11_Pos)
+#define GPIO_PUPDR_PUPD12_Pos (24U)  // pull-up/pull-down of pin 12
+#define GPIO_PUPDR_PUPD12_Msk (0x3UL << GPIO_PUPDR_PUPD12_Pos)
+#define GPIO_PUPDR_PUPD12 GPIO_PUPDR_PUPD12_Msk
+#define GPIO_PUPDR_PUPD12_0 (0x1UL << GPIO_PUPDR_PUPD12_Pos)
+#define GPIO_PUPDR_PUPD12_1 (0x2UL << GPIO_PUPDR_PUPD12_Pos)
+#define GPIO_PUPDR_PUPD13_Pos (26U)  // pull-up/pull-down of pin 13
+#define GPIO_PUPDR_PUPD13_Msk (0x3UL << GPIO_PUPDR_PUPD13_Pos)
+#define GPIO_PUPDR_PUPD13 GPIO_PUPDR_PUPD13_Msk
+#define GPIO_PUPDR_PUPD13_0 (0x1UL << GPIO_PUPDR_PUPD13_Pos)
+#define GPIO_PUPDR_PUPD13_1 (0x2UL << GPIO_PUPDR_PUPD13_Pos)
+#define GPIO_PUPDR_PUPD14_Pos (28U)  // pull-up/pull-down of pin 14
+#define GPIO_PUPDR_PUPD14_Msk (0x3UL << GPIO_PUPDR_PUPD14_Pos)
+#define GPIO_PUPDR_PUPD14 GPIO_PUPDR_PUPD14_Msk
+#define GPIO_PUPDR_PUPD14_0 (0x1UL << GPIO_PUPDR_PUPD14_Pos)
+#define GPIO_PUPDR_PUPD14_1 (0x2UL << GPIO_PUPDR_PUPD14_Pos)
+#define GPIO_PUPDR_PUPD15_Pos (30U)  // pull-up/pull-down of pin 15
+#define GPIO_PUPDR_PUPD15_Msk (0x3UL << GPIO_PUPDR_PUPD15_Pos)
+#define GPIO_PUPDR_PUPD15 GPIO_PUPDR_PUPD15_Msk
+#define GPIO_PUPDR_PUPD15_0 (0x1UL << GPIO_PUPDR_PUPD15_Pos)
+#define GPIO_PUPDR_PUPD15_1 (0x2UL << GPIO_PUPDR_PUPD15_Pos)
+
+// PUPDR, the older field names
+#define GPIO_PUPDR_PUPDR0 GPIO_PUPDR_PUPD0
+#define GPIO_PUPDR_PUPDR0_0 GPIO_PUPDR_PUPD0_0
+#define GPIO_PUPDR_PUPDR0_1 GPIO_PUPDR_PUPD0_1
+#define GPIO_PUPDR_PUPDR1 GPIO_PUPDR_PUPD1
+#define GPIO_PUPDR_PUPDR1_0 GPIO_PUPDR_PUPD1_0
+#define GPIO_PUPDR_PUPDR1_1 GPIO_PUPDR_PUPD1_1
+#define GPIO_PUPDR_PUPDR2 GPIO_PUPDR_PUPD2
+#define GPIO_PUPDR_PUPDR2_0 GPIO_PUPDR_PUPD2_0
+#define GPIO_PUPDR_PUPDR2_1 GPIO_PUPDR_PUPD2_1
+#define GPIO_PUPDR_PUPDR3 GPIO_PUPDR_PUPD3
+#define GPIO_PUPDR_PUPDR3_0 GPIO_PUPDR_PUPD3_0
+#define GPIO_PUPDR_PUPDR3_1 GPIO_PUPDR_PUPD3_1
+#define GPIO_PUPDR_PUPDR4 GPIO_PUPDR_PUPD4
+#define GPIO_PUPDR_PUPDR4_0 GPIO_PUPDR_PUPD4_0
+#define GPIO_PUPDR_PUPDR4_1 GPIO_PUPDR_PUPD4_1
+#define GPIO_PUPDR_PUPDR5 GPIO_PUPDR_PUPD5
+#define GPIO_PUPDR_PUPDR5_0 GPIO_PUPDR_PUPD5_0
+#define GPIO_PUPDR_PUPDR5_1 GPIO_PUPDR_PUPD5_1
+#define GPIO_PUPDR_PUPDR6 GPIO_PUPDR_PUPD6
+#define GPIO_PUPDR_PUPDR6_0 GPIO_PUPDR_PUPD6_0
+#define GPIO_PUPDR_PUPDR6_1 GPIO_PUPDR_PUPD6_1
+#define GPIO_PUPDR_PUPDR7 GPIO_PUPDR_PUPD7
+#define GPIO_PUPDR_PUPDR7_0 GPIO_PUPDR_PUPD7_0
+#define GPIO_PUPDR_PUPDR7_1 GPIO_PUPDR_PUPD7_1
+#define GPIO_PUPDR_PUPDR8 GPIO_PUPDR_PUPD8
+#define GPIO_PUPDR_PUPDR8_0 GPIO_PUPDR_PUPD8_0
+#define GPIO_PUPDR_PUPDR8_1 GPIO_PUPDR_PUPD8_1
+#define GPIO_PUPDR_PUPDR9 GPIO_PUPDR_PUPD9
+#define GPIO_PUPDR_PUPDR9_0 GPIO_PUPDR_PUPD9_0
+#define GPIO_PUPDR_PUPDR9_1 GPIO_PUPDR_PUPD9_1
+#define GPIO_PUPDR_PUPDR10 GPIO_PUPDR_PUPD10
+#define GPIO_PUPDR_PUPDR10_0 GPIO_PUPDR_PUPD10_0
+#define GPIO_PUPDR_PUPDR10_1 GPIO_PUPDR_PUPD10_1
+#define GPIO_PUPDR_PUPDR11 GPIO_PUPDR_PUPD11
+#define GPIO_PUPDR_PUPDR11_0 GPIO_PUPDR_PUPD11_0
+#define GPIO_PUPDR_PUPDR11_1 GPIO_PUPDR_PUPD11_1
+#define GPIO_PUPDR_PUPDR12 GPIO_PUPDR_PUPD12
+#define GPIO_PUPDR_PUPDR12_0 GPIO_PUPDR_PUPD12_0
+#define GPIO_PUPDR_PUPDR12_1 GPIO_PUPDR_PUPD12_1
+#define GPIO_PUPDR_PUPDR13 GPIO_PUPDR_PUPD13
+#define GPIO_PUPDR_PUPDR13_0 GPIO_PUPDR_PUPD13_0
+#define GPIO_PUPDR_PUPDR13_1 GPIO_PUPDR_PUPD13_1
+#define GPIO_PUPDR_PUPDR14 GPIO_PUPDR_PUPD14
+#define GPIO_PUPDR_PUPDR14_0 GPIO_PUPDR_PUPD14_0
+#define GPIO_PUPDR_PUPDR14_1 GPIO_PUPDR_PUPD14_1
+#define GPIO_PUPDR_PUPDR15 GPIO_PUPDR_PUPD15
+#define GPIO_PUPDR_PUPDR15_0 GPIO_PUPDR_PUPD15_0
+#define GPIO_PUPDR_PUPDR15_1 GPIO_PUPDR_PUPD15_1
+
+// IDR: input data
+#define GPIO_IDR_ID0_Pos (0U)  // input level of pin 0
+#define GPIO_IDR_ID0_Msk (0x1UL << GPIO_IDR_ID0_Pos)
+#define GPIO_IDR_ID0 GPIO_IDR_ID0_Msk
+#define GPIO_IDR_ID1_Pos (1U)  // input level of pin 1
+#define GPIO_IDR_ID1_Msk (0x1UL << GPIO_IDR_ID1_Pos)
+#define GPIO_IDR_ID1 GPIO_IDR_ID1_Msk
+#define GPIO_IDR_ID2_Pos (2U)  // input level of pin 2
+#define GPIO_IDR_ID2_Msk (0x1UL << GPIO_IDR_ID2_Pos)
+#define GPIO_IDR_ID2 GPIO_IDR_ID2_Msk
+#define GPIO_IDR_ID3_Pos (3U)  // input level of pin 3
+#define GPIO_IDR_ID3_Msk (0x1UL << GPIO_IDR_ID3_Pos)
+#define GPIO_IDR_ID3 GPIO_IDR_ID3_Msk
+#define GPIO_IDR_ID4_Pos (4U)  // input level of pin 4
+#define GPIO_IDR_ID4_Msk (0x1UL << GPIO_IDR_ID4_Pos)
+#define GPIO_IDR_ID4 GPIO_IDR_ID4_Msk
+#define GPIO_IDR_ID5_Pos (5U)  // input level of pin 5
+#define GPIO_IDR_ID5_Msk (0x1UL << GPIO_IDR_ID5_Pos)
+#define GPIO_IDR_ID5 GPIO_IDR_ID5_Msk
+#define GPIO_IDR_ID6_Pos (6U)  // input level of pin 6
+#define GPIO_IDR_ID6_Msk (0x1UL << GPIO_IDR_ID6_Pos)
+#define GPIO_IDR_ID6 GPIO_IDR_ID6_Msk
+#define GPIO_IDR_ID7_Pos (7U)  // input level of pin 7
+#define GPIO_IDR_ID7_Msk (0x1UL << GPIO_IDR_ID7_Pos)
+#define GPIO_IDR_ID7 GPIO_IDR_ID7_Msk
+#define GPIO_IDR_ID8_Pos (8U)  // input level of pin 8
+#define GPIO_IDR_ID8_Msk (0x1UL << GPIO_IDR_ID8_Pos)
+#define GPIO_IDR_ID8 GPIO_IDR_ID8_Msk
+#define GPIO_IDR_ID9_Pos (9U)  // input level of pin 9
+#define GPIO_IDR_ID9_Msk (0x1UL << GPIO_IDR_ID9_Pos)
+#define GPIO_IDR_ID9 GPIO_IDR_ID9_Msk
+#define GPIO_IDR_ID10_Pos (10U)  // input level of pin 10
+#define GPIO_IDR_ID10_Msk (0x1UL << GPIO_IDR_ID10_Pos)
+#define GPIO_IDR_ID10 GPIO_IDR_ID10_Msk
+#define GPIO_IDR_ID11_Pos (11U)  // input level of pin 11
+#define GPIO_IDR_ID11_Msk (0x1UL << GPIO_IDR_ID11_Pos)
+#define GPIO_IDR_ID11 GPIO_IDR_ID11_Msk
+#define GPIO_IDR_ID12_Pos (12U)  // input level of pin 12
+#define GPIO_IDR_ID12_Msk (0x1UL << GPIO_IDR_ID12_Pos)
+#define GPIO_IDR_ID12 GPIO_IDR_ID12_Msk
+#define GPIO_IDR_ID13_Pos (13U)  // input level of pin 13
+#define GPIO_IDR_ID13_Msk (0x1UL << GPIO_IDR_ID13_Pos)
+#define GPIO_IDR_ID13 GPIO_IDR_ID13_Msk
+#define GPIO_IDR_ID14_Pos (14U)  // input level of pin 14
+#define GPIO_IDR_ID14_Msk (0x1UL << GPIO_IDR_ID14_Pos)
+#define GPIO_IDR_ID14 GPIO_IDR_ID14_Msk
+#define GPIO_IDR_ID15_Pos (15U)  // input level of pin 15
+#define GPIO_IDR_ID15_Msk (0x1UL << GPIO_IDR_ID15_Pos)
+#define GPIO_IDR_ID15 GPIO_IDR_ID15_Msk
+
+// ODR: output data
+#define GPIO_ODR_OD0_Pos (0U)  // output level of pin 0
+#define GPIO_ODR_OD0_Msk (0x1UL << GPIO_ODR_OD0_Pos)
+#define GPIO_ODR_OD0 GPIO_ODR_OD0_Msk
+#define GPIO_ODR_OD1_Pos (1U)  // output level of pin 1
+#define GPIO_ODR_OD1_Msk (0x1UL << GPIO_ODR_OD1_Pos)
+#define GPIO_ODR_OD1 GPIO_ODR_OD1_Msk
+#define GPIO_ODR_OD2_Pos (2U)  // output level of pin 2
+#define GPIO_ODR_OD2_Msk (0x1UL << GPIO_ODR_OD2_Pos)
+#define GPIO_ODR_OD2 GPIO_ODR_OD2_Msk
+#define GPIO_ODR_OD3_Pos (3U)  // output level of pin 3
+#define GPIO_ODR_OD3_Msk (0x1UL << GPIO_ODR_OD3_Pos)
+#define GPIO_ODR_OD3 GPIO_ODR_OD3_Msk
+#define GPIO_ODR_OD4_Pos (4U)  // output level of pin 4
+#define GPIO_ODR_OD4_Msk (0x1UL << GPIO_ODR_OD4_Pos)
+#define GPIO_ODR_OD4 GPIO_ODR_OD4_Msk
+#define GPIO_ODR_OD5_Pos (5U)  // output level of pin 5
+#define GPIO_ODR_OD5_Msk (0x1UL << GPIO_ODR_OD5_Pos)
+#define GPIO_ODR_OD5 GPIO_ODR_OD5_Msk
+#define GPIO_ODR_OD6_Pos (6U)  // output level of pin 6
+#define GPIO_ODR_OD6_Msk (0x1UL << GPIO_ODR_OD6_Pos)
+#define GPIO_ODR_OD6 GPIO_ODR_OD6_Msk
+#define GPIO_ODR_OD7_Pos (7U)  // output level of pin 7
+#define GPIO_ODR_OD7_Msk (0x1UL << GPIO_ODR_OD7_Pos)
+#define GPIO_ODR_OD7 GPIO_ODR_OD7_Msk
+#define GPIO_ODR_OD8_Pos (8U)  // output level of pin 8
+#define GPIO_ODR_OD8_Msk (0x1UL << GPIO_ODR_OD8_Pos)
+#define GPIO_ODR_OD8 GPIO_ODR_OD8_Msk
+#define GPIO_ODR_OD9_Pos (9U)  // output level of pin 9
+#define GPIO_ODR_OD9_Msk (0x1UL << GPIO_ODR_OD9_Pos)
+#define GPIO_ODR_OD9 GPIO_ODR_OD9_Msk
+#define GPIO_ODR_OD10_Pos (10U)  // output level of pin 10
+#define GPIO_ODR_OD10_Msk (0x1UL << GPIO_ODR_OD10_Pos)
+#define GPIO_ODR_OD10 GPIO_ODR_OD10_Msk
+#define GPIO_ODR_OD11_Pos (11U)  // output level of pin 11
+#define GPIO_ODR_OD11_Msk (0x1UL << GPIO_ODR_OD11_Pos)
+#define GPIO_ODR_OD11 GPIO_ODR_OD11_Msk
+#define GPIO_ODR_OD12_Pos (12U)  // output level of pin 12
+#define GPIO_ODR_OD12_Msk (0x1UL << GPIO_ODR_OD12_Pos)
+#define GPIO_ODR_OD12 GPIO_ODR_OD12_Msk
+#define GPIO_ODR_OD13_Pos (13U)  // output level of pin 13
+#define GPIO_ODR_OD13_Msk (0x1UL << GPIO_ODR_OD13_Pos)
+#define GPIO_ODR_OD13 GPIO_ODR_OD13_Msk
+#define GPIO_ODR_OD14_Pos (14U)  // output level of pin 14
+#define GPIO_ODR_OD14_Msk (0x1UL << GPIO_ODR_OD14_Pos)
+#define GPIO_ODR_OD14 GPIO_ODR_OD14_Msk
+#define GPIO_ODR_OD15_Pos (15U)  // output level of pin 15
+#define GPIO_ODR_OD15_Msk (0x1UL << GPIO_ODR_OD15_Pos)
+#define GPIO_ODR_OD15 GPIO_ODR_OD15_Msk
+
+// BSRR: write 1 to set (BSn, bits 15:0) or reset (BRn, bits 31:16) an output; reads 0
+#define GPIO_BSRR_BS0_Pos (0U)  // set of pin 0
+#define GPIO_BSRR_BS0_Msk (0x1UL << GPIO_BSRR_BS0_Pos)
+#define GPIO_BSRR_BS0 GPIO_BSRR_BS0_Msk
+#define GPIO_BSRR_BS1_Pos (1U)  // set of pin 1
+#define GPIO_BSRR_BS1_Msk (0x1UL << GPIO_BSRR_BS1_Pos)
+#define GPIO_BSRR_BS1 GPIO_BSRR_BS1_Msk
+#define GPIO_BSRR_BS2_Pos (2U)  // set of pin 2
+#define GPIO_BSRR_BS2_Msk (0x1UL << GPIO_BSRR_BS2_Pos)
+#define GPIO_BSRR_BS2 GPIO_BSRR_BS2_Msk
+#define GPIO_BSRR_BS3_Pos (3U)  // set of pin 3
+#define GPIO_BSRR_BS3_Msk (0x1UL << GPIO_BSRR_BS3_Pos)
+#define GPIO_BSRR_BS3 GPIO_BSRR_BS3_Msk
+#define GPIO_BSRR_BS4_Pos (4U)  // set of pin 4
+#define GPIO_BSRR_BS4_Msk (0x1UL << GPIO_BSRR_BS4_Pos)
+#define GPIO_BSRR_BS4 GPIO_BSRR_BS4_Msk
+#define GPIO_BSRR_BS5_Pos (5U)  // set of pin 5
+#define GPIO_BSRR_BS5_Msk (0x1UL << GPIO_BSRR_BS5_Pos)
+#define GPIO_BSRR_BS5 GPIO_BSRR_BS5_Msk
+#define GPIO_BSRR_BS6_Pos (6U)  // set of pin 6
+#define GPIO_BSRR_BS6_Msk (0x1UL << GPIO_BSRR_BS6_Pos)
+#define GPIO_BSRR_BS6 GPIO_BSRR_BS6_Msk
+#define GPIO_BSRR_BS7_Pos (7U)  // set of pin 7
+#define GPIO_BSRR_BS7_Msk (0x1UL << GPIO_BSRR_BS7_Pos)
+#define GPIO_BSRR_BS7 GPIO_BSRR_BS7_Msk
+#define GPIO_BSRR_BS8_Pos (8U)  // set of pin 8
+#define GPIO_BSRR_BS8_Msk (0x1UL << GPIO_BSRR_BS8_Pos)
+#define GPIO_BSRR_BS8 GPIO_BSRR_BS8_Msk
+#define GPIO_BSRR_BS9_Pos (9U)  // set of pin 9
+#define GPIO_BSRR_BS9_Msk (0x1UL << GPIO_BSRR_BS9_Pos)
+#define GPIO_BSRR_BS9 GPIO_BSRR_BS9_Msk
+#define GPIO_BSRR_BS10_Pos (10U)  // set of pin 10
+#define GPIO_BSRR_BS10_Msk (0x1UL << GPIO_BSRR_BS10_Pos)
+#define GPIO_BSRR_BS10 GPIO_BSRR_BS10_Msk
+#define GPIO_BSRR_BS11_Pos (11U)  // set of pin 11
+#define GPIO_BSRR_BS11_Msk (0x1UL << GPIO_BSRR_BS11_Pos)
+#define GPIO_BSRR_BS11 GPIO_BSRR_BS11_Msk
+#define GPIO_BSRR_BS12_Pos (12U)  // set of pin 12
+#define GPIO_BSRR_BS12_Msk (0x1UL << GPIO_BSRR_BS12_Pos)
+#define GPIO_BSRR_BS12 GPIO_BSRR_BS12_Msk
+#define GPIO_BSRR_BS13_Pos (13U)  // set of pin 13
+#define GPIO_BSRR_BS13_Msk (0x1UL << GPIO_BSRR_BS13_Pos)
+#define GPIO_BSRR_BS13 GPIO_BSRR_BS13_Msk
+#define GPIO_BSRR_BS14_Pos (14U)  // set of pin 14
+#define GPIO_BSRR_BS14_Msk (0x1UL << GPIO_BSRR_BS14_Pos)
+#define GPIO_BSRR_BS14 GPIO_BSRR_BS14_Msk
+#define GPIO_BSRR_BS15_Pos (15U)  // set of pin 15
+#define GPIO_BSRR_BS15_Msk (0x1UL << GPIO_BSRR_BS15_Pos)
+#define GPIO_BSRR_BS15 GPIO_BSRR_BS15_Msk
+#define GPIO_BSRR_BR0_Pos (16U)  // reset of pin 0
+#define GPIO_BSRR_BR0_Msk (0x1UL << GPIO_BSRR_BR0_Pos)
+#define GPIO_BSRR_BR0 GPIO_BSRR_BR0_Msk
+#define GPIO_BSRR_BR1_Pos (17U)  // reset of pin 1
+#define GPIO_BSRR_BR1_Msk (0x1UL << GPIO_BSRR_BR1_Pos)
+#define GPIO_BSRR_BR1 GPIO_BSRR_BR1_Msk
+#define GPIO_BSRR_BR2_Pos (18U)  // reset of pin 2
+#define GPIO_BSRR_BR2_Msk (0x1UL << GPIO_BSRR_BR2_Pos)
+#define GPIO_BSRR_BR2 GPIO_BSRR_BR2_Msk
+#define GPIO_BSRR_BR3_Pos (19U)  // reset of pin 3
+#define GPIO_BSRR_BR3_Msk (0x1UL << GPIO_BSRR_BR3_Pos)
+#define GPIO_BSRR_BR3 GPIO_BSRR_BR3_Msk
+#define GPIO_BSRR_BR4_Pos (20U)  // reset of pin 4
+#define GPIO_BSRR_BR4_Msk (0x1UL << GPIO_BSRR_BR4_Pos)
+#define GPIO_BSRR_BR4 GPIO_BSRR_BR4_Msk
+#define GPIO_BSRR_BR5_Pos (21U)  // reset of pin 5
+#define GPIO_BSRR_BR5_Msk (0x1UL << GPIO_BSRR_BR5_Pos)
+#define GPIO_BSRR_BR5 GPIO_BSRR_BR5_Msk
+#define GPIO_BSRR_BR6_Pos (22U)  // reset of pin 6
+#define GPIO_BSRR_BR6_Msk (0x1UL << GPIO_BSRR_BR6_Pos)
+#define GPIO_BSRR_BR6 GPIO_BSRR_BR6_Msk
+#define GPIO_BSRR_BR7_Pos (23U)  // reset of pin 7
+#define GPIO_BSRR_BR7_Msk (0x1UL << GPIO_BSRR_BR7_Pos)
+#define GPIO_BSRR_BR7 GPIO_BSRR_BR7_Msk
+#define GPIO_BSRR_BR8_Pos (24U)  // reset of pin 8
+#define GPIO_BSRR_BR8_Msk (0x1UL << GPIO_BSRR_BR8_Pos)
+#define GPIO_BSRR_BR8 GPIO_BSRR_BR8_Msk
+#define GPIO_BSRR_BR9_Pos (25U)  // reset of pin 9
+#define GPIO_BSRR_BR9_Msk (0x1UL << GPIO_BSRR_BR9_Pos)
+#define GPIO_BSRR_BR9 GPIO_BSRR_BR9_Msk
+#define GPIO_BSRR_BR10_Pos (26U)  // reset of pin 10
+#define GPIO_BSRR_BR10_Msk (0x1UL << GPIO_BSRR_BR10_Pos)
+#define GPIO_BSRR_BR10 GPIO_BSRR_BR10_Msk
+#define GPIO_BSRR_BR11_Pos (27U)  // reset of pin 11
+#define GPIO_BSRR_BR11_Msk (0x1UL << GPIO_BSRR_BR11_Pos)
+#define GPIO_BSRR_BR11 GPIO_BSRR_BR11_Msk
+#define GPIO_BSRR_BR12_Pos (28U)  // reset of pin 12
+#define GPIO_BSRR_BR12_Msk (0x1UL << GPIO_BSRR_BR12_Pos)
+#define GPIO_BSRR_BR12 GPIO_BSRR_BR12_Msk
+#define GPIO_BSRR_BR13_Pos (29U)  // reset of pin 13
+#define GPIO_BSRR_BR13_Msk (0x1UL << GPIO_BSRR_BR13_Pos)
+#define GPIO_BSRR_BR13 GPIO_BSRR_BR13_Msk
+#define GPIO_BSRR_BR14_Pos (30U)  // reset of pin 14
+#define GPIO_BSRR_BR14_Msk (0x1UL << GPIO_BSRR_BR14_Pos)
+#define GPIO_BSRR_BR14 GPIO_BSRR_BR14_Msk
+#define GPIO_BSRR_BR15_Pos (31U)  // reset of pin 15
+#define GPIO_BSRR_BR15_Msk (0x1UL << GPIO_BSRR_BR15_Pos)
+#define GPIO_BSRR_BR15 GPIO_BSRR_BR15_Msk
+
+// LCKR: configuration lock
+#define GPIO_LCKR_LCK0_Pos (0U)  // lock of pin 0
+#define GPIO_LCKR_LCK0_Msk (0x1UL << GPIO_LCKR_LCK0_Pos)
+#define GPIO_LCKR_LCK0 GPIO_LCKR_LCK0_Msk
+#define GPIO_LCKR_LCK1_Pos (1U)  // lock of pin 1
+#define GPIO_LCKR_LCK1_Msk (0x1UL << GPIO_LCKR_LCK1_Pos)
+#define GPIO_LCKR_LCK1 GPIO_LCKR_LCK1_Msk
+#define GPIO_LCKR_LCK2_Pos (2U)  // lock of pin 2
+#define GPIO_LCKR_LCK2_Msk (0x1UL << GPIO_LCKR_LCK2_Pos)
+#define GPIO_LCKR_LCK2 GPIO_LCKR_LCK2_Msk
+#define GPIO_LCKR_LCK3_Pos (3U)  // lock of pin 3
+#define GPIO_LCKR_LCK3_Msk (0x1UL << GPIO_LCKR_LCK3_Pos)
+#define GPIO_LCKR_LCK3 GPIO_LCKR_LCK3_Msk
+#define GPIO_LCKR_LCK4_Pos (4U)  // lock of pin 4
+#define GPIO_LCKR_LCK4_Msk (0x1UL << GPIO_LCKR_LCK4_Pos)
+#define GPIO_LCKR_LCK4 GPIO_LCKR_LCK4_Msk
+#define GPIO_LCKR_LCK5_Pos (5U)  // lock of pin 5
+#define GPIO_LCKR_LCK5_Msk (0x1UL << GPIO_LCKR_LCK5_Pos)
+#define GPIO_LCKR_LCK5 GPIO_LCKR_LCK5_Msk
+#define GPIO_LCKR_LCK6_Pos (6U)  // lock of pin 6
+#define GPIO_LCKR_LCK6_Msk (0x1UL << GPIO_LCKR_LCK6_Pos)
+#define GPIO_LCKR_LCK6 GPIO_LCKR_LCK6_Msk
+#define GPIO_LCKR_LCK7_Pos (7U)  // lock of pin 7
+#define GPIO_LCKR_LCK7_Msk (0x1UL << GPIO_LCKR_LCK7_Pos)
+#define GPIO_LCKR_LCK7 GPIO_LCKR_LCK7_Msk
+#define GPIO_LCKR_LCK8_Pos (8U)  // lock of pin 8
+#define GPIO_LCKR_LCK8_Msk (0x1UL << GPIO_LCKR_LCK8_Pos)
+#define GPIO_LCKR_LCK8 GPIO_LCKR_LCK8_Msk
+#define GPIO_LCKR_LCK9_Pos (9U)  // lock of pin 9
+#define GPIO_LCKR_LCK9_Msk (0x1UL << GPIO_LCKR_LCK9_Pos)
+#define GPIO_LCKR_LCK9 GPIO_LCKR_LCK9_Msk
+#define GPIO_LCKR_LCK10_Pos (10U)  // lock of pin 10
+#define GPIO_LCKR_LCK10_Msk (0x1UL << GPIO_LCKR_LCK10_Pos)
+#define GPIO_LCKR_LCK10 GPIO_LCKR_LCK10_Msk
+#define GPIO_LCKR_LCK11_Pos (11U)  // lock of pin 11
+#define GPIO_LCKR_LCK11_Msk (0x1UL << GPIO_LCKR_LCK11_Pos)
+#define GPIO_LCKR_LCK11 GPIO_LCKR_LCK11_Msk
+#define GPIO_LCKR_LCK12_Pos (12U)  // lock of pin 12
+#define GPIO_LCKR_LCK12_Msk (0x1UL << GPIO_LCKR_LCK12_Pos)
+#define GPIO_LCKR_LCK12 GPIO_LCKR_LCK12_Msk
+#define GPIO_LCKR_LCK13_Pos (13U)  // lock of pin 13
+#define GPIO_LCKR_LCK13_Msk (0x1UL << GPIO_LCKR_LCK13_Pos)
+#define GPIO_LCKR_LCK13 GPIO_LCKR_LCK13_Msk
+#define GPIO_LCKR_LCK14_Pos (14U)  // lock of pin 14
+#define GPIO_LCKR_LCK14_Msk (0x1UL << GPIO_LCKR_LCK14_Pos)
+#define GPIO_LCKR_LCK14 GPIO_LCKR_LCK14_Msk
+#define GPIO_LCKR_LCK15_Pos (15U)  // lock of pin 15
+#define GPIO_LCKR_LCK15_Msk (0x1UL << GPIO_LCKR_LCK15_Pos)
+#define GPIO_LCKR_LCK15 GPIO_LCKR_LCK15_Msk
+#define GPIO_LCKR_LCKK_Pos (16U)  // lock key
+#define GPIO_LCKR_LCKK_Msk (0x1UL << GPIO_LCKR_LCKK_Pos)
+#define GPIO_LCKR_LCKK GPIO_LCKR_LCKK_Msk
+
+// AFR[0] (AFRL, pins 0-7) and AFR[1] (AFRH, pins 8-15): four bits per pin, AF0..AF15
+#define GPIO_AFRL_AFSEL0_Pos (0U)  // alternate function of pin 0
+#define GPIO_AFRL_AFSEL0_Msk (0xFUL << GPIO_AFRL_AFSEL0_Pos)
+#define GPIO_AFRL_AFSEL0 GPIO_AFRL_AFSEL0_Msk
+#define GPIO_AFRL_AFSEL0_0 (0x1UL << GPIO_AFRL_AFSEL0_Pos)
+#define GPIO_AFRL_AFSEL0_1 (0x2UL << GPIO_AFRL_AFSEL0_Pos)
+#define GPIO_AFRL_AFSEL0_2 (0x4UL << GPIO_AFRL_AFSEL0_Pos)
+#define GPIO_AFRL_AFSEL0_3 (0x8UL << GPIO_AFRL_AFSEL0_Pos)
+#define GPIO_AFRL_AFRL0_Pos GPIO_AFRL_AFSEL0_Pos
+#define GPIO_AFRL_AFRL0_Msk GPIO_AFRL_AFSEL0_Msk
+#define GPIO_AFRL_AFRL0 GPIO_AFRL_AFSEL0
+#define GPIO_AFRL_AFRL0_0 GPIO_AFRL_AFSEL0_0
+#define GPIO_AFRL_AFRL0_1 GPIO_AFRL_AFSEL0_1
+#define GPIO_AFRL_AFRL0_2 GPIO_AFRL_AFSEL0_2
+#define GPIO_AFRL_AFRL0_3 GPIO_AFRL_AFSEL0_3
+#define GPIO_AFRL_AFSEL1_Pos (4U)  // alternate function of pin 1
+#define GPIO_AFRL_AFSEL1_Msk (0xFUL << GPIO_AFRL_AFSEL1_Pos)
+#define GPIO_AFRL_AFSEL1 GPIO_AFRL_AFSEL1_Msk
+#define GPIO_AFRL_AFSEL1_0 (0x1UL << GPIO_AFRL_AFSEL1_Pos)
+#define GPIO_AFRL_AFSEL1_1 (0x2UL << GPIO_AFRL_AFSEL1_Pos)
+#define GPIO_AFRL_AFSEL1_2 (0x4UL << GPIO_AFRL_AFSEL1_Pos)
+#define GPIO_AFRL_AFSEL1_3 (0x8UL << GPIO_AFRL_AFSEL1_Pos)
+#define GPIO_AFRL_AFRL1_Pos GPIO_AFRL_AFSEL1_Pos
+#define GPIO_AFRL_AFRL1_Msk GPIO_AFRL_AFSEL1_Msk
+#define GPIO_AFRL_AFRL1 GPIO_AFRL_AFSEL1
+#define GPIO_AFRL_AFRL1_0 GPIO_AFRL_AFSEL1_0
+#define GPIO_AFRL_AFRL1_1 GPIO_AFRL_AFSEL1_1
+#define GPIO_AFRL_AFRL1_2 GPIO_AFRL_AFSEL1_2
+#define GPIO_AFRL_AFRL1_3 GPIO_AFRL_AFSEL1_3
+#define GPIO_AFRL_AFSEL2_Pos (8U)  // alternate function of pin 2
+#define GPIO_AFRL_AFSEL2_Msk (0xFUL << GPIO_AFRL_AFSEL2_Pos)
+#define GPIO_AFRL_AFSEL2 GPIO_AFRL_AFSEL2_Msk
+#define GPIO_AFRL_AFSEL2_0 (0x1UL << GPIO_AFRL_AFSEL2_Pos)
+#define GPIO_AFRL_AFSEL2_1 (0x2UL << GPIO_AFRL_AFSEL2_Pos)
+#define GPIO_AFRL_AFSEL2_2 (0x4UL << GPIO_AFRL_AFSEL2_Pos)
+#define GPIO_AFRL_AFSEL2_3 (0x8UL << GPIO_AFRL_AFSEL2_Pos)
+#define GPIO_AFRL_AFRL2_Pos GPIO_AFRL_AFSEL2_Pos
+#define GPIO_AFRL_AFRL2_Msk GPIO_AFRL_AFSEL2_Msk
+#define GPIO_AFRL_AFRL2 GPIO_AFRL_AFSEL2
+#define GPIO_AFRL_AFRL2_0 GPIO_AFRL_AFSEL2_0
+#define GPIO_AFRL_AFRL2_1 GPIO_AFRL_AFSEL2_1
+#define GPIO_AFRL_AFRL2_2 GPIO_AFRL_AFSEL2_2
+#define GPIO_AFRL_AFRL2_3 GPIO_AFRL_AFSEL2_3
+#define GPIO_AFRL_AFSEL3_Pos (12U)  // alternate function of pin 3
+#define GPIO_AFRL_AFSEL3_Msk (0xFUL << GPIO_AFRL_AFSEL3_Pos)
+#define GPIO_AFRL_AFSEL3 GPIO_AFRL_AFSEL3_Msk
+#define GPIO_AFRL_AFSEL3_0 (0x1UL << GPIO_AFRL_AFSEL3_Pos)
+#define GPIO_AFRL_AFSEL3_1 (0x2UL << GPIO_AFRL_AFSEL3_Pos)
+#define GPIO_AFRL_AFSEL3_2 (0x4UL << GPIO_AFRL_AFSEL3_Pos)
+#define GPIO_AFRL_AFSEL3_3 (0x8UL << GPIO_AFRL_AFSEL3_Pos)
+#define GPIO_AFRL_AFRL3_Pos GPIO_AFRL_AFSEL3_Pos
+#define GPIO_AFRL_AFRL3_Msk GPIO_AFRL_AFSEL3_Msk
+#define GPIO_AFRL_AFRL3 GPIO_AFRL_AFSEL3
+#define GPIO_AFRL_AFRL3_0 GPIO_AFRL_AFSEL3_0
+#define GPIO_AFRL_AFRL3_1 GPIO_AFRL_AFSEL3_1
+#define GPIO_AFRL_AFRL3_2 GPIO_AFRL_AFSEL3_2
+#define GPIO_AFRL_AFRL3_3 GPIO_AFRL_AFSEL3_3
+#define GPIO_AFRL_AFSEL4_Pos (16U)  // alternate function of pin 4
+#define GPIO_AFRL_AFSEL4_Msk (0xFUL << GPIO_AFRL_AFSEL4_Pos)
+#define GPIO_AFRL_AFSEL4 GPIO_AFRL_AFSEL4_Msk
+#define GPIO_AFRL_AFSEL4_0 (0x1UL << GPIO_AFRL_AFSEL4_Pos)
+#define GPIO_AFRL_AFSEL4_1 (0x2UL << GPIO_AFRL_AFSEL4_Pos)
+#define GPIO_AFRL_AFSEL4_2 (0x4UL << GPIO_AFRL_AFSEL4_Pos)
+#define GPIO_AFRL_AFSEL4_3 (0x8UL << GPIO_AFRL_AFSEL4_Pos)
+#define GPIO_AFRL_AFRL4_Pos GPIO_AFRL_AFSEL4_Pos
+#define GPIO_AFRL_AFRL4_Msk GPIO_AFRL_AFSEL4_Msk
+#define GPIO_AFRL_AFRL4 GPIO_AFRL_AFSEL4
+#define GPIO_AFRL_AFRL4_0 GPIO_AFRL_AFSEL4_0
+#define GPIO_AFRL_AFRL4_1 GPIO_AFRL_AFSEL4_1
+#define GPIO_AFRL_AFRL4_2 GPIO_AFRL_AFSEL4_2
+#define GPIO_AFRL_AFRL4_3 GPIO_AFRL_AFSEL4_3
+#define GPIO_AFRL_AFSEL5_Pos (20U)  // alternate function of pin 5
+#define GPIO_AFRL_AFSEL5_Msk (0xFUL << GPIO_AFRL_AFSEL5_Pos)
+#define GPIO_AFRL_AFSEL5 GPIO_AFRL_AFSEL5_Msk
+#define GPIO_AFRL_AFSEL5_0 (0x1UL << GPIO_AFRL_AFSEL5_Pos)
+#define GPIO_AFRL_AFSEL5_1 (0x2UL << GPIO_AFRL_AFSEL5_Pos)
+#define GPIO_AFRL_AFSEL5_2 (0x4UL << GPIO_AFRL_AFSEL5_Pos)
+#define GPIO_AFRL_AFSEL5_3 (0x8UL << GPIO_AFRL_AFSEL5_Pos)
+#define GPIO_AFRL_AFRL5_Pos GPIO_AFRL_AFSEL5_Pos
+#define GPIO_AFRL_AFRL5_Msk GPIO_AFRL_AFSEL5_Msk
+#define GPIO_AFRL_AFRL5 GPIO_AFRL_AFSEL5
+#define GPIO_AFRL_AFRL5_0 GPIO_AFRL_AFSEL5_0
+#define GPIO_AFRL_AFRL5_1 GPIO_AFRL_AFSEL5_1
+#define GPIO_AFRL_AFRL5_2 GPIO_AFRL_AFSEL5_2
+#define GPIO_AFRL_AFRL5_3 GPIO_AFRL_AFSEL5_3
+#define GPIO_AFRL_AFSEL6_Pos (24U)  // alternate function of pin 6
+#define GPIO_AFRL_AFSEL6_Msk (0xFUL << GPIO_AFRL_AFSEL6_Pos)
+#define GPIO_AFRL_AFSEL6 GPIO_AFRL_AFSEL6_Msk
+#define GPIO_AFRL_AFSEL6_0 (0x1UL << GPIO_AFRL_AFSEL6_Pos)
+#define GPIO_AFRL_AFSEL6_1 (0x2UL << GPIO_AFRL_AFSEL6_Pos)
+#define GPIO_AFRL_AFSEL6_2 (0x4UL << GPIO_AFRL_AFSEL6_Pos)
+#define GPIO_AFRL_AFSEL6_3 (0x8UL << GPIO_AFRL_AFSEL6_Pos)
+#define GPIO_AFRL_AFRL6_Pos GPIO_AFRL_AFSEL6_Pos
+#define GPIO_AFRL_AFRL6_Msk GPIO_AFRL_AFSEL6_Msk
+#define GPIO_AFRL_AFRL6 GPIO_AFRL_AFSEL6
+#define GPIO_AFRL_AFRL6_0 GPIO_AFRL_AFSEL6_0
+#define GPIO_AFRL_AFRL6_1 GPIO_AFRL_AFSEL6_1
+#define GPIO_AFRL_AFRL6_2 GPIO_AFRL_AFSEL6_2
+#define GPIO_AFRL_AFRL6_3 GPIO_AFRL_AFSEL6_3
+#define GPIO_AFRL_AFSEL7_Pos (28U)  // alternate function of pin 7
+#define GPIO_AFRL_AFSEL7_Msk (0xFUL << GPIO_AFRL_AFSEL7_Pos)
+#define GPIO_AFRL_AFSEL7 GPIO_AFRL_AFSEL7_Msk
+#define GPIO_AFRL_AFSEL7_0 (0x1UL << GPIO_AFRL_AFSEL7_Pos)
+#define GPIO_AFRL_AFSEL7_1 (0x2UL << GPIO_AFRL_AFSEL7_Pos)
+#define GPIO_AFRL_AFSEL7_2 (0x4UL << GPIO_AFRL_AFSEL7_Pos)
+#define GPIO_AFRL_AFSEL7_3 (0x8UL << GPIO_AFRL_AFSEL7_Pos)
+#define GPIO_AFRL_AFRL7_Pos GPIO_AFRL_AFSEL7_Pos
+#define GPIO_AFRL_AFRL7_Msk GPIO_AFRL_AFSEL7_Msk
+#define GPIO_AFRL_AFRL7 GPIO_AFRL_AFSEL7
+#define GPIO_AFRL_AFRL7_0 GPIO_AFRL_AFSEL7_0
+#define GPIO_AFRL_AFRL7_1 GPIO_AFRL_AFSEL7_1
+#define GPIO_AFRL_AFRL7_2 GPIO_AFRL_AFSEL7_2
+#define GPIO_AFRL_AFRL7_3 GPIO_AFRL_AFSEL7_3
+#define GPIO_AFRH_AFSEL8_Pos (0U)  // alternate function of pin 8
+#define GPIO_AFRH_AFSEL8_Msk (0xFUL << GPIO_AFRH_AFSEL8_Pos)
+#define GPIO_AFRH_AFSEL8 GPIO_AFRH_AFSEL8_Msk
+#define GPIO_AFRH_AFSEL8_0 (0x1UL << GPIO_AFRH_AFSEL8_Pos)
+#define GPIO_AFRH_AFSEL8_1 (0x2UL << GPIO_AFRH_AFSEL8_Pos)
+#define GPIO_AFRH_AFSEL8_2 (0x4UL << GPIO_AFRH_AFSEL8_Pos)
+#define GPIO_AFRH_AFSEL8_3 (0x8UL << GPIO_AFRH_AFSEL8_Pos)
+#define GPIO_AFRH_AFRH8_Pos GPIO_AFRH_AFSEL8_Pos
+#define GPIO_AFRH_AFRH8_Msk GPIO_AFRH_AFSEL8_Msk
+#define GPIO_AFRH_AFRH8 GPIO_AFRH_AFSEL8
+#define GPIO_AFRH_AFRH8_0 GPIO_AFRH_AFSEL8_0
+#define GPIO_AFRH_AFRH8_1 GPIO_AFRH_AFSEL8_1
+#define GPIO_AFRH_AFRH8_2 GPIO_AFRH_AFSEL8_2
+#define GPIO_AFRH_AFRH8_3 GPIO_AFRH_AFSEL8_3
+#define GPIO_AFRH_AFSEL9_Pos (4U)  // alternate function of pin 9
+#define GPIO_AFRH_AFSEL9_Msk (0xFUL << GPIO_AFRH_AFSEL9_Pos)
+#define GPIO_AFRH_AFSEL9 GPIO_AFRH_AFSEL9_Msk
+#define GPIO_AFRH_AFSEL9_0 (0x1UL << GPIO_AFRH_AFSEL9_Pos)
+#define GPIO_AFRH_AFSEL9_1 (0x2UL << GPIO_AFRH_AFSEL9_Pos)
+#define GPIO_AFRH_AFSEL9_2 (0x4UL << GPIO_AFRH_AFSEL9_Pos)
+#define GPIO_AFRH_AFSEL9_3 (0x8UL << GPIO_AFRH_AFSEL9_Pos)
+#define GPIO_AFRH_AFRH9_Pos GPIO_AFRH_AFSEL9_Pos
+#define GPIO_AFRH_AFRH9_Msk GPIO_AFRH_AFSEL9_Msk
+#define GPIO_AFRH_AFRH9 GPIO_AFRH_AFSEL9
+#define GPIO_AFRH_AFRH9_0 GPIO_AFRH_AFSEL9_0
+#define GPIO_AFRH_AFRH9_1 GPIO_AFRH_AFSEL9_1
+#define GPIO_AFRH_AFRH9_2 GPIO_AFRH_AFSEL9_2
+#define GPIO_AFRH_AFRH9_3 GPIO_AFRH_AFSEL9_3
+#define GPIO_AFRH_AFSEL10_Pos (8U)  // alternate function of pin 10
+#define GPIO_AFRH_AFSEL10_Msk (0xFUL << GPIO_AFRH_AFSEL10_Pos)
+#define GPIO_AFRH_AFSEL10 GPIO_AFRH_AFSEL10_Msk
+#define GPIO_AFRH_AFSEL10_0 (0x1UL << GPIO_AFRH_AFSEL10_Pos)
+#define GPIO_AFRH_AFSEL10_1 (0x2UL << GPIO_AFRH_AFSEL10_Pos)
+#define GPIO_AFRH_AFSEL10_2 (0x4UL << GPIO_AFRH_AFSEL10_Pos)
+#define GPIO_AFRH_AFSEL10_3 (0x8UL << GPIO_AFRH_AFSEL10_Pos)
+#define GPIO_AFRH_AFRH10_Pos GPIO_AFRH_AFSEL10_Pos
+#define GPIO_AFRH_AFRH10_Msk GPIO_AFRH_AFSEL10_Msk
+#define GPIO_AFRH_AFRH10 GPIO_AFRH_AFSEL10
+#define GPIO_AFRH_AFRH10_0 GPIO_AFRH_AFSEL10_0
+#define GPIO_AFRH_AFRH10_1 GPIO_AFRH_AFSEL10_1
+#define GPIO_AFRH_AFRH10_2 GPIO_AFRH_AFSEL10_2
+#define GPIO_AFRH_AFRH10_3 GPIO_AFRH_AFSEL10_3
+#define GPIO_AFRH_AFSEL11_Pos (12U)  // alternate function of pin 11
+#define GPIO_AFRH_AFSEL11_Msk (0xFUL << GPIO_AFRH_AFSEL11_Pos)
+#define GPIO_AFRH_AFSEL11 GPIO_AFRH_AFSEL11_Msk
+#define GPIO_AFRH_AFSEL11_0 (0x1UL << GPIO_AFRH_AFSEL11_Pos)
+#define GPIO_AFRH_AFSEL11_1 (0x2UL << GPIO_AFRH_AFSEL11_Pos)
+#define GPIO_AFRH_AFSEL11_2 (0x4UL << GPIO_AFRH_AFSEL11_Pos)
+#define GPIO_AFRH_AFSEL11_3 (0x8UL << GPIO_AFRH_AFSEL11_Pos)
+#define GPIO_AFRH_AFRH11_Pos GPIO_AFRH_AFSEL11_Pos
+#define GPIO_AFRH_AFRH11_Msk GPIO_AFRH_AFSEL11_Msk
+#define GPIO_AFRH_AFRH11 GPIO_AFRH_AFSEL11
+#define GPIO_AFRH_AFRH11_0 GPIO_AFRH_AFSEL11_0
+#define GPIO_AFRH_AFRH11_1 GPIO_AFRH_AFSEL11_1
+#define GPIO_AFRH_AFRH11_2 GPIO_AFRH_AFSEL11_2
+#define GPIO_AFRH_AFRH11_3 GPIO_AFRH_AFSEL11_3
+#define GPIO_AFRH_AFSEL12_Pos (16U)  // alternate function of pin 12
+#define GPIO_AFRH_AFSEL12_Msk (0xFUL << GPIO_AFRH_AFSEL12_Pos)
+#define GPIO_AFRH_AFSEL12 GPIO_AFRH_AFSEL12_Msk
+#define GPIO_AFRH_AFSEL12_0 (0x1UL << GPIO_AFRH_AFSEL12_Pos)
+#define GPIO_AFRH_AFSEL12_1 (0x2UL << GPIO_AFRH_AFSEL12_Pos)
+#define GPIO_AFRH_AFSEL12_2 (0x4UL << GPIO_AFRH_AFSEL12_Pos)
+#define GPIO_AFRH_AFSEL12_3 (0x8UL << GPIO_AFRH_AFSEL12_Pos)
+#define GPIO_AFRH_AFRH12_Pos GPIO_AFRH_AFSEL12_Pos
+#define GPIO_AFRH_AFRH12_Msk GPIO_AFRH_AFSEL12_Msk
+#define GPIO_AFRH_AFRH12 GPIO_AFRH_AFSEL12
+#define GPIO_AFRH_AFRH12_0 GPIO_AFRH_AFSEL12_0
+#define GPIO_AFRH_AFRH12_1 GPIO_AFRH_AFSEL12_1
+#define GPIO_AFRH_AFRH12_2 GPIO_AFRH_AFSEL12_2
+#define GPIO_AFRH_AFRH12_3 GPIO_AFRH_AFSEL12_3
+#define GPIO_AFRH_AFSEL13_Pos (20U)  // alternate function of pin 13
+#define GPIO_AFRH_AFSEL13_Msk (0xFUL << GPIO_AFRH_AFSEL13_Pos)
+#define GPIO_AFRH_AFSEL13 GPIO_AFRH_AFSEL13_Msk
+#define GPIO_AFRH_AFSEL13_0 (0x1UL << GPIO_AFRH_AFSEL13_Pos)
+#define GPIO_AFRH_AFSEL13_1 (0x2UL << GPIO_AFRH_AFSEL13_Pos)
+#define GPIO_AFRH_AFSEL13_2 (0x4UL << GPIO_AFRH_AFSEL13_Pos)
+#define GPIO_AFRH_AFSEL13_3 (0x8UL << GPIO_AFRH_AFSEL13_Pos)
+#define GPIO_AFRH_AFRH13_Pos GPIO_AFRH_AFSEL13_Pos
+#define GPIO_AFRH_AFRH13_Msk GPIO_AFRH_AFSEL13_Msk
+#define GPIO_AFRH_AFRH13 GPIO_AFRH_AFSEL13
+#define GPIO_AFRH_AFRH13_0 GPIO_AFRH_AFSEL13_0
+#define GPIO_AFRH_AFRH13_1 GPIO_AFRH_AFSEL13_1
+#define GPIO_AFRH_AFRH13_2 GPIO_AFRH_AFSEL13_2
+#define GPIO_AFRH_AFRH13_3 GPIO_AFRH_AFSEL13_3
+#define GPIO_AFRH_AFSEL14_Pos (24U)  // alternate function of pin 14
+#define GPIO_AFRH_AFSEL14_Msk (0xFUL << GPIO_AFRH_AFSEL14_Pos)
+#define GPIO_AFRH_AFSEL14 GPIO_AFRH_AFSEL14_Msk
+#define GPIO_AFRH_AFSEL14_0 (0x1UL << GPIO_AFRH_AFSEL14_Pos)
+#define GPIO_AFRH_AFSEL14_1 (0x2UL << GPIO_AFRH_AFSEL14_Pos)
+#define GPIO_AFRH_AFSEL14_2 (0x4UL << GPIO_AFRH_AFSEL14_Pos)
+#define GPIO_AFRH_AFSEL14_3 (0x8UL << GPIO_AFRH_AFSEL14_Pos)
+#define GPIO_AFRH_AFRH14_Pos GPIO_AFRH_AFSEL14_Pos
+#define GPIO_AFRH_AFRH14_Msk GPIO_AFRH_AFSEL14_Msk
+#define GPIO_AFRH_AFRH14 GPIO_AFRH_AFSEL14
+#define GPIO_AFRH_AFRH14_0 GPIO_AFRH_AFSEL14_0
+#define GPIO_AFRH_AFRH14_1 GPIO_AFRH_AFSEL14_1
+#define GPIO_AFRH_AFRH14_2 GPIO_AFRH_AFSEL14_2
+#define GPIO_AFRH_AFRH14_3 GPIO_AFRH_AFSEL14_3
+#define GPIO_AFRH_AFSEL15_Pos (28U)  // alternate function of pin 15
+#define GPIO_AFRH_AFSEL15_Msk (0xFUL << GPIO_AFRH_AFSEL15_Pos)
+#define GPIO_AFRH_AFSEL15 GPIO_AFRH_AFSEL15_Msk
+#define GPIO_AFRH_AFSEL15_0 (0x1UL << GPIO_AFRH_AFSEL15_Pos)
+#define GPIO_AFRH_AFSEL15_1 (0x2UL << GPIO_AFRH_AFSEL15_Pos)
+#define GPIO_AFRH_AFSEL15_2 (0x4UL << GPIO_AFRH_AFSEL15_Pos)
+#define GPIO_AFRH_AFSEL15_3 (0x8UL << GPIO_AFRH_AFSEL15_Pos)
+#define GPIO_AFRH_AFRH15_Pos GPIO_AFRH_AFSEL15_Pos
+#define GPIO_AFRH_AFRH15_Msk GPIO_AFRH_AFSEL15_Msk
+#define GPIO_AFRH_AFRH15 GPIO_AFRH_AFSEL15
+#define GPIO_AFRH_AFRH15_0 GPIO_AFRH_AFSEL15_0
+#define GPIO_AFRH_AFRH15_1 GPIO_AFRH_AFSEL15_1
+#define GPIO_AFRH_AFRH15_2 GPIO_AFRH_AFSEL15_2
+#define GPIO_AFRH_AFRH15_3 GPIO_AFRH_AFSEL15_3
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
