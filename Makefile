@@ -1,0 +1,53 @@
+# Corvale's front door. `make run` and `make test` set up everything they need on a fresh
+# Debian 12 machine (through scripts/install-deps, only when something is missing).
+
+SIM      := build/host/corvale-sim
+ELF      := build/corvale.elf
+JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+OPENOCD  := openocd -f board/st_nucleo_f4.cfg
+
+.PHONY: all deps firmware host test run bench flash debug compdb clean
+
+all: firmware host
+
+deps:
+	@scripts/install-deps --check || scripts/install-deps
+
+build/firmware/build.ninja: | deps
+	cmake --preset firmware
+
+build/host/build.ninja: | deps
+	cmake --preset host
+
+firmware: deps build/firmware/build.ninja
+	cmake --build --preset firmware -j $(JOBS)
+
+host: deps build/host/build.ninja
+	cmake --build --preset host -j $(JOBS)
+
+# Every test: image checks, peripheral and device models, the real firmware on the virtual board.
+test: firmware host
+	ctest --preset host -j $(JOBS)
+
+# The firmware on the virtual board with the built-in gentle tilt, so the numbers move.
+# Live in a terminal (arrow keys tilt, q quits); without one it runs 5 virtual seconds and exits.
+run: firmware host
+	$(SIM) --tilt $(ELF)
+
+bench: firmware host
+	@if [ -x scripts/bench ]; then scripts/bench; else echo "bench: no benchmark yet"; fi
+
+# A real Nucleo-F411RE on USB (ST-LINK): program it, or serve GDB on port 3333.
+flash: firmware
+	$(OPENOCD) -c "program $(ELF) verify reset exit"
+
+debug: firmware
+	$(OPENOCD)
+
+# One compile_commands.json for clangd covering both build trees.
+compdb: firmware host
+	python3 scripts/merge-compdb build/firmware/compile_commands.json \
+	    build/host/compile_commands.json > compile_commands.json
+
+clean:
+	rm -rf build
