@@ -1,0 +1,114 @@
+// RCC of the STM32F411 (RM0383 section 6): oscillators, main PLL, system clock switch, bus
+// prescalers, reset and clock-enable registers. It is the board's ClockTree.
+//
+// Modelled: HSI (always ready when on), HSE (ready from the Nth CR read after HSEON, or never),
+// the main PLL (locks on the first CR read after PLLON once its source is ready), the SW/SWS
+// switch, HPRE/PPRE1/PPRE2, the ready flags and clears of CIR, reset flags of CSR with RMVF,
+// LSI (ready on the first CSR read after LSION). Stored but without effect: MCO fields, RTCPRE,
+// I2SSRC, PLLI2S (locks like the main PLL), SSCGR, DCKCFGR, the low-power enable registers.
+// Not modelled (reported): peripheral resets through the *RSTR registers unless the board sets
+// on_block_reset, the backup domain (BDCR: LSE, RTC), spread spectrum, clock security system.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "corvale/sim/model.h"
+#include "periph/reporter.h"
+
+namespace corvale::sim {
+
+class Rcc : public Peripheral, public ClockTree {
+  public:
+    enum Offset : std::uint32_t {
+        CR = 0x00,
+        PLLCFGR = 0x04,
+        CFGR = 0x08,
+        CIR = 0x0C,
+        AHB1RSTR = 0x10,
+        AHB2RSTR = 0x14,
+        APB1RSTR = 0x20,
+        APB2RSTR = 0x24,
+        AHB1ENR = 0x30,
+        AHB2ENR = 0x34,
+        APB1ENR = 0x40,
+        APB2ENR = 0x44,
+        AHB1LPENR = 0x50,
+        AHB2LPENR = 0x54,
+        APB1LPENR = 0x60,
+        APB2LPENR = 0x64,
+        BDCR = 0x70,
+        CSR = 0x74,
+        SSCGR = 0x80,
+        PLLI2SCFGR = 0x84,
+        DCKCFGR = 0x8C,
+    };
+    static constexpr std::uint32_t kBase = 0x4002'3800;
+    static constexpr std::uint64_t kHsiHz = 16'000'000;
+    static constexpr std::uint64_t kMaxSysclkHz = 100'000'000;  // F411 maximum
+
+    Rcc(DiagnosticSink diag, std::uint64_t hse_hz, std::optional<unsigned> hse_ready_after_reads);
+
+    // Set by the board; called (with the cycle) when HCLK changes: after SWS switches to a source
+    // of another rate or HPRE changes.
+    std::function<void(Cycle)> on_clock_change;
+    // Optional: a 1 written to a bit of AHB1RSTR..APB2RSTR (`reg` is that register's offset).
+    // Unset, such a write is reported as not modelled.
+    std::function<void(std::uint32_t reg, unsigned bit, Cycle)> on_block_reset;
+
+    const char *name() const override { return "RCC"; }
+    std::uint32_t base() const override { return kBase; }
+    std::uint32_t size() const override { return 0x400; }
+    void reset() override;
+    std::uint32_t read(std::uint32_t offset, unsigned size, const AccessContext &ctx) override;
+    void write(std::uint32_t offset, unsigned size, std::uint32_t value,
+               const AccessContext &ctx) override;
+
+    std::uint64_t hclk_hz() const override;
+    unsigned apb1_divider() const override;
+    unsigned apb2_divider() const override;
+    bool clock_enabled(std::uint32_t reg, unsigned bit) const override;
+
+    std::uint64_t sysclk_hz() const;
+    std::uint64_t pll_output_hz() const;  // main PLL P output from PLLCFGR, 0 if the source is off
+    bool pll_locked() const { return (cr_ & kCrPllRdy) != 0; }
+
+  private:
+    static constexpr std::uint32_t kCrHsiOn = 1u << 0, kCrHsiRdy = 1u << 1, kCrHseOn = 1u << 16,
+                                   kCrHseRdy = 1u << 17, kCrHseByp = 1u << 18, kCrCssOn = 1u << 19,
+                                   kCrPllOn = 1u << 24, kCrPllRdy = 1u << 25,
+                                   kCrPllI2sOn = 1u << 26, kCrPllI2sRdy = 1u << 27;
+
+    std::uint32_t read_word(std::uint32_t offset, const AccessContext &ctx);
+    void write_word(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes,
+                    const AccessContext &ctx);
+    void write_cr(std::uint32_t value, const AccessContext &ctx);
+    void write_pllcfgr(std::uint32_t value, const AccessContext &ctx);
+    void write_cfgr(std::uint32_t value, const AccessContext &ctx);
+    void write_cir(std::uint32_t value);
+    void write_reset_register(std::uint32_t offset, std::uint32_t value, const AccessContext &ctx);
+    void write_csr(std::uint32_t value);
+    void on_cr_read();
+    void set_ready(std::uint32_t rdy_bit, bool ready);
+    void update_switch(const AccessContext &ctx);
+    bool source_ready(unsigned sw) const;
+    std::uint64_t source_hz(unsigned sw) const;
+    void check_pll_config(const AccessContext &ctx) const;
+    std::uint32_t *storage(std::uint32_t offset);
+
+    Reporter report_;
+    std::uint64_t hse_hz_;
+    std::optional<unsigned> hse_ready_after_reads_;
+
+    std::uint32_t cr_ = 0, pllcfgr_ = 0, cfgr_ = 0, cir_ = 0;
+    std::uint32_t ahb1rstr_ = 0, ahb2rstr_ = 0, apb1rstr_ = 0, apb2rstr_ = 0;
+    std::uint32_t ahb1enr_ = 0, ahb2enr_ = 0, apb1enr_ = 0, apb2enr_ = 0;
+    std::uint32_t ahb1lpenr_ = 0, ahb2lpenr_ = 0, apb1lpenr_ = 0, apb2lpenr_ = 0;
+    std::uint32_t bdcr_ = 0, csr_ = 0, sscgr_ = 0, plli2scfgr_ = 0, dckcfgr_ = 0;
+    unsigned cr_reads_since_hseon_ = 0;
+    bool lsi_pending_ = false;
+    std::uint64_t last_hclk_ = kHsiHz;
+};
+
+}  // namespace corvale::sim

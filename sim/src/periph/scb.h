@@ -1,0 +1,106 @@
+// The Cortex-M4 System Control Block (ARMv7-M B3.2, Cortex-M4 r0p1) from CPUID to the
+// feature registers, and CPACR at 0xE000ED88.
+//
+// The board drives the exception state: set_active() for VECTACTIVE and the SHCSR active bits,
+// record_fault() for the fault status and address registers (all write-1-to-clear). Stored for
+// the board to honour: VTOR, CCR (UNALIGN_TRP, DIV_0_TRP, STKALIGN), SHPR priorities (4 bits
+// each), SCR, CPACR. ICSR's SysTick pending bit is wired through systick_pending /
+// clear_systick_pending when the board sets them.
+// Not modelled (reported): setting NMI or PendSV pending, VECTRESET and VECTCLRACTIVE (debug
+// only), a system reset request unless the board sets on_reset_request.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "corvale/sim/model.h"
+#include "periph/reporter.h"
+
+namespace corvale::sim {
+
+class Scb : public Peripheral {
+  public:
+    enum Offset : std::uint32_t {
+        CPUID = 0x00,
+        ICSR = 0x04,
+        VTOR = 0x08,
+        AIRCR = 0x0C,
+        SCR = 0x10,
+        CCR = 0x14,
+        SHPR1 = 0x18,
+        SHPR2 = 0x1C,
+        SHPR3 = 0x20,
+        SHCSR = 0x24,
+        CFSR = 0x28,
+        HFSR = 0x2C,
+        DFSR = 0x30,
+        MMFAR = 0x34,
+        BFAR = 0x38,
+        AFSR = 0x3C,
+        ID_PFR0 = 0x40,
+        ID_PFR1 = 0x44,
+        ID_DFR0 = 0x48,
+        ID_AFR0 = 0x4C,
+        ID_MMFR0 = 0x50,
+        ID_MMFR1 = 0x54,
+        ID_MMFR2 = 0x58,
+        ID_MMFR3 = 0x5C,
+        ID_ISAR0 = 0x60,
+        ID_ISAR1 = 0x64,
+        ID_ISAR2 = 0x68,
+        ID_ISAR3 = 0x6C,
+        ID_ISAR4 = 0x70,
+        CPACR = 0x88,
+    };
+    static constexpr std::uint32_t kBase = 0xE000'ED00;
+    static constexpr std::uint32_t kCpuid = 0x410F'C241;  // Arm Cortex-M4 r0p1
+
+    explicit Scb(DiagnosticSink diag);
+
+    // Set by the board (optional): the SysTick exception's pending state for ICSR PENDSTSET and
+    // its clear for PENDSTCLR, and a SYSRESETREQ write.
+    std::function<bool(Cycle)> systick_pending;
+    std::function<void()> clear_systick_pending;
+    std::function<void(Cycle)> on_reset_request;
+
+    const char *name() const override { return "SCB"; }
+    std::uint32_t base() const override { return kBase; }
+    std::uint32_t size() const override { return 0x90; }
+    void reset() override;
+    std::uint32_t read(std::uint32_t offset, unsigned size, const AccessContext &ctx) override;
+    void write(std::uint32_t offset, unsigned size, std::uint32_t value,
+               const AccessContext &ctx) override;
+
+    std::uint32_t cpacr() const { return cpacr_; }
+    std::uint32_t vtor() const { return vtor_; }
+    std::uint32_t shcsr() const { return shcsr_; }
+    std::uint32_t ccr() const { return ccr_; }
+    std::uint32_t cfsr() const { return cfsr_; }
+    std::uint32_t hfsr() const { return hfsr_; }
+    std::uint8_t priority(unsigned exception_number) const;  // SHPR byte of exceptions 4..15
+
+    // The exception now active (VECTACTIVE and its SHCSR active bit); 0 returns to thread mode
+    // and clears every active bit.
+    void set_active(unsigned exception_number);
+    // Sets fault status bits and, when given, the fault address with MMARVALID/BFARVALID.
+    void record_fault(std::uint32_t cfsr_bits, std::uint32_t hfsr_bits,
+                      std::optional<std::uint32_t> bfar, std::optional<std::uint32_t> mmfar);
+
+  private:
+    std::uint32_t read_word(std::uint32_t offset, const AccessContext &ctx);
+    void write_word(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes,
+                    const AccessContext &ctx);
+    void write_icsr(std::uint32_t value, const AccessContext &ctx);
+    void write_aircr(std::uint32_t value, const AccessContext &ctx);
+    void write_cpacr(std::uint32_t value, const AccessContext &ctx);
+    static bool byte_accessible(std::uint32_t offset);
+
+    Reporter report_;
+    std::uint32_t vectactive_ = 0, vtor_ = 0, prigroup_ = 0, scr_ = 0, ccr_ = 0;
+    std::uint32_t shpr_[3] = {};
+    std::uint32_t shcsr_ = 0, cfsr_ = 0, hfsr_ = 0, dfsr_ = 0, mmfar_ = 0, bfar_ = 0;
+    std::uint32_t cpacr_ = 0;
+};
+
+}  // namespace corvale::sim

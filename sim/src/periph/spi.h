@@ -1,0 +1,78 @@
+// SPI1 of the STM32F411 (RM0383 section 20), full-duplex master.
+//
+// Timing: a frame is 8 serial clocks (16 with DFF); one serial clock is 2^(BR+1) PCLK2 cycles,
+// that is 2^(BR+1) * apb2_divider HCLK cycles. A DR write fills the TX buffer; an idle shift
+// register takes the frame at once (TXE set again, BSY set). At the frame's end the slave's frame
+// from SpiPeer::exchange() goes to the RX buffer (RXNE) unless RXNE is still set, which sets OVR
+// and loses it; while OVR is set nothing enters the RX buffer. OVR clears on a DR read followed by
+// an SR read. A frame waiting in the TX buffer starts back to back; BSY clears when the shift
+// register and the TX buffer are both empty. Mode fault: master with SSM=1 and SSI=0 sets MODF and
+// clears MSTR and SPE; MODF clears on an SR read followed by a CR1 write.
+// Not modelled (reported): slave mode, bidirectional and receive-only modes, CRC, TI frame format,
+// I2S, DMA requests and interrupts, the hardware NSS input.
+#pragma once
+
+#include <cstdint>
+
+#include "corvale/sim/model.h"
+#include "periph/reporter.h"
+
+namespace corvale::sim {
+
+class Spi : public Peripheral {
+  public:
+    enum Offset : std::uint32_t {
+        CR1 = 0x00,
+        CR2 = 0x04,
+        SR = 0x08,
+        DR = 0x0C,
+        CRCPR = 0x10,
+        RXCRCR = 0x14,
+        TXCRCR = 0x18,
+        I2SCFGR = 0x1C,
+        I2SPR = 0x20,
+    };
+    static constexpr std::uint32_t kBase = 0x4001'3000;
+
+    Spi(DiagnosticSink diag, const ClockTree &clocks, SpiPeer &peer);
+
+    const char *name() const override { return "SPI1"; }
+    std::uint32_t base() const override { return kBase; }
+    std::uint32_t size() const override { return 0x400; }
+    void reset() override;
+    std::uint32_t read(std::uint32_t offset, unsigned size, const AccessContext &ctx) override;
+    void write(std::uint32_t offset, unsigned size, std::uint32_t value,
+               const AccessContext &ctx) override;
+    void sync(Cycle now) override;
+    Cycle next_event() const override;
+
+    // The frame format CR1 selects now (bit_cycles from BR and the APB2 divider).
+    SpiFrameFormat format() const;
+    bool busy() const { return shifting_; }
+
+  private:
+    std::uint32_t read_word(std::uint32_t offset, const AccessContext &ctx);
+    void write_word(std::uint32_t offset, std::uint32_t value, const AccessContext &ctx);
+    void write_cr1(std::uint32_t value, const AccessContext &ctx);
+    void write_cr2(std::uint32_t value, const AccessContext &ctx);
+    void write_dr(std::uint32_t value, const AccessContext &ctx);
+    void check_mode_fault(const AccessContext &ctx);
+    bool running() const;  // enabled master: frames move
+    void start_frame(Cycle at);
+    std::uint32_t sr() const;
+
+    Reporter report_;
+    const ClockTree &clocks_;
+    SpiPeer &peer_;
+    std::uint32_t cr1_ = 0, cr2_ = 0, crcpr_ = 0, i2scfgr_ = 0, i2spr_ = 0;
+    bool rxne_ = false, txe_ = true, ovr_ = false, modf_ = false, crcerr_ = false;
+    std::uint16_t rx_buffer_ = 0, tx_buffer_ = 0, shift_value_ = 0;
+    bool shifting_ = false;
+    SpiFrameFormat shift_format_{};
+    Cycle shift_start_ = 0, shift_end_ = 0;
+    bool dr_read_during_ovr_ = false;   // first half of the OVR clear sequence
+    bool sr_read_during_modf_ = false;  // first half of the MODF clear sequence
+    Cycle synced_ = 0;
+};
+
+}  // namespace corvale::sim
