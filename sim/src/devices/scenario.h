@@ -1,0 +1,40 @@
+// Scenario files: acceleration over virtual time, one "time_s,x,y,z" line per point (x, y, z in
+// g), with an optional header line and '#' comments. Times must strictly increase. Between points
+// the vector is interpolated linearly; before the first and after the last it is held.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "devices/vec3.h"
+
+namespace corvale::sim {
+
+// A file that cannot be read or parsed; what() is one line: "name:line: what is wrong".
+class ScenarioError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ScenarioPoint {
+    double seconds;
+    Vec3 g;
+};
+
+class Scenario {
+  public:
+    // `name` only labels error messages (usually the file name). Throws ScenarioError.
+    static Scenario parse(std::string_view text, const std::string &name = "scenario");
+    static Scenario load(const std::string &path);
+
+    Vec3 at(double seconds) const;
+    const std::vector<ScenarioPoint> &points() const { return points_; }
+
+  private:
+    explicit Scenario(std::vector<ScenarioPoint> points) : points_(std::move(points)) {}
+    std::vector<ScenarioPoint> points_;
+};
+
+}  // namespace corvale::sim
