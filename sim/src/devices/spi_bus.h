@@ -45,9 +45,10 @@ class SpiBus : public SpiPeer {
                            Cycle end) override;
 
     // One chip-select bracket of one device ("MPU9250", "SSD1306"), or one frame clocked with
-    // nothing selected ("none"). Bytes are as the device saw them (after any misreading); MISO
-    // as the master received it. For the SSD1306, `dc` holds the D/C level of each byte and
-    // `data_mode` that of the first, so a D/C change inside a bracket shows in `dc`.
+    // nothing selected ("none"). Bytes are as the device took them in and sent them out, after
+    // any misreading (the master's own view of each frame goes to on_frame_bits). For the
+    // SSD1306, `dc` holds the D/C level of each byte and `data_mode` that of the first, so a
+    // D/C change inside a bracket shows in `dc` while the bracket stays one record.
     struct Transaction {
         std::string device;
         bool data_mode = false;
@@ -77,7 +78,7 @@ class SpiBus : public SpiPeer {
     void open(Open &slot, const char *device, Cycle at);
     void close(Open &slot, Cycle at);
     void check_format(const SpiFrameFormat &format, Cycle at);
-    std::uint8_t device_byte(std::uint8_t wire_byte, Cycle start, Cycle end, bool &any);
+    std::uint8_t device_byte(std::uint8_t byte, Cycle start, Cycle end);
     void report(Diagnostic::Kind kind, Cycle at, std::string message);
 
     PinBus &pins_;
@@ -90,6 +91,7 @@ class SpiBus : public SpiPeer {
     Open sensor_open_, panel_open_;
     std::optional<SpiFrameFormat> last_format_;
     bool last_mosi_bit_ = false;
+    Cycle now_ = 0;
     bool recording_ = true;
     std::vector<Transaction> transactions_;
 };

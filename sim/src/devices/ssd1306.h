@@ -113,6 +113,9 @@ class Ssd1306 {
     void misuse(const std::string &what);
     std::uint64_t scroll_steps(Cycle now) const;
     void bake_scroll(Cycle now);
+    bool row_counter(unsigned y, unsigned &row) const;  // false: that panel row is not driven
+    unsigned ram_row(unsigned row, std::uint64_t steps) const;
+    unsigned ram_column(unsigned segment, unsigned ram_row, std::uint64_t steps) const;
 
     std::array<std::uint8_t, kRamSize> ram_{};
     std::array<bool, kRamSize> covered_{};
@@ -130,6 +133,7 @@ class Ssd1306 {
     bool inverse_ = false;
     AddressingMode mode_ = AddressingMode::Page;
     unsigned column_ = 0, page_ = 0;
+    unsigned page_col_start_ = 0;  // page mode's column start (0x00-0x1F)
     unsigned col_start_ = 0, col_end_ = 127, page_start_ = 0, page_end_ = 7;
     unsigned start_line_ = 0;
     bool seg_remap_ = false;
