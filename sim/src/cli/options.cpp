@@ -1,0 +1,125 @@
+#include "cli/options.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "cli/exit_codes.h"
+
+namespace corvale::sim::cli {
+
+namespace {
+
+std::optional<std::array<double, 3>> parse_vector(const std::string &text) {
+    std::array<double, 3> v{};
+    std::size_t pos = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t comma = text.find(',', pos);
+        const bool last = i == 2;
+        if (last != (comma == std::string::npos)) return std::nullopt;
+        const std::string part = text.substr(pos, last ? std::string::npos : comma - pos);
+        try {
+            std::size_t used = 0;
+            v[i] = std::stod(part, &used);
+            if (used != part.size() || part.empty()) return std::nullopt;
+        } catch (const std::exception &) {
+            return std::nullopt;
+        }
+        pos = comma + 1;
+    }
+    return v;
+}
+
+// CLI11's own range checks print the largest double in full; this says it in words.
+const CLI::Validator kPositive(
+    [](std::string &text) -> std::string {
+        try {
+            std::size_t used = 0;
+            if (std::stod(text, &used) > 0 && used == text.size()) return {};
+        } catch (const std::exception &) {
+        }
+        return "must be a number greater than 0, got '" + text + "'";
+    },
+    "> 0");
+
+}  // namespace
+
+ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
+                           std::ostream &err) {
+    CliOptions o;
+    CLI::App app{
+        "Runs a Corvale firmware image on the virtual STM32F411 board: an emulated "
+        "Cortex-M4 with models of its peripherals, the MPU9250 sensor and the SSD1306 "
+        "panel.",
+        "corvale-sim"};
+    app.set_version_flag("--version", fmt::format("corvale-sim {}", kVersion));
+    app.footer(kExitCodeTable);
+
+    app.add_option("ELF", o.elf, "firmware image to run")->required()->type_name("FILE");
+    app.add_option("--seconds", o.seconds, "stop after S seconds of virtual time")
+        ->check(kPositive)
+        ->type_name("S");
+    app.add_option("--frames", o.frames, "stop after N panel uploads")
+        ->check(kPositive)
+        ->type_name("N");
+    bool realtime = false, fast = false;
+    auto *rt = app.add_flag("--realtime", realtime,
+                            "pace virtual time to the wall clock (default when stdout is a "
+                            "terminal)");
+    auto *ff = app.add_flag("--fast", fast, "run as fast as possible");
+    rt->excludes(ff);
+
+    std::string accel;
+    auto *acc = app.add_option("--accel", accel, "constant acceleration in g")->type_name("X,Y,Z");
+    auto *sc = app.add_option("--scenario", o.scenario, "acceleration scenario CSV file")
+                   ->type_name("FILE");
+    auto *tilt = app.add_flag("--tilt", o.tilt, "built-in gentle tilt (what `make run` uses)");
+    auto *none =
+        app.add_flag("--no-sensor", o.no_sensor, "no accelerometer on the bus (MISO floats high)");
+    acc->excludes(sc, tilt, none);
+    sc->excludes(tilt, none);
+    tilt->excludes(none);
+    app.add_flag("--no-panel", o.no_panel, "no OLED panel on the bus");
+
+    auto *png = app.add_option("--png", o.png, "write the panel as PNG at the end of the run")
+                    ->type_name("FILE");
+    app.add_option("--png-every", o.png_every,
+                   "also write FILE-NNNNNN.png (the upload's number) every N panel uploads")
+        ->check(kPositive)
+        ->type_name("N")
+        ->needs(png);
+    app.add_option("--vcd", o.vcd, "write the pins' waveforms as a VCD file (1 ps timescale)")
+        ->type_name("FILE");
+    app.add_option("--trace", o.trace, "write the SPI transactions as JSON lines")
+        ->type_name("FILE");
+    app.add_option("--uart", o.uart, "write the serial console to FILE instead of stdout")
+        ->type_name("FILE");
+    app.add_flag("--headless", o.headless, "no live panel in the terminal");
+    app.add_option("--hse-mhz", o.hse_mhz, "frequency of the external crystal (default 8)")
+        ->check(CLI::Range(1.0, 50.0, "1 to 50"))
+        ->type_name("F");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp &e) {
+        return {std::nullopt, app.exit(e, out, err)};
+    } catch (const CLI::CallForAllHelp &e) {
+        return {std::nullopt, app.exit(e, out, err)};
+    } catch (const CLI::CallForVersion &e) {
+        return {std::nullopt, app.exit(e, out, err)};
+    } catch (const CLI::ParseError &e) {
+        err << "corvale-sim: error: " << e.what() << " (see --help)\n";
+        return {std::nullopt, kExitBadOption};
+    }
+    if (!accel.empty()) {
+        o.accel = parse_vector(accel);
+        if (!o.accel) {
+            err << "corvale-sim: error: --accel: expected X,Y,Z in g (three numbers), got '"
+                << accel << "'\n";
+            return {std::nullopt, kExitBadOption};
+        }
+    }
+    o.pace = realtime ? Pace::Realtime : fast ? Pace::Fast : Pace::Auto;
+    return {o, kExitOk};
+}
+
+}  // namespace corvale::sim::cli

@@ -1,0 +1,43 @@
+// corvale-sim's command line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace corvale::sim::cli {
+
+inline constexpr const char *kVersion = "0.1.0";
+
+enum class Pace { Auto, Realtime, Fast };  // Auto: real time when stdout is a terminal
+
+struct CliOptions {
+    std::string elf;
+    std::optional<double> seconds;
+    std::optional<std::uint64_t> frames;
+    Pace pace = Pace::Auto;
+    std::optional<std::array<double, 3>> accel;  // g
+    std::string scenario;
+    bool tilt = false;
+    bool no_sensor = false;
+    bool no_panel = false;
+    bool headless = false;
+    std::string png;
+    std::uint64_t png_every = 0;  // 0: only at the end
+    std::string vcd;
+    std::string trace;
+    std::string uart;  // empty: stdout
+    double hse_mhz = 8.0;
+};
+
+struct ParseOutcome {
+    std::optional<CliOptions> options;  // absent: the program ends with exit_code
+    int exit_code = 0;
+};
+
+// Help and version go to `out`; a bad option is one line "corvale-sim: error: ..." on `err`.
+ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out, std::ostream &err);
+
+}  // namespace corvale::sim::cli

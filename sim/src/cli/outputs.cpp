@@ -1,0 +1,157 @@
+#include "cli/outputs.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "cli/exit_codes.h"
+#include "devices/spi_bus.h"
+#include "devices/ssd1306.h"
+
+namespace corvale::sim::cli {
+
+namespace {
+
+void open_or_throw(std::ofstream &file, const std::string &path) {
+    file.open(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        throw CliError(kExitOutputError,
+                       fmt::format("cannot write {}: {}", path, std::strerror(errno)));
+    }
+}
+
+VcdWriter::Levels initial_levels(const Board &board) {
+    VcdWriter::Levels levels = VcdWriter::default_levels();
+    for (VcdSignal s : {VcdSignal::CsMpu, VcdSignal::CsOled, VcdSignal::Dc}) {
+        levels[static_cast<std::size_t>(s)] = board.pins().level(vcd_pin(s));
+    }
+    return levels;
+}
+
+}  // namespace
+
+Outputs::Outputs(const CliOptions &options, Board &board, bool console_to_stdout)
+    : options_(options), board_(board) {
+    if (!options.uart.empty()) {
+        console_ = std::fopen(options.uart.c_str(), "wb");
+        if (console_ == nullptr) {
+            throw CliError(kExitOutputError,
+                           fmt::format("cannot write {}: {}", options.uart, std::strerror(errno)));
+        }
+        console_owned_ = true;
+    } else if (console_to_stdout) {
+        console_ = stdout;
+    }
+    if (!options.vcd.empty()) {
+        open_or_throw(vcd_file_, options.vcd);
+        last_hz_ = board.hclk_hz();
+        vcd_ = std::make_unique<VcdWriter>(vcd_file_, last_hz_, initial_levels(board));
+        board.on_pin(
+            [this](unsigned pin, PinLevel level, Cycle cycle) { vcd_->pin(pin, level, cycle); });
+        SpiBus &bus = board.spi_bus();
+        auto previous = bus.on_frame_bits;
+        bus.on_frame_bits = [this, previous](std::uint16_t mosi, std::uint16_t miso,
+                                             const SpiFrameFormat &format, Cycle start, Cycle end) {
+            if (previous) previous(mosi, miso, format, start, end);
+            vcd_->spi_frame(mosi, miso, format, start, end);
+        };
+    }
+
+    // One serial hook for both users: the board may keep only the last hook of each kind.
+    if (console_ != nullptr || vcd_)
+        board.on_serial([this](const SerialByte &byte) { serial(byte); });
+
+    if (!options.trace.empty()) {
+        open_or_throw(trace_file_, options.trace);
+        trace_ = std::make_unique<TraceWriter>(trace_file_);
+        SpiBus &bus = board.spi_bus();
+        auto previous = bus.on_transaction;
+        bus.on_transaction = [this, previous](const SpiBus::Transaction &t) {
+            if (previous) previous(t);
+            trace_->write(t);
+        };
+    }
+
+    if (!options.png.empty()) {
+        // The dark panel now: proves the path is writable and leaves a valid picture even if
+        // the run ends early.
+        try {
+            write_png(options.png, board.panel().panel_image());
+        } catch (const OutputError &e) {
+            throw CliError(kExitOutputError, e.what());
+        }
+        if (options.png_every > 0) {
+            board.on_frame([this] {
+                const std::uint64_t frame = board_.panel_uploads();
+                if (failure_ || frame % options_.png_every != 0) return;
+                try {
+                    write_png(numbered_path(options_.png, frame), board_.panel().panel_image());
+                } catch (const OutputError &e) {
+                    fail(e.what());
+                }
+            });
+        }
+    }
+}
+
+Outputs::~Outputs() {
+    if (console_owned_) std::fclose(console_);
+}
+
+void Outputs::serial(const SerialByte &byte) {
+    if (console_ != nullptr) {
+        if (std::fputc(byte.value, console_) == EOF) {
+            fail(fmt::format("cannot write the console to {}: {}",
+                             console_owned_ ? options_.uart : "stdout", std::strerror(errno)));
+        }
+        if (console_ == stdout) {
+            stdout_at_line_start_ = byte.value == '\n';
+            std::fflush(stdout);  // a script reading stdout sees each byte as it leaves
+        }
+    }
+    if (vcd_) vcd_->serial_byte(byte);
+}
+
+void Outputs::fail(const std::string &message) {
+    if (!failure_) failure_ = message;
+}
+
+void Outputs::check() {
+    if (vcd_file_.is_open() && !vcd_file_) fail("cannot write " + options_.vcd);
+    if (trace_file_.is_open() && !trace_file_) fail("cannot write " + options_.trace);
+    if (failure_) throw CliError(kExitOutputError, *failure_);
+}
+
+void Outputs::advance() {
+    if (vcd_) {
+        if (board_.hclk_hz() != last_hz_) {
+            // The board reports no clock-change hook; the switch is placed at the slice end.
+            last_hz_ = board_.hclk_hz();
+            vcd_->clock_changed(board_.cycles(), last_hz_);
+        }
+        vcd_->advance(board_.cycles());
+    }
+    check();
+}
+
+void Outputs::finish() {
+    if (vcd_) {
+        vcd_->finish(board_.cycles());
+        vcd_file_.flush();
+    }
+    if (trace_) trace_file_.flush();
+    if (console_ != nullptr && std::fflush(console_) != 0) {
+        fail(fmt::format("cannot write the console: {}", std::strerror(errno)));
+    }
+    if (!options_.png.empty() && !failure_) {
+        try {
+            write_png(options_.png, board_.panel().panel_image());
+        } catch (const OutputError &e) {
+            fail(e.what());
+        }
+    }
+    check();
+}
+
+}  // namespace corvale::sim::cli

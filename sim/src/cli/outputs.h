@@ -1,0 +1,56 @@
+// The files a run writes while it goes: serial console, VCD, bus trace and PNG frames. Each is
+// opened before the run starts, so a bad path fails at once rather than after the run; hooks on
+// the board feed them. Hooks run inside the emulation and must not throw, so a write failure is
+// remembered and reported by check() between slices.
+#pragma once
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/options.h"
+#include "corvale/sim/board.h"
+#include "view/png.h"
+#include "view/trace.h"
+#include "view/vcd.h"
+
+namespace corvale::sim::cli {
+
+class Outputs {
+  public:
+    // `console_to_stdout`: the serial bytes go to stdout when no --uart file is given (not while
+    // the live panel owns the terminal). Throws CliError(kExitOutputError).
+    Outputs(const CliOptions &options, Board &board, bool console_to_stdout);
+    ~Outputs();
+    Outputs(const Outputs &) = delete;
+    Outputs &operator=(const Outputs &) = delete;
+
+    // Between slices: let the VCD write what is settled; throws CliError on a failed write.
+    void advance();
+    // At the end: complete the VCD, write the final PNG, flush everything. Throws CliError.
+    void finish();
+
+    // Whether the last byte sent to stdout ended a line (for what is printed after it).
+    bool stdout_at_line_start() const { return stdout_at_line_start_; }
+
+  private:
+    void serial(const SerialByte &byte);
+    void fail(const std::string &message);
+    void check();
+
+    const CliOptions &options_;
+    Board &board_;
+    std::FILE *console_ = nullptr;  // stdout or the --uart file
+    bool console_owned_ = false;
+    bool stdout_at_line_start_ = true;
+    std::ofstream vcd_file_;
+    std::unique_ptr<VcdWriter> vcd_;
+    std::ofstream trace_file_;
+    std::unique_ptr<TraceWriter> trace_;
+    std::uint64_t last_hz_ = 0;
+    std::optional<std::string> failure_;
+};
+
+}  // namespace corvale::sim::cli

@@ -1,0 +1,197 @@
+#include "view/terminal.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+namespace corvale::sim {
+
+namespace {
+
+constexpr const char *kUpper = "\u2580";  // ▀
+constexpr const char *kLower = "\u2584";  // ▄
+constexpr const char *kFull = "\u2588";   // █
+
+// What the signal handler and atexit need to put the terminal back.
+struct termios g_saved_termios;
+volatile std::sig_atomic_t g_raw_active = 0;
+volatile std::sig_atomic_t g_cursor_hidden = 0;
+volatile std::sig_atomic_t g_stop = 0;
+
+void restore_terminal() {
+    if (g_raw_active) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+        g_raw_active = 0;
+    }
+    if (g_cursor_hidden) {
+        constexpr char kShow[] = "\x1b[?25h";
+        [[maybe_unused]] auto n = write(STDOUT_FILENO, kShow, sizeof kShow - 1);
+        g_cursor_hidden = 0;
+    }
+}
+
+extern "C" void on_stop_signal(int) {
+    restore_terminal();
+    g_stop = 1;
+}
+
+}  // namespace
+
+std::vector<std::string> half_block_lines(const PanelImage &image) {
+    std::vector<std::string> lines;
+    for (unsigned y = 0; y < PanelImage::kHeight; y += 2) {
+        std::string line;
+        for (unsigned x = 0; x < PanelImage::kWidth; ++x) {
+            const bool top = image.at(x, y);
+            const bool bottom = y + 1 < PanelImage::kHeight && image.at(x, y + 1);
+            line += top && bottom ? kFull : top ? kUpper : bottom ? kLower : " ";
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string status_line(const TerminalStatus &status) {
+    return fmt::format("{:.3f} s virtual | {} frames | {:.1f} MHz | {:.2f}x real time",
+                       status.virtual_seconds, status.frames,
+                       static_cast<double>(status.hclk_hz) / 1e6, status.speed);
+}
+
+std::vector<std::string> console_tail(const std::string &console, std::size_t count,
+                                      std::size_t width) {
+    std::vector<std::string> lines;
+    std::size_t end = console.size();
+    if (end > 0 && console[end - 1] == '\n') --end;
+    while (lines.size() < count && end > 0) {
+        const std::size_t newline = console.rfind('\n', end - 1);
+        const std::size_t begin = newline == std::string::npos ? 0 : newline + 1;
+        std::string line = console.substr(begin, end - begin);
+        for (char &c : line) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u < 0x20 || u >= 0x7f) c = '.';
+        }
+        if (line.size() > width) line.resize(width);
+        lines.insert(lines.begin(), std::move(line));
+        if (newline == std::string::npos) break;
+        end = newline;
+    }
+    return lines;
+}
+
+std::string render_screen(const PanelImage &image, const std::vector<std::string> &console,
+                          const TerminalStatus &status) {
+    std::string out = "\x1b[H";
+    for (const auto &line : half_block_lines(image)) out += line + "\x1b[K\r\n";
+    out += "\x1b[K\r\n";
+    for (const auto &line : console) out += line + "\x1b[K\r\n";
+    out += "\x1b[7m" + status_line(status) + "\x1b[0m | arrows tilt, q quits\x1b[K\r\n";
+    out += "\x1b[J";  // whatever a longer earlier screen left below
+    return out;
+}
+
+std::optional<Key> KeyDecoder::feed(char byte) {
+    switch (state_) {
+        case 1:
+            if (byte == '[' || byte == 'O') {
+                state_ = 2;
+                return std::nullopt;
+            }
+            state_ = 0;  // a lone ESC: the byte after it counts on its own
+            return feed(byte);
+        case 2:
+            state_ = 0;
+            switch (byte) {
+                case 'A':
+                    return Key::Up;
+                case 'B':
+                    return Key::Down;
+                case 'C':
+                    return Key::Right;
+                case 'D':
+                    return Key::Left;
+                default:
+                    return std::nullopt;
+            }
+        default:
+            if (byte == '\x1b') {
+                state_ = 1;
+                return std::nullopt;
+            }
+            if (byte == 'q' || byte == 'Q') return Key::Quit;
+            return std::nullopt;
+    }
+}
+
+void install_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool stop_requested() {
+    return g_stop != 0;
+}
+
+RawKeyboard::RawKeyboard() {
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &g_saved_termios) != 0) return;
+    struct termios raw = g_saved_termios;
+    // No line editing or echo; signals stay on so Ctrl-C still reaches the stop handler.
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
+    g_raw_active = 1;
+    active_ = true;
+    static bool registered = false;
+    if (!registered) {
+        std::atexit(restore_terminal);
+        registered = true;
+    }
+}
+
+RawKeyboard::~RawKeyboard() {
+    if (active_) restore_terminal();
+}
+
+std::vector<Key> RawKeyboard::poll() {
+    std::vector<Key> keys;
+    if (!active_) return keys;
+    char buffer[64];
+    ssize_t n;
+    while ((n = read(STDIN_FILENO, buffer, sizeof buffer)) > 0) {
+        for (ssize_t i = 0; i < n; ++i) {
+            if (auto key = decoder_.feed(buffer[i])) keys.push_back(*key);
+        }
+    }
+    return keys;
+}
+
+TerminalView::TerminalView(std::FILE *out) : out_(out) {
+    std::fputs("\x1b[?25l\x1b[2J", out_);
+    std::fflush(out_);
+    g_cursor_hidden = 1;
+}
+
+TerminalView::~TerminalView() {
+    std::fputs("\x1b[?25h", out_);
+    std::fflush(out_);
+    g_cursor_hidden = 0;
+}
+
+void TerminalView::draw(const PanelImage &image, const std::string &console,
+                        const TerminalStatus &status) {
+    const std::string screen =
+        render_screen(image, console_tail(console, 4, PanelImage::kWidth), status);
+    std::fwrite(screen.data(), 1, screen.size(), out_);
+    std::fflush(out_);
+}
+
+}  // namespace corvale::sim

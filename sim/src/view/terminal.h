@@ -1,0 +1,90 @@
+// The live panel in a terminal: the image in Unicode half blocks (one character per column and
+// two rows: upper half, lower half, both or none), the console's last lines and a status line,
+// redrawn in place with ANSI cursor positioning so nothing scrolls. Also the keyboard: raw mode
+// while the view runs, arrow keys and 'q'.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <termios.h>
+
+#include "devices/ssd1306.h"
+
+namespace corvale::sim {
+
+// 128x64 pixels -> 32 lines of 128 characters (UTF-8), top line first.
+std::vector<std::string> half_block_lines(const PanelImage &image);
+
+struct TerminalStatus {
+    double virtual_seconds = 0;
+    std::uint64_t frames = 0;  // panel uploads
+    std::uint64_t hclk_hz = 0;
+    double speed = 0;  // virtual seconds per wall-clock second
+};
+std::string status_line(const TerminalStatus &status);
+
+// The last `count` lines of the console text, control characters other than newline shown as
+// '.', a final unterminated line included, each cut to `width` characters.
+std::vector<std::string> console_tail(const std::string &console, std::size_t count,
+                                      std::size_t width);
+
+// One full redraw: cursor home, every line cleared to its end, so an earlier longer screen
+// leaves nothing behind.
+std::string render_screen(const PanelImage &image, const std::vector<std::string> &console,
+                          const TerminalStatus &status);
+
+enum class Key { Up, Down, Left, Right, Quit };
+
+// Turns the bytes read from a raw terminal into keys: ESC [ A..D (and ESC O A..D) are arrows,
+// 'q' or 'Q' quits; anything else is dropped.
+class KeyDecoder {
+  public:
+    std::optional<Key> feed(char byte);
+
+  private:
+    int state_ = 0;  // 0 idle, 1 after ESC, 2 after ESC [ or ESC O
+};
+
+// Raw, non-blocking keyboard on stdin while alive; restores the terminal when destroyed, on
+// SIGINT/SIGTERM (then stop_requested() turns true) and at exit. Does nothing if stdin is not a
+// terminal.
+class RawKeyboard {
+  public:
+    RawKeyboard();
+    ~RawKeyboard();
+    RawKeyboard(const RawKeyboard &) = delete;
+    RawKeyboard &operator=(const RawKeyboard &) = delete;
+
+    bool active() const { return active_; }
+    std::vector<Key> poll();  // keys typed since the last call
+
+  private:
+    bool active_ = false;
+    KeyDecoder decoder_;
+};
+
+// SIGINT and SIGTERM ask the run to stop (the terminal is restored first if it is raw).
+void install_stop_signals();
+bool stop_requested();
+
+// The live view on a terminal (stdout): hides the cursor and clears the screen on start, shows
+// the cursor again and moves below the picture when destroyed.
+class TerminalView {
+  public:
+    explicit TerminalView(std::FILE *out);
+    ~TerminalView();
+    TerminalView(const TerminalView &) = delete;
+    TerminalView &operator=(const TerminalView &) = delete;
+
+    void draw(const PanelImage &image, const std::string &console, const TerminalStatus &status);
+
+  private:
+    std::FILE *out_;
+};
+
+}  // namespace corvale::sim

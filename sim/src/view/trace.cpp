@@ -1,0 +1,55 @@
+#include "view/trace.h"
+
+#include <fmt/format.h>
+
+namespace corvale::sim {
+
+namespace {
+
+std::string json_string(const std::string &text) {
+    std::string out = "\"";
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            out += fmt::format("\\u{:04x}", u);
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::string hex_bytes(const std::vector<std::uint8_t> &bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0) out += ' ';
+        out += fmt::format("{:02x}", bytes[i]);
+    }
+    return out;
+}
+
+std::string trace_json(const SpiBus::Transaction &t) {
+    std::string dc_each;
+    bool mixed = false;
+    for (bool level : t.dc) {
+        dc_each += level ? 'd' : 'c';
+        mixed = mixed || level != t.dc.front();
+    }
+    return fmt::format(R"({{"device":{},"dc":"{}",{}"mosi":"{}","miso":"{}","start":{},"end":{}}})",
+                       json_string(t.device), t.data_mode ? "data" : "command",
+                       mixed ? fmt::format(R"("dc_each":"{}",)", dc_each) : "", hex_bytes(t.mosi),
+                       hex_bytes(t.miso), t.start, t.end);
+}
+
+void TraceWriter::write(const SpiBus::Transaction &transaction) {
+    out_ << trace_json(transaction) << '\n';
+    out_.flush();
+}
+
+}  // namespace corvale::sim

@@ -1,0 +1,191 @@
+#include "view/vcd.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace corvale::sim {
+
+namespace {
+
+constexpr std::uint64_t kPicosecondsPerSecond = 1'000'000'000'000ULL;
+
+// Letters, not the punctuation VCD also allows: '$' and '#' ids confuse some readers.
+char vcd_id(VcdSignal signal) {
+    return static_cast<char>('a' + static_cast<int>(signal));
+}
+
+std::uint8_t bit(PinLevel level) {
+    return level == PinLevel::High ? 1 : 0;
+}
+
+}  // namespace
+
+const char *vcd_name(VcdSignal signal) {
+    constexpr std::array<const char *, kVcdSignalCount> names{
+        "PA0_CS_MPU", "PA1_CS_OLED", "PA5_SCK", "PA6_MISO", "PA7_MOSI", "PA10_DC", "PA2_TX"};
+    return names[static_cast<std::size_t>(signal)];
+}
+
+VcdWriter::Levels VcdWriter::default_levels() {
+    return {PinLevel::High, PinLevel::High, PinLevel::Low, PinLevel::High,
+            PinLevel::Low,  PinLevel::Low,  PinLevel::High};
+}
+
+VcdWriter::VcdWriter(std::ostream &out, std::uint64_t hclk_hz, const Levels &initial) : out_(out) {
+    for (std::size_t i = 0; i < kVcdSignalCount; ++i) current_[i] = bit(initial[i]);
+    clocks_.push_back({0, hclk_hz, 0});
+    header(hclk_hz);
+}
+
+void VcdWriter::header(std::uint64_t hclk_hz) {
+    out_ << "$version corvale-sim $end\n";
+    out_ << "$comment port A of the virtual STM32F411 board";
+    if (hclk_hz != 0 && kPicosecondsPerSecond % hclk_hz == 0) {
+        out_ << fmt::format("; one processor cycle is {} ps at {} Hz: import with downsample={}",
+                            kPicosecondsPerSecond / hclk_hz, hclk_hz,
+                            kPicosecondsPerSecond / hclk_hz);
+    }
+    out_ << " $end\n";
+    out_ << "$timescale 1 ps $end\n";
+    out_ << "$scope module corvale $end\n";
+    for (std::size_t i = 0; i < kVcdSignalCount; ++i) {
+        auto signal = static_cast<VcdSignal>(i);
+        out_ << fmt::format("$var wire 1 {} {} $end\n", vcd_id(signal), vcd_name(signal));
+    }
+    out_ << "$upscope $end\n$enddefinitions $end\n";
+    out_ << "#0\n$dumpvars\n";
+    for (std::size_t i = 0; i < kVcdSignalCount; ++i) {
+        out_ << static_cast<char>('0' + current_[i]) << vcd_id(static_cast<VcdSignal>(i)) << '\n';
+    }
+    out_ << "$end\n";
+    stamped_ = true;
+    last_stamp_ = 0;
+}
+
+std::uint64_t VcdWriter::picoseconds(std::uint64_t tick) const {
+    auto segment =
+        std::upper_bound(clocks_.begin(), clocks_.end(), tick,
+                         [](std::uint64_t t, const ClockSegment &s) { return t < s.first_tick; });
+    const ClockSegment &s = *(segment - 1);
+    // Ticks are half cycles: ps = ticks * 1e12 / (2 * hz), exact in 128 bits.
+    unsigned __int128 delta = tick - s.first_tick;
+    return s.ps_at_first + static_cast<std::uint64_t>(delta * kPicosecondsPerSecond / (2 * s.hz));
+}
+
+void VcdWriter::push(std::uint64_t tick, VcdSignal signal, unsigned value) {
+    // A report older than what is already written cannot go back in time; it takes the earliest
+    // time still open so the file stays ordered.
+    pending_.push_back({std::max(tick, written_tick_), signal, static_cast<std::uint8_t>(value)});
+}
+
+void VcdWriter::pin(unsigned pin, PinLevel level, Cycle cycle) {
+    VcdSignal signal;
+    switch (pin) {
+        case 0:
+            signal = VcdSignal::CsMpu;
+            break;
+        case 1:
+            signal = VcdSignal::CsOled;
+            break;
+        case 10:
+            signal = VcdSignal::Dc;
+            break;
+        default:
+            return;
+    }
+    push(2 * cycle, signal, bit(level));
+    latest_seen_ = std::max(latest_seen_, cycle);
+}
+
+void VcdWriter::spi_frame(std::uint16_t mosi, std::uint16_t miso, const SpiFrameFormat &format,
+                          Cycle start, Cycle end) {
+    const unsigned bits = format.sixteen_bit ? 16 : 8;
+    const std::uint64_t half = std::max<Cycle>(format.bit_cycles, 1);  // ticks per half bit
+    const unsigned idle = format.cpol ? 1 : 0;
+    const std::uint64_t t0 = 2 * start;
+    // A mode change moves the idle level; it must settle before the first edge.
+    push(t0 > 0 ? t0 - 1 : 0, VcdSignal::Sck, idle);
+    for (unsigned i = 0; i < bits; ++i) {
+        const unsigned index = format.lsb_first ? i : bits - 1 - i;
+        const std::uint64_t t = t0 + 2 * half * i;
+        const std::uint64_t leading = format.cpha ? t : t + half;
+        const std::uint64_t trailing = leading + half;
+        // CPHA=0: data is set half a bit before the sampling leading edge; CPHA=1: it is shifted
+        // out on the leading edge and sampled on the trailing one.
+        push(leading, VcdSignal::Sck, idle ^ 1u);
+        push(t, VcdSignal::Mosi, (mosi >> index) & 1u);
+        push(t, VcdSignal::Miso, (miso >> index) & 1u);
+        push(trailing, VcdSignal::Sck, idle);
+    }
+    latest_seen_ = std::max(latest_seen_, end);
+}
+
+void VcdWriter::serial_byte(const SerialByte &byte) {
+    const std::uint64_t t0 = 2 * byte.start;
+    const std::uint64_t step = 2 * byte.bit_cycles;
+    push(t0, VcdSignal::Tx, 0);
+    for (unsigned i = 0; i < 8; ++i)
+        push(t0 + step * (i + 1), VcdSignal::Tx, (byte.value >> i) & 1u);
+    push(t0 + step * 9, VcdSignal::Tx, 1);
+    latest_seen_ = std::max(latest_seen_, byte.start);
+}
+
+void VcdWriter::clock_changed(Cycle at, std::uint64_t hz) {
+    if (hz == 0 || hz == clocks_.back().hz) return;
+    const std::uint64_t tick = std::max(2 * at, clocks_.back().first_tick);
+    const std::uint64_t ps = picoseconds(tick);
+    if (tick == clocks_.back().first_tick) {
+        clocks_.back().hz = hz;
+    } else {
+        clocks_.push_back({tick, hz, ps});
+    }
+}
+
+void VcdWriter::advance(Cycle now) {
+    latest_seen_ = std::max(latest_seen_, now);
+    if (latest_seen_ > kLateReportWindow) flush_before(2 * (latest_seen_ - kLateReportWindow));
+}
+
+void VcdWriter::finish(Cycle end) {
+    flush_before(UINT64_MAX);
+    const std::uint64_t ps = picoseconds(std::max(2 * end, written_tick_));
+    if (!stamped_ || ps > last_stamp_) out_ << '#' << ps << '\n';
+    out_.flush();
+}
+
+void VcdWriter::flush_before(std::uint64_t limit) {
+    if (pending_.empty()) return;
+    std::stable_sort(pending_.begin(), pending_.end(),
+                     [](const Event &a, const Event &b) { return a.tick < b.tick; });
+    auto done = std::lower_bound(pending_.begin(), pending_.end(), limit,
+                                 [](const Event &e, std::uint64_t t) { return e.tick < t; });
+    for (auto it = pending_.begin(); it != done;) {
+        // All events of one instant: the last one per signal is the level from then on.
+        const std::uint64_t tick = it->tick;
+        auto stop = it;
+        std::array<int, kVcdSignalCount> final{-1, -1, -1, -1, -1, -1, -1};
+        for (; stop != done && stop->tick == tick; ++stop) {
+            final[static_cast<std::size_t>(stop->signal)] = stop->value;
+        }
+        bool stamp_written = false;
+        for (std::size_t i = 0; i < kVcdSignalCount; ++i) {
+            if (final[i] < 0 || final[i] == current_[i]) continue;
+            if (!stamp_written) {
+                const std::uint64_t ps = picoseconds(tick);
+                if (!stamped_ || ps != last_stamp_) out_ << '#' << ps << '\n';
+                stamped_ = true;
+                last_stamp_ = ps;
+                stamp_written = true;
+            }
+            current_[i] = static_cast<std::uint8_t>(final[i]);
+            out_ << static_cast<char>('0' + current_[i]) << vcd_id(static_cast<VcdSignal>(i))
+                 << '\n';
+        }
+        written_tick_ = tick;
+        it = stop;
+    }
+    pending_.erase(pending_.begin(), done);
+}
+
+}  // namespace corvale::sim
