@@ -1138,10 +1138,6 @@ constexpr bool has_rows(char c, const std::array<std::uint16_t, kHeight> &rows) 
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // A glyph that breaks a rule is used as an index past the end of this array, so the compiler's
 // message reads "array subscript value '66' is outside the bounds": 66 is the culprit's code.
 constexpr bool kGlyphBreaksRule[1] = {false};
