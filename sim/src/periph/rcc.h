@@ -80,22 +80,24 @@ class Rcc : public Peripheral, public ClockTree {
                                    kCrPllOn = 1u << 24, kCrPllRdy = 1u << 25,
                                    kCrPllI2sOn = 1u << 26, kCrPllI2sRdy = 1u << 27;
 
-    std::uint32_t read_word(std::uint32_t offset, const AccessContext &ctx);
-    void write_word(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes,
-                    const AccessContext &ctx);
+    std::uint32_t current(std::uint32_t offset) const;  // the register as read, no side effects
+    void on_cr_read(const AccessContext &ctx);
     void write_cr(std::uint32_t value, const AccessContext &ctx);
     void write_pllcfgr(std::uint32_t value, const AccessContext &ctx);
     void write_cfgr(std::uint32_t value, const AccessContext &ctx);
-    void write_cir(std::uint32_t value);
-    void write_reset_register(std::uint32_t offset, std::uint32_t value, const AccessContext &ctx);
+    void write_cir(std::uint32_t value, const AccessContext &ctx);
+    void write_enable(std::uint32_t &reg, std::uint32_t offset, std::uint32_t valid,
+                      std::uint32_t value, const AccessContext &ctx);
+    void write_reset(std::uint32_t &reg, std::uint32_t offset, std::uint32_t value,
+                     const AccessContext &ctx);
     void write_csr(std::uint32_t value);
-    void on_cr_read();
-    void set_ready(std::uint32_t rdy_bit, bool ready);
+    void set_cr_ready(std::uint32_t rdy_bit, bool ready);
+    void update_pll_lock();
     void update_switch(const AccessContext &ctx);
+    void clock_changed(const AccessContext &ctx);
     bool source_ready(unsigned sw) const;
-    std::uint64_t source_hz(unsigned sw) const;
+    bool hse_drives_sysclk() const;
     void check_pll_config(const AccessContext &ctx) const;
-    std::uint32_t *storage(std::uint32_t offset);
 
     Reporter report_;
     std::uint64_t hse_hz_;
@@ -109,6 +111,7 @@ class Rcc : public Peripheral, public ClockTree {
     unsigned cr_reads_since_hseon_ = 0;
     bool lsi_pending_ = false;
     std::uint64_t last_hclk_ = kHsiHz;
+    unsigned last_apb1_ = 1, last_apb2_ = 1;
 };
 
 }  // namespace corvale::sim

@@ -1,0 +1,282 @@
+#include "periph/gpio.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "periph/bus_lanes.h"
+
+namespace corvale::sim {
+
+namespace {
+constexpr std::uint32_t kLckk = 1u << 16;
+constexpr unsigned kModeInput = 0, kModeOutput = 1, kModeAlternate = 2, kModeAnalog = 3;
+
+void check_pin(unsigned pin) {
+    if (pin >= Gpio::kPins) throw std::invalid_argument("GPIOA has no pin " + std::to_string(pin));
+}
+}  // namespace
+
+Gpio::Gpio(DiagnosticSink diag) : report_(std::move(diag), "GPIOA", kBase) {
+    levels_ = {};
+    reset();
+}
+
+void Gpio::reset() {
+    moder_ = 0xA800'0000;    // PA13, PA14, PA15 in their debug alternate function
+    ospeedr_ = 0x0C00'0000;  // PA13 very high speed
+    pupdr_ = 0x6400'0000;    // PA13 pull-up, PA14 pull-down, PA15 pull-up
+    otyper_ = odr_ = lckr_ = afrl_ = afrh_ = 0;
+    alternate_.fill(PinLevel::Low);
+    alternate_[2] = PinLevel::High;  // USART2_TX idles at the mark level
+    lock_step_ = 0;
+    lock_pins_ = 0;
+    lock_active_ = false;
+    refresh(last_cycle_);
+}
+
+unsigned Gpio::alternate(unsigned pin) const {
+    const std::uint32_t afr = pin < 8 ? afrl_ : afrh_;
+    return (afr >> (4 * (pin % 8))) & 0xFu;
+}
+
+bool Gpio::output_function(unsigned pin) const {
+    const unsigned af = alternate(pin);
+    return (pin == 2 && af == 7) || ((pin == 5 || pin == 7) && af == 5);
+}
+
+PinLevel Gpio::compute_level(unsigned pin) const {
+    auto undriven = [&] {
+        if (driven_[pin]) return input_[pin];
+        switch ((pupdr_ >> (2 * pin)) & 3u) {
+            case 1:
+                return PinLevel::High;
+            default:
+                return PinLevel::Low;  // pull-down, or floating: documented as Low
+        }
+    };
+    switch (mode(pin)) {
+        case kModeOutput: {
+            const bool high = (odr_ >> pin) & 1u;
+            if (((otyper_ >> pin) & 1u) && high) return undriven();  // open drain released
+            return high ? PinLevel::High : PinLevel::Low;
+        }
+        case kModeAlternate:
+            return output_function(pin) ? alternate_[pin] : undriven();
+        case kModeAnalog:
+            return driven_[pin] ? input_[pin] : PinLevel::Low;
+        default:
+            return undriven();
+    }
+}
+
+void Gpio::refresh(Cycle cycle) {
+    for (unsigned pin = 0; pin < kPins; ++pin) {
+        const PinLevel now = compute_level(pin);
+        if (now == levels_[pin]) continue;
+        levels_[pin] = now;
+        for (const auto &listener : listeners_) listener(pin, now, cycle);
+    }
+}
+
+PinLevel Gpio::level(unsigned pin) const {
+    check_pin(pin);
+    return levels_[pin];
+}
+
+void Gpio::subscribe(Listener listener) {
+    listeners_.push_back(std::move(listener));
+}
+
+void Gpio::set_input(unsigned pin, PinLevel level) {
+    set_input(pin, level, last_cycle_);
+}
+
+void Gpio::set_input(unsigned pin, PinLevel level, Cycle cycle) {
+    check_pin(pin);
+    driven_[pin] = true;
+    input_[pin] = level;
+    const bool push_pull_output = (mode(pin) == kModeOutput && !((otyper_ >> pin) & 1u)) ||
+                                  (mode(pin) == kModeAlternate && output_function(pin));
+    if (push_pull_output && levels_[pin] != level) {
+        report_.report(Diagnostic::Kind::BusConflict, {0, cycle}, IDR,
+                       "PA" + std::to_string(pin) + " is driven from outside against its output");
+    }
+    if (cycle > last_cycle_) last_cycle_ = cycle;
+    refresh(cycle);
+}
+
+void Gpio::release_input(unsigned pin, Cycle cycle) {
+    check_pin(pin);
+    driven_[pin] = false;
+    if (cycle > last_cycle_) last_cycle_ = cycle;
+    refresh(cycle);
+}
+
+void Gpio::drive_alternate(unsigned pin, PinLevel level, Cycle cycle) {
+    check_pin(pin);
+    alternate_[pin] = level;
+    if (cycle > last_cycle_) last_cycle_ = cycle;
+    refresh(cycle);
+}
+
+std::uint32_t Gpio::read(std::uint32_t offset, unsigned size, const AccessContext &ctx) {
+    if (ctx.cycle > last_cycle_) last_cycle_ = ctx.cycle;
+    if (word_offset(offset) == LCKR && size != 4) {
+        report_.guest_error(ctx, offset, "LCKR is word accessible only");
+    }
+    return lane_read(read_word(word_offset(offset), ctx), offset, size);
+}
+
+std::uint32_t Gpio::read_word(std::uint32_t offset, const AccessContext &ctx) {
+    switch (offset) {
+        case MODER:
+            return moder_;
+        case OTYPER:
+            return otyper_;
+        case OSPEEDR:
+            return ospeedr_;
+        case PUPDR:
+            return pupdr_;
+        case IDR: {
+            std::uint32_t idr = 0;
+            for (unsigned pin = 0; pin < kPins; ++pin) {
+                if (mode(pin) != kModeAnalog && levels_[pin] == PinLevel::High) idr |= 1u << pin;
+            }
+            return idr;
+        }
+        case ODR:
+            return odr_;
+        case BSRR:
+            return 0;  // write-only
+        case LCKR:
+            read_lckr();
+            return lckr_ | (lock_active_ ? kLckk : 0u);
+        case AFRL:
+            return afrl_;
+        case AFRH:
+            return afrh_;
+        default:
+            report_.no_register(ctx, offset, false);
+            return 0;
+    }
+}
+
+void Gpio::write(std::uint32_t offset, unsigned size, std::uint32_t value,
+                 const AccessContext &ctx) {
+    if (ctx.cycle > last_cycle_) last_cycle_ = ctx.cycle;
+    write_word(word_offset(offset), lane_merge(0, offset, size, value), lanes_written(offset, size),
+               size, ctx);
+    refresh(ctx.cycle);
+}
+
+void Gpio::write_word(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes, unsigned size,
+                      const AccessContext &ctx) {
+    auto merged = [&](std::uint32_t old) { return (old & ~lanes) | (value & lanes); };
+    switch (offset) {
+        case MODER:
+            write_lockable(moder_, merged(moder_), 2, 0, offset, ctx);
+            break;
+        case OTYPER:
+        case ODR: {
+            std::uint32_t &reg = offset == OTYPER ? otyper_ : odr_;
+            const std::uint32_t v = merged(reg);
+            if (v & 0xFFFF'0000u) report_.guest_error(ctx, offset, "reserved bits 31:16 set");
+            if (offset == OTYPER) {
+                write_lockable(reg, v & 0xFFFF, 1, 0, offset, ctx);
+            } else {
+                reg = v & 0xFFFF;
+            }
+            break;
+        }
+        case OSPEEDR:
+            write_lockable(ospeedr_, merged(ospeedr_), 2, 0, offset, ctx);
+            break;
+        case PUPDR: {
+            const std::uint32_t v = merged(pupdr_);
+            for (unsigned pin = 0; pin < kPins; ++pin) {
+                if (((v >> (2 * pin)) & 3u) == 3u) {
+                    report_.guest_error(ctx, offset,
+                                        "PUPDR" + std::to_string(pin) + " = 11 is reserved");
+                }
+            }
+            write_lockable(pupdr_, v, 2, 0, offset, ctx);
+            break;
+        }
+        case IDR:
+            report_.guest_error(ctx, offset, "IDR is read-only; write ignored");
+            break;
+        case BSRR: {
+            // Set wins: BSx and BRx both written leave the bit set.
+            const std::uint32_t set = value & lanes & 0xFFFF, clear = (value & lanes) >> 16;
+            odr_ = ((odr_ & ~clear) | set) & 0xFFFF;
+            break;
+        }
+        case LCKR:
+            write_lckr(value, size, ctx);
+            break;
+        case AFRL:
+            write_lockable(afrl_, merged(afrl_), 4, 0, offset, ctx);
+            break;
+        case AFRH:
+            write_lockable(afrh_, merged(afrh_), 4, 8, offset, ctx);
+            break;
+        default:
+            report_.no_register(ctx, offset, true);
+            break;
+    }
+}
+
+void Gpio::write_lockable(std::uint32_t &reg, std::uint32_t value, unsigned field_bits,
+                          unsigned first_pin, std::uint32_t offset, const AccessContext &ctx) {
+    if (!lock_active_) {
+        reg = value;
+        return;
+    }
+    const std::uint32_t field = (1u << field_bits) - 1u;
+    bool refused = false;
+    for (unsigned i = 0; i * field_bits < 32; ++i) {
+        const unsigned pin = first_pin + i;
+        if (pin >= kPins || !((lckr_ >> pin) & 1u)) continue;
+        const std::uint32_t mask = field << (i * field_bits);
+        if ((value ^ reg) & mask) refused = true;
+        value = (value & ~mask) | (reg & mask);
+    }
+    if (refused) report_.guest_error(ctx, offset, "write to the configuration of a locked pin");
+    reg = value;
+}
+
+void Gpio::write_lckr(std::uint32_t value, unsigned size, const AccessContext &ctx) {
+    if (lock_active_) {
+        report_.guest_error(ctx, LCKR, "LCKR is frozen until reset; write ignored");
+        return;
+    }
+    const std::uint32_t pins = value & 0xFFFF;
+    const bool lckk = (value & kLckk) != 0;
+    if (size != 4) {
+        report_.guest_error(ctx, LCKR, "LCKR is word accessible only; lock sequence aborted");
+        lock_step_ = 0;
+        return;
+    }
+    const bool same = pins == lock_pins_;
+    const unsigned before = lock_step_;
+    if (lock_step_ == 1 && !lckk && same) {
+        lock_step_ = 2;
+    } else if (lock_step_ == 2 && lckk && same) {
+        lock_step_ = 3;
+    } else {
+        lock_step_ = lckk ? 1 : 0;  // a fresh start of the sequence, or none
+        lock_pins_ = pins;
+        if (before != 0) {
+            report_.guest_error(ctx, LCKR, "lock key sequence broken; the port stays unlocked");
+        }
+    }
+    lckr_ = pins;
+}
+
+void Gpio::read_lckr() {
+    if (lock_step_ != 3) return;
+    lock_active_ = true;  // the read that ends the key sequence
+    lock_step_ = 0;
+}
+
+}  // namespace corvale::sim

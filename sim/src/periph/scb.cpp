@@ -1,0 +1,308 @@
+#include "periph/scb.h"
+
+#include "periph/bus_lanes.h"
+
+namespace corvale::sim {
+
+namespace {
+// ICSR (ARMv7-M B3.2.4)
+constexpr std::uint32_t kRetToBase = 1u << 11, kIsrVectPendingShift = 12, kPendStClr = 1u << 25,
+                        kPendStSet = 1u << 26, kPendSvSet = 1u << 28, kNmiPendSet = 1u << 31;
+// AIRCR (B3.2.6)
+constexpr std::uint32_t kVectKeyWrite = 0x05FA, kVectKeyRead = 0xFA05'0000, kVectReset = 1u << 0,
+                        kVectClrActive = 1u << 1, kSysResetReq = 1u << 2;
+constexpr std::uint32_t kScrWritable = 0x16;  // SLEEPONEXIT, SLEEPDEEP, SEVONPEND
+// CCR: NONBASETHRDENA, USERSETMPEND, UNALIGN_TRP, DIV_0_TRP, BFHFNMIGN, STKALIGN
+constexpr std::uint32_t kCcrWritable = 0x031B, kCcrReset = 0x0200;
+// SHPR: the STM32F411 implements 4 priority bits, the top of each byte; reserved bytes RAZ/WI.
+constexpr std::uint32_t kShprImplemented[3] = {0x00F0'F0F0, 0xF000'0000, 0xF0F0'00F0};
+constexpr std::uint32_t kShcsrWritable = 0x0007'FD8B;
+constexpr std::uint32_t kCfsrValid = 0x030F'BFBB, kHfsrValid = 0xC000'0002, kDfsrValid = 0x1F;
+constexpr std::uint32_t kMmarValid = 1u << 7, kBfarValid = 1u << 15;
+constexpr std::uint32_t kVtorWritable = 0x3FFF'FF80;  // TBLOFF, bits 29:7
+constexpr std::uint32_t kVtorAlign = 0x200;           // 102 vectors round up to 512 bytes
+constexpr std::uint32_t kCpacrCp10Cp11 = 0x00F0'0000;
+
+// Feature registers of the Cortex-M4 with FPU (Cortex-M4 TRM, r0p1).
+std::uint32_t feature_register(std::uint32_t offset) {
+    switch (offset) {
+        case Scb::ID_PFR0:
+            return 0x0000'0030;
+        case Scb::ID_PFR1:
+            return 0x0000'0200;
+        case Scb::ID_DFR0:
+            return 0x0010'0000;
+        case Scb::ID_AFR0:
+            return 0x0000'0000;
+        case Scb::ID_MMFR0:
+            return 0x0010'0030;
+        case Scb::ID_MMFR1:
+            return 0x0000'0000;
+        case Scb::ID_MMFR2:
+            return 0x0100'0000;
+        case Scb::ID_MMFR3:
+            return 0x0000'0000;
+        case Scb::ID_ISAR0:
+            return 0x0110'1110;
+        case Scb::ID_ISAR1:
+            return 0x0211'1000;
+        case Scb::ID_ISAR2:
+            return 0x2111'2231;
+        case Scb::ID_ISAR3:
+            return 0x0111'1110;
+        case Scb::ID_ISAR4:
+            return 0x0131'0132;
+        default:
+            return 0;
+    }
+}
+
+bool is_feature_register(std::uint32_t offset) {
+    return offset >= Scb::ID_PFR0 && offset <= Scb::ID_ISAR4;
+}
+
+// The SHCSR active bit of an exception, 0 for those without one.
+std::uint32_t active_bit(unsigned exception_number) {
+    switch (exception_number) {
+        case 4:
+            return 1u << 0;  // MEMFAULTACT
+        case 5:
+            return 1u << 1;  // BUSFAULTACT
+        case 6:
+            return 1u << 3;  // USGFAULTACT
+        case 11:
+            return 1u << 7;  // SVCALLACT
+        case 12:
+            return 1u << 8;  // MONITORACT
+        case 14:
+            return 1u << 10;  // PENDSVACT
+        case 15:
+            return 1u << 11;  // SYSTICKACT
+        default:
+            return 0;
+    }
+}
+constexpr std::uint32_t kActiveBits = 0x0D8B;
+}  // namespace
+
+Scb::Scb(DiagnosticSink diag) : report_(std::move(diag), "SCB", kBase) {
+    reset();
+}
+
+void Scb::reset() {
+    vectactive_ = vtor_ = prigroup_ = scr_ = 0;
+    ccr_ = kCcrReset;
+    shpr_[0] = shpr_[1] = shpr_[2] = 0;
+    shcsr_ = cfsr_ = hfsr_ = dfsr_ = mmfar_ = bfar_ = 0;
+    cpacr_ = 0;
+}
+
+std::uint8_t Scb::priority(unsigned exception_number) const {
+    if (exception_number < 4 || exception_number > 15) return 0;
+    const unsigned index = exception_number - 4;
+    return static_cast<std::uint8_t>(shpr_[index / 4] >> (8 * (index % 4)));
+}
+
+void Scb::set_active(unsigned exception_number) {
+    vectactive_ = exception_number & 0x1FF;
+    if (exception_number == 0) {
+        shcsr_ &= ~kActiveBits;
+    } else {
+        shcsr_ |= active_bit(exception_number);
+    }
+}
+
+void Scb::record_fault(std::uint32_t cfsr_bits, std::uint32_t hfsr_bits,
+                       std::optional<std::uint32_t> bfar, std::optional<std::uint32_t> mmfar) {
+    cfsr_ |= cfsr_bits & kCfsrValid;
+    hfsr_ |= hfsr_bits & kHfsrValid;
+    if (bfar) {
+        bfar_ = *bfar;
+        cfsr_ |= kBfarValid;
+    }
+    if (mmfar) {
+        mmfar_ = *mmfar;
+        cfsr_ |= kMmarValid;
+    }
+}
+
+bool Scb::byte_accessible(std::uint32_t offset) {
+    return offset == SHPR1 || offset == SHPR2 || offset == SHPR3 || offset == CFSR;
+}
+
+std::uint32_t Scb::read(std::uint32_t offset, unsigned size, const AccessContext &ctx) {
+    const std::uint32_t off = word_offset(offset);
+    if (size != 4 && !byte_accessible(off)) {
+        report_.guest_error(ctx, offset, "register is word accessible only");
+    }
+    return lane_read(read_word(off, ctx), offset, size);
+}
+
+std::uint32_t Scb::read_word(std::uint32_t offset, const AccessContext &ctx) {
+    if (is_feature_register(offset)) return feature_register(offset);
+    switch (offset) {
+        case CPUID:
+            return kCpuid;
+        case ICSR: {
+            const bool systick = systick_pending && systick_pending(ctx.cycle);
+            std::uint32_t icsr = vectactive_;
+            if (vectactive_ != 0) icsr |= kRetToBase;  // one exception active at most
+            if (systick) icsr |= kPendStSet | (15u << kIsrVectPendingShift);
+            return icsr;
+        }
+        case VTOR:
+            return vtor_;
+        case AIRCR:
+            return kVectKeyRead | (prigroup_ << 8);
+        case SCR:
+            return scr_;
+        case CCR:
+            return ccr_;
+        case SHPR1:
+            return shpr_[0];
+        case SHPR2:
+            return shpr_[1];
+        case SHPR3:
+            return shpr_[2];
+        case SHCSR:
+            return shcsr_;
+        case CFSR:
+            return cfsr_;
+        case HFSR:
+            return hfsr_;
+        case DFSR:
+            return dfsr_;
+        case MMFAR:
+            return mmfar_;
+        case BFAR:
+            return bfar_;
+        case AFSR:
+            return 0;  // no auxiliary fault inputs on this chip
+        case CPACR:
+            return cpacr_;
+        default:
+            report_.no_register(ctx, offset, false);
+            return 0;
+    }
+}
+
+void Scb::write(std::uint32_t offset, unsigned size, std::uint32_t value,
+                const AccessContext &ctx) {
+    const std::uint32_t off = word_offset(offset);
+    if (size != 4 && !byte_accessible(off)) {
+        report_.guest_error(ctx, offset, "register is word accessible only");
+    }
+    write_word(off, value << (8 * (offset & 3u)), lanes_written(offset, size), ctx);
+}
+
+void Scb::write_word(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes,
+                     const AccessContext &ctx) {
+    value &= lanes;
+    auto merged = [&](std::uint32_t old) { return (old & ~lanes) | value; };
+    if (offset == CPUID || is_feature_register(offset)) {
+        report_.guest_error(ctx, offset, "identification register is read-only; write ignored");
+        return;
+    }
+    switch (offset) {
+        case ICSR:
+            write_icsr(value, ctx);
+            break;
+        case VTOR: {
+            const std::uint32_t v = merged(vtor_);
+            if (v & ~kVtorWritable & ~0x7Fu) {
+                report_.guest_error(ctx, offset, "VTOR bits 31:30 are reserved");
+            }
+            if (v & (kVtorAlign - 1)) {
+                report_.guest_error(ctx, offset, "vector table not aligned to 512 bytes");
+            }
+            vtor_ = v & kVtorWritable;
+            break;
+        }
+        case AIRCR:
+            write_aircr(merged(kVectKeyRead | (prigroup_ << 8)), ctx);
+            break;
+        case SCR:
+            scr_ = merged(scr_) & kScrWritable;
+            break;
+        case CCR:
+            ccr_ = merged(ccr_) & kCcrWritable;
+            break;
+        case SHPR1:
+        case SHPR2:
+        case SHPR3: {
+            const unsigned i = (offset - SHPR1) / 4;
+            shpr_[i] = merged(shpr_[i]) & kShprImplemented[i];
+            break;
+        }
+        case SHCSR:
+            shcsr_ = merged(shcsr_) & kShcsrWritable;
+            break;
+        case CFSR:
+            cfsr_ &= ~(value & kCfsrValid);
+            break;  // write 1 to clear
+        case HFSR:
+            hfsr_ &= ~(value & kHfsrValid);
+            break;
+        case DFSR:
+            dfsr_ &= ~(value & kDfsrValid);
+            break;
+        case MMFAR:
+            mmfar_ = merged(mmfar_);
+            break;
+        case BFAR:
+            bfar_ = merged(bfar_);
+            break;
+        case AFSR:
+            break;  // write 1 to clear; nothing is ever set
+        case CPACR:
+            write_cpacr(merged(cpacr_), ctx);
+            break;
+        default:
+            report_.no_register(ctx, offset, true);
+            break;
+    }
+}
+
+void Scb::write_icsr(std::uint32_t value, const AccessContext &ctx) {
+    if (value & kNmiPendSet) report_.not_modelled(ctx, ICSR, "setting NMI pending (NMIPENDSET)");
+    if (value & kPendSvSet) report_.not_modelled(ctx, ICSR, "setting PendSV pending (PENDSVSET)");
+    if ((value & kPendStSet) && (value & kPendStClr)) {
+        report_.guest_error(ctx, ICSR, "PENDSTSET and PENDSTCLR written together");
+    } else if (value & kPendStSet) {
+        report_.not_modelled(ctx, ICSR, "setting SysTick pending (PENDSTSET)");
+    } else if ((value & kPendStClr) && clear_systick_pending) {
+        clear_systick_pending();
+    }
+}
+
+void Scb::write_aircr(std::uint32_t value, const AccessContext &ctx) {
+    if ((value >> 16) != kVectKeyWrite) {
+        report_.guest_error(ctx, AIRCR, "write without VECTKEY 0x05FA ignored");
+        return;
+    }
+    prigroup_ = (value >> 8) & 7;
+    if (value & (kVectReset | kVectClrActive)) {
+        report_.guest_error(ctx, AIRCR,
+                            "VECTRESET/VECTCLRACTIVE are for debug use; unpredictable otherwise");
+    }
+    if (value & kSysResetReq) {
+        if (on_reset_request) {
+            on_reset_request(ctx.cycle);
+        } else {
+            report_.not_modelled(ctx, AIRCR, "system reset request (SYSRESETREQ)");
+        }
+    }
+}
+
+void Scb::write_cpacr(std::uint32_t value, const AccessContext &ctx) {
+    const unsigned cp10 = (value >> 20) & 3, cp11 = (value >> 22) & 3;
+    if (cp10 == 2 || cp11 == 2) {
+        report_.guest_error(ctx, CPACR, "coprocessor access value 10 is reserved");
+    }
+    if (cp10 != cp11) {
+        report_.guest_error(ctx, CPACR, "CP10 and CP11 differ; the FPU's access is unpredictable");
+    }
+    cpacr_ = value & kCpacrCp10Cp11;  // the other coprocessor fields are RAZ/WI
+}
+
+}  // namespace corvale::sim

@@ -1,0 +1,239 @@
+#include "periph/spi.h"
+
+#include "periph/bus_lanes.h"
+
+namespace corvale::sim {
+
+namespace {
+// CR1 (RM0383 20.5.1)
+constexpr std::uint32_t kCpha = 1u << 0, kCpol = 1u << 1, kMstr = 1u << 2, kBrShift = 3,
+                        kBrMask = 7u << 3, kSpe = 1u << 6, kLsbFirst = 1u << 7, kSsi = 1u << 8,
+                        kSsm = 1u << 9, kRxOnly = 1u << 10, kDff = 1u << 11, kCrcNext = 1u << 12,
+                        kCrcEn = 1u << 13, kBidiMode = 1u << 15;
+constexpr std::uint32_t kFormatBits = kCpha | kCpol | kBrMask | kLsbFirst | kDff;
+// CR2 (20.5.2): bit 3 reserved
+constexpr std::uint32_t kCr2Valid = 0xF7, kSsoe = 1u << 2, kFrf = 1u << 4;
+// SR (20.5.3)
+constexpr std::uint32_t kRxne = 1u << 0, kTxe = 1u << 1, kCrcErr = 1u << 4, kModf = 1u << 5,
+                        kOvr = 1u << 6, kBsy = 1u << 7;
+constexpr std::uint32_t kI2sMod = 1u << 11;
+constexpr std::uint32_t kI2sCfgValid = 0x0FBF, kI2sPrValid = 0x03FF;
+}  // namespace
+
+Spi::Spi(DiagnosticSink diag, const ClockTree &clocks, SpiPeer &peer)
+    : report_(std::move(diag), "SPI1", kBase), clocks_(clocks), peer_(peer) {
+    reset();
+}
+
+void Spi::reset() {
+    cr1_ = cr2_ = i2scfgr_ = 0;
+    crcpr_ = 0x0007;
+    i2spr_ = 0x0002;
+    rxne_ = ovr_ = modf_ = crcerr_ = false;
+    txe_ = true;
+    rx_buffer_ = tx_buffer_ = shift_value_ = 0;
+    shifting_ = false;
+    shift_start_ = shift_end_ = 0;
+    dr_read_during_ovr_ = sr_read_during_modf_ = false;
+    synced_ = 0;
+}
+
+SpiFrameFormat Spi::format() const {
+    SpiFrameFormat f;
+    f.cpol = (cr1_ & kCpol) != 0;
+    f.cpha = (cr1_ & kCpha) != 0;
+    f.lsb_first = (cr1_ & kLsbFirst) != 0;
+    f.sixteen_bit = (cr1_ & kDff) != 0;
+    f.bit_cycles = (Cycle{2} << ((cr1_ & kBrMask) >> kBrShift)) * clocks_.apb2_divider();
+    return f;
+}
+
+bool Spi::running() const {
+    return (cr1_ & kSpe) && (cr1_ & kMstr);
+}
+
+std::uint32_t Spi::sr() const {
+    return (rxne_ ? kRxne : 0) | (txe_ ? kTxe : 0) | (crcerr_ ? kCrcErr : 0) | (modf_ ? kModf : 0) |
+           (ovr_ ? kOvr : 0) | (shifting_ ? kBsy : 0);
+}
+
+void Spi::start_frame(Cycle at) {
+    shift_value_ = tx_buffer_;
+    txe_ = true;
+    shifting_ = true;
+    shift_format_ = format();
+    shift_start_ = at;
+    shift_end_ = at + (shift_format_.sixteen_bit ? 16 : 8) * shift_format_.bit_cycles;
+}
+
+void Spi::sync(Cycle now) {
+    while (shifting_ && shift_end_ <= now) {
+        std::uint16_t in = peer_.exchange(shift_value_, shift_format_, shift_start_, shift_end_);
+        if (!shift_format_.sixteen_bit) in &= 0xFF;
+        shifting_ = false;
+        if (ovr_) {
+            // Overrun pending: the receive buffer is frozen until OVR is cleared.
+        } else if (rxne_) {
+            ovr_ = true;
+            dr_read_during_ovr_ = false;
+        } else {
+            rx_buffer_ = in;
+            rxne_ = true;
+        }
+        if (!txe_ && running()) start_frame(shift_end_);  // back to back
+    }
+    if (now > synced_) synced_ = now;
+}
+
+Cycle Spi::next_event() const {
+    return shifting_ ? shift_end_ : kNever;
+}
+
+std::uint32_t Spi::read(std::uint32_t offset, unsigned size, const AccessContext &ctx) {
+    sync(ctx.cycle);
+    if (size == 1) report_.guest_error(ctx, offset, "byte read; registers take half-words/words");
+    return lane_read(read_word(word_offset(offset), ctx), offset, size);
+}
+
+std::uint32_t Spi::read_word(std::uint32_t offset, const AccessContext &ctx) {
+    switch (offset) {
+        case CR1:
+            return cr1_;
+        case CR2:
+            return cr2_;
+        case SR: {
+            const std::uint32_t value = sr();
+            if (ovr_ && dr_read_during_ovr_) ovr_ = dr_read_during_ovr_ = false;
+            if (modf_) sr_read_during_modf_ = true;
+            return value;
+        }
+        case DR:
+            rxne_ = false;
+            if (ovr_) dr_read_during_ovr_ = true;
+            return rx_buffer_;
+        case CRCPR:
+            return crcpr_;
+        case RXCRCR:
+        case TXCRCR:
+            return 0;  // CRC never runs (CRCEN reported when set), so both stay 0
+        case I2SCFGR:
+            return i2scfgr_;
+        case I2SPR:
+            return i2spr_;
+        default:
+            report_.no_register(ctx, offset, false);
+            return 0;
+    }
+}
+
+void Spi::write(std::uint32_t offset, unsigned size, std::uint32_t value,
+                const AccessContext &ctx) {
+    sync(ctx.cycle);
+    if (size == 1) report_.guest_error(ctx, offset, "byte write; registers take half-words/words");
+    write_word(word_offset(offset), apb_replicate(value, size), ctx);
+}
+
+void Spi::write_word(std::uint32_t offset, std::uint32_t value, const AccessContext &ctx) {
+    switch (offset) {
+        case CR1:
+            write_cr1(value & 0xFFFF, ctx);
+            break;
+        case CR2:
+            write_cr2(value, ctx);
+            break;
+        case SR:
+            if (!(value & kCrcErr)) crcerr_ = false;  // CRCERR is rc_w0; the rest read-only
+            break;
+        case DR:
+            write_dr(value, ctx);
+            break;
+        case CRCPR:
+            if (cr1_ & kCrcEn) report_.guest_error(ctx, offset, "CRCPR written with CRCEN set");
+            crcpr_ = value & 0xFFFF;
+            break;
+        case RXCRCR:
+        case TXCRCR:
+            report_.guest_error(ctx, offset, "CRC registers are read-only");
+            break;
+        case I2SCFGR:
+            i2scfgr_ = value & kI2sCfgValid;
+            if (i2scfgr_ & kI2sMod) report_.not_modelled(ctx, offset, "I2S mode");
+            break;
+        case I2SPR:
+            i2spr_ = value & kI2sPrValid;
+            break;
+        default:
+            report_.no_register(ctx, offset, true);
+            break;
+    }
+}
+
+void Spi::write_cr1(std::uint32_t value, const AccessContext &ctx) {
+    if (modf_) {
+        if (sr_read_during_modf_) {
+            modf_ = sr_read_during_modf_ = false;  // SR read then CR1 write: MODF cleared
+        } else {
+            report_.guest_error(ctx, CR1,
+                                "CR1 written while MODF is set and SR was not read first: MSTR "
+                                "and SPE stay clear");
+            value &= ~(kMstr | kSpe);
+        }
+    }
+    const std::uint32_t changed = cr1_ ^ value;
+    if (shifting_ && (changed & kFormatBits)) {
+        report_.guest_error(ctx, CR1, "frame format or baud rate changed during a transfer");
+    }
+    if ((cr1_ & kSpe) && (value & kSpe) && (changed & kDff)) {
+        report_.guest_error(ctx, CR1, "DFF changed while the SPI is enabled");
+    }
+    if (shifting_ && (changed & kSpe) && !(value & kSpe)) {
+        report_.guest_error(ctx, CR1,
+                            "SPE cleared while BSY is set; the frame in progress completes");
+    }
+    if (value & kBidiMode) report_.not_modelled(ctx, CR1, "bidirectional mode (BIDIMODE)");
+    if (value & kRxOnly) report_.not_modelled(ctx, CR1, "receive-only mode (RXONLY)");
+    if (value & (kCrcEn | kCrcNext)) report_.not_modelled(ctx, CR1, "hardware CRC");
+    cr1_ = value;
+    if (cr1_ & kSpe) {
+        if (!(cr1_ & kMstr)) {
+            report_.not_modelled(ctx, CR1, "slave mode (SPE set with MSTR clear)");
+        } else if (!(cr1_ & kSsm) && !(cr2_ & kSsoe)) {
+            report_.not_modelled(ctx, CR1, "hardware NSS input (SSM and SSOE clear)");
+        }
+    }
+    check_mode_fault(ctx);
+    if (running() && !shifting_ && !txe_) start_frame(ctx.cycle);
+}
+
+void Spi::check_mode_fault(const AccessContext &ctx) {
+    // Software NSS held low in an enabled master: another master has taken the bus.
+    if ((cr1_ & kSpe) && (cr1_ & kMstr) && (cr1_ & kSsm) && !(cr1_ & kSsi)) {
+        modf_ = true;
+        sr_read_during_modf_ = false;
+        cr1_ &= ~(kMstr | kSpe);
+        report_.guest_error(ctx, CR1,
+                            "mode fault: master with SSM set and SSI clear; MSTR and SPE cleared");
+    }
+}
+
+void Spi::write_cr2(std::uint32_t value, const AccessContext &ctx) {
+    if (value & ~kCr2Valid & 0xFFFF) report_.guest_error(ctx, CR2, "CR2 reserved bit 3 set");
+    cr2_ = value & kCr2Valid;
+    if (cr2_ & 0x3) report_.not_modelled(ctx, CR2, "DMA requests (RXDMAEN/TXDMAEN)");
+    if (cr2_ & 0xE0) report_.not_modelled(ctx, CR2, "interrupts (ERRIE/RXNEIE/TXEIE)");
+    if (cr2_ & kFrf) report_.not_modelled(ctx, CR2, "TI frame format (FRF)");
+}
+
+void Spi::write_dr(std::uint32_t value, const AccessContext &ctx) {
+    const std::uint16_t data = (cr1_ & kDff) ? value & 0xFFFF : value & 0xFF;
+    if (!(cr1_ & kSpe)) {
+        report_.guest_error(ctx, DR, "DR written while the SPI is disabled (SPE=0)");
+    } else if (!txe_) {
+        report_.guest_error(ctx, DR, "DR written while TXE=0: the waiting frame is overwritten");
+    }
+    tx_buffer_ = data;
+    txe_ = false;
+    if (running() && !shifting_) start_frame(ctx.cycle);
+}
+
+}  // namespace corvale::sim
