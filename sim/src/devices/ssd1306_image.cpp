@@ -69,16 +69,15 @@ unsigned Ssd1306::ram_row(unsigned row, std::uint64_t steps) const {
 }
 
 // The RAM column shown on a segment: re-map reverses the columns; horizontal scrolling rotates
-// the scrolled pages along the segments, one segment per step (right: towards higher SEGs).
+// the scrolled pages along the column addresses, one column per step (right: content moves to
+// higher columns, which is to the right on a panel set up with segment re-map).
 unsigned Ssd1306::ram_column(unsigned segment, unsigned row, std::uint64_t steps) const {
-    unsigned seg = segment;
+    const unsigned column = seg_remap_ ? kColumns - 1 - segment : segment;
     const unsigned page = row / 8;
-    if (scrolling_ && page >= scroll_.start_page && page <= scroll_.end_page) {
-        const auto shift = static_cast<unsigned>(steps % kColumns);
-        seg = scroll_.horizontal_right ? (seg + kColumns - shift) % kColumns
-                                       : (seg + shift) % kColumns;
-    }
-    return seg_remap_ ? kColumns - 1 - seg : seg;
+    if (!scrolling_ || page < scroll_.start_page || page > scroll_.end_page) return column;
+    const auto shift = static_cast<unsigned>(steps % kColumns);
+    return scroll_.horizontal_right ? (column + kColumns - shift) % kColumns
+                                    : (column + shift) % kColumns;
 }
 
 PanelImage Ssd1306::panel_image(Cycle now) const {
