@@ -34,6 +34,7 @@ VcdWriter::Levels VcdWriter::default_levels() {
 
 VcdWriter::VcdWriter(std::ostream &out, std::uint64_t hclk_hz, const Levels &initial) : out_(out) {
     for (std::size_t i = 0; i < kVcdSignalCount; ++i) current_[i] = bit(initial[i]);
+    sck_idle_ = current_[static_cast<std::size_t>(VcdSignal::Sck)];
     clocks_.push_back({0, hclk_hz, 0});
     header(hclk_hz);
 }
@@ -104,8 +105,13 @@ void VcdWriter::spi_frame(std::uint16_t mosi, std::uint16_t miso, const SpiFrame
     const std::uint64_t half = std::max<Cycle>(format.bit_cycles, 1);  // ticks per half bit
     const unsigned idle = format.cpol ? 1 : 0;
     const std::uint64_t t0 = 2 * start;
-    // A mode change moves the idle level; it must settle before the first edge.
-    push(t0 > 0 ? t0 - 1 : 0, VcdSignal::Sck, idle);
+    if (idle != sck_idle_) {
+        // The clock polarity changed: the master reconfigured between frames, so the idle level
+        // moves right after the previous frame. Moving it later could draw a spurious edge inside
+        // a chip-select bracket that a decoder would take for a bit.
+        push(std::min(last_frame_end_tick_ + 1, t0 > 0 ? t0 - 1 : 0), VcdSignal::Sck, idle);
+        sck_idle_ = idle;
+    }
     for (unsigned i = 0; i < bits; ++i) {
         const unsigned index = format.lsb_first ? i : bits - 1 - i;
         const std::uint64_t t = t0 + 2 * half * i;
@@ -118,6 +124,7 @@ void VcdWriter::spi_frame(std::uint16_t mosi, std::uint16_t miso, const SpiFrame
         push(t, VcdSignal::Miso, (miso >> index) & 1u);
         push(trailing, VcdSignal::Sck, idle);
     }
+    last_frame_end_tick_ = std::max(last_frame_end_tick_, t0 + 2 * half * bits);
     latest_seen_ = std::max(latest_seen_, end);
 }
 

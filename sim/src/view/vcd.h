@@ -94,6 +94,8 @@ class VcdWriter {
     std::uint64_t last_stamp_ = 0;    // the last timestamp in the file, in ps
     bool stamped_ = false;
     Cycle latest_seen_ = 0;
+    unsigned sck_idle_ = 0;  // the clock's idle level as the last frame left it
+    std::uint64_t last_frame_end_tick_ = 0;
 };
 
 }  // namespace corvale::sim
