@@ -12,7 +12,9 @@
 
 namespace corvale::sim::test {
 
-inline AccessContext at(Cycle cycle) { return AccessContext{0x0800'0100, cycle}; }
+inline AccessContext at(Cycle cycle) {
+    return AccessContext{0x0800'0100, cycle};
+}
 
 struct FakeClocks : ClockTree {
     std::uint64_t hclk = 16'000'000;

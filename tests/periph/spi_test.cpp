@@ -17,7 +17,7 @@ constexpr std::uint32_t kMaster = kMstr | kSsi | kSsm | kSpe;  // 0x344, as the 
 constexpr Cycle kFrame = 16;  // 8 bits at PCLK2/2 with APB2 undivided
 
 class SpiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { spi.write(Spi::CR1, 4, kMaster, at(0)); }
     std::uint32_t sr_at(Cycle c) { return spi.read(Spi::SR, 4, at(c)); }
     std::uint32_t dr_at(Cycle c) { return spi.read(Spi::DR, 4, at(c)); }
@@ -177,8 +177,7 @@ TEST_F(SpiTest, UnmodelledFeaturesAreReported) {
     };
     for (const Case &c : {Case{Spi::CR1, kMaster | (1u << 13), "CRC"},
                           Case{Spi::CR1, kMaster | (1u << 15), "bidirectional"},
-                          Case{Spi::CR1, kSpe, "slave mode"},
-                          Case{Spi::CR2, 1u << 7, "interrupts"},
+                          Case{Spi::CR1, kSpe, "slave mode"}, Case{Spi::CR2, 1u << 7, "interrupts"},
                           Case{Spi::I2SCFGR, 1u << 11, "I2S"}, Case{0x24, 0, "no register"}}) {
         SCOPED_TRACE(c.words);
         log.clear();

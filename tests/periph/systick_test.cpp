@@ -11,7 +11,7 @@ constexpr std::uint32_t kCountFlag = 1u << 16;
 constexpr std::uint32_t kEnableProcessorClock = 5, kEnableWithInterrupt = 7, kEnableHclkDiv8 = 1;
 
 class SysTickTest : public ::testing::Test {
-protected:
+  protected:
     // LOAD and VAL as delay() writes them, then CTRL at `start`.
     void start(std::uint32_t load, Cycle start, std::uint32_t ctrl = kEnableProcessorClock) {
         timer.write(SysTickTimer::LOAD, 4, load, at(start));
