@@ -40,6 +40,7 @@ uint8_t probe_scratch[128];  // room for tests to place arguments (strings, stru
 // Layout facts of newlib's struct stat, for tests that check what _fstat writes.
 extern const uint32_t probe_stat_size = sizeof(struct stat);
 extern const uint32_t probe_stat_mode_offset = offsetof(struct stat, st_mode);
+extern const uint32_t probe_stat_mode_size = sizeof(static_cast<struct stat *>(nullptr)->st_mode);
 
 // The console sink: keeps every byte it is handed (as the int _write passes) in order.
 uint8_t probe_console[256];
