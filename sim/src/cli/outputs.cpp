@@ -31,8 +31,7 @@ VcdWriter::Levels initial_levels(const Board &board) {
 
 }  // namespace
 
-Outputs::Outputs(const CliOptions &options, Board &board, bool console_to_stdout)
-    : options_(options), board_(board) {
+Outputs::Outputs(const CliOptions &options) : options_(options) {
     if (!options.uart.empty()) {
         console_ = std::fopen(options.uart.c_str(), "wb");
         if (console_ == nullptr) {
@@ -40,11 +39,25 @@ Outputs::Outputs(const CliOptions &options, Board &board, bool console_to_stdout
                            fmt::format("cannot write {}: {}", options.uart, std::strerror(errno)));
         }
         console_owned_ = true;
-    } else if (console_to_stdout) {
-        console_ = stdout;
     }
-    if (!options.vcd.empty()) {
-        open_or_throw(vcd_file_, options.vcd);
+    if (!options.vcd.empty()) open_or_throw(vcd_file_, options.vcd);
+    if (!options.trace.empty()) open_or_throw(trace_file_, options.trace);
+    if (!options.png.empty()) {
+        // A dark panel for now: proves the path is writable and leaves a valid picture even if
+        // the run ends early.
+        try {
+            write_png(options.png, PanelImage{});
+        } catch (const OutputError &e) {
+            throw CliError(kExitOutputError, e.what());
+        }
+    }
+}
+
+void Outputs::attach(Board &board, bool console_to_stdout) {
+    board_ = &board;
+    if (console_ == nullptr && console_to_stdout) console_ = stdout;
+
+    if (vcd_file_.is_open()) {
         last_hz_ = board.hclk_hz();
         vcd_ = std::make_unique<VcdWriter>(vcd_file_, last_hz_, initial_levels(board));
         board.on_pin(
@@ -59,11 +72,11 @@ Outputs::Outputs(const CliOptions &options, Board &board, bool console_to_stdout
     }
 
     // One serial hook for both users: the board may keep only the last hook of each kind.
-    if (console_ != nullptr || vcd_)
+    if (console_ != nullptr || vcd_) {
         board.on_serial([this](const SerialByte &byte) { serial(byte); });
+    }
 
-    if (!options.trace.empty()) {
-        open_or_throw(trace_file_, options.trace);
+    if (trace_file_.is_open()) {
         trace_ = std::make_unique<TraceWriter>(trace_file_);
         SpiBus &bus = board.spi_bus();
         auto previous = bus.on_transaction;
@@ -73,25 +86,16 @@ Outputs::Outputs(const CliOptions &options, Board &board, bool console_to_stdout
         };
     }
 
-    if (!options.png.empty()) {
-        // The dark panel now: proves the path is writable and leaves a valid picture even if
-        // the run ends early.
-        try {
-            write_png(options.png, board.panel().panel_image());
-        } catch (const OutputError &e) {
-            throw CliError(kExitOutputError, e.what());
-        }
-        if (options.png_every > 0) {
-            board.on_frame([this] {
-                const std::uint64_t frame = board_.panel_uploads();
-                if (failure_ || frame % options_.png_every != 0) return;
-                try {
-                    write_png(numbered_path(options_.png, frame), board_.panel().panel_image());
-                } catch (const OutputError &e) {
-                    fail(e.what());
-                }
-            });
-        }
+    if (!options_.png.empty() && options_.png_every > 0) {
+        board.on_frame([this] {
+            const std::uint64_t frame = board_->panel_uploads();
+            if (failure_ || frame % options_.png_every != 0) return;
+            try {
+                write_png(numbered_path(options_.png, frame), board_->panel().panel_image());
+            } catch (const OutputError &e) {
+                fail(e.what());
+            }
+        });
     }
 }
 
@@ -125,19 +129,19 @@ void Outputs::check() {
 
 void Outputs::advance() {
     if (vcd_) {
-        if (board_.hclk_hz() != last_hz_) {
+        if (board_->hclk_hz() != last_hz_) {
             // The board reports no clock-change hook; the switch is placed at the slice end.
-            last_hz_ = board_.hclk_hz();
-            vcd_->clock_changed(board_.cycles(), last_hz_);
+            last_hz_ = board_->hclk_hz();
+            vcd_->clock_changed(board_->cycles(), last_hz_);
         }
-        vcd_->advance(board_.cycles());
+        vcd_->advance(board_->cycles());
     }
     check();
 }
 
 void Outputs::finish() {
     if (vcd_) {
-        vcd_->finish(board_.cycles());
+        vcd_->finish(board_->cycles());
         vcd_file_.flush();
     }
     if (trace_) trace_file_.flush();
@@ -146,7 +150,7 @@ void Outputs::finish() {
     }
     if (!options_.png.empty() && !failure_) {
         try {
-            write_png(options_.png, board_.panel().panel_image());
+            write_png(options_.png, board_->panel().panel_image());
         } catch (const OutputError &e) {
             fail(e.what());
         }

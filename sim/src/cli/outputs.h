@@ -20,9 +20,11 @@ namespace corvale::sim::cli {
 
 class Outputs {
   public:
-    // `console_to_stdout`: the serial bytes go to stdout when no --uart file is given (not while
-    // the live panel owns the terminal). Throws CliError(kExitOutputError).
-    Outputs(const CliOptions &options, Board &board, bool console_to_stdout);
+    // Opens (creates) every output file. Throws CliError(kExitOutputError).
+    explicit Outputs(const CliOptions &options);
+    // Hooks the outputs to the board. `console_to_stdout`: the serial bytes go to stdout when no
+    // --uart file is given (not while the live panel owns the terminal).
+    void attach(Board &board, bool console_to_stdout);
     ~Outputs();
     Outputs(const Outputs &) = delete;
     Outputs &operator=(const Outputs &) = delete;
@@ -41,7 +43,7 @@ class Outputs {
     void check();
 
     const CliOptions &options_;
-    Board &board_;
+    Board *board_ = nullptr;
     std::FILE *console_ = nullptr;  // stdout or the --uart file
     bool console_owned_ = false;
     bool stdout_at_line_start_ = true;

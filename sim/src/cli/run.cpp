@@ -80,14 +80,15 @@ class DiagnosticPrinter {
     std::vector<std::string> held_;
 };
 
-void apply_sensor_options(const CliOptions &options, Board &board) {
+void apply_sensor_options(const CliOptions &options, std::optional<Scenario> scenario,
+                          Board &board) {
     if (options.no_sensor) return;
     Mpu9250 &sensor = board.sensor();
     if (options.accel) {
         const auto &a = *options.accel;
         sensor.set_constant({a[0], a[1], a[2]});
-    } else if (!options.scenario.empty()) {
-        sensor.set_scenario(load_scenario(options.scenario));
+    } else if (scenario) {
+        sensor.set_scenario(std::move(*scenario));
     } else if (options.tilt) {
         sensor.set_gentle_tilt();
     }
@@ -142,6 +143,10 @@ Ending judge(const StopReason &stop) {
 
 int run_simulation(const CliOptions &options) {
     check_firmware_file(options.elf);
+    // Input files are all checked before the board is built.
+    std::optional<Scenario> scenario;
+    if (!options.scenario.empty()) scenario = load_scenario(options.scenario);
+    Outputs outputs(options);
 
     BoardOptions board_options;
     board_options.strict = false;  // unmodelled accesses are warnings here
@@ -154,7 +159,7 @@ int run_simulation(const CliOptions &options) {
     } catch (const std::runtime_error &e) {
         throw CliError(kExitNotArmElf, e.what());
     }
-    apply_sensor_options(options, board);
+    apply_sensor_options(options, std::move(scenario), board);
 
     const bool live = !options.headless && isatty(STDOUT_FILENO);
     const bool realtime =
@@ -162,7 +167,7 @@ int run_simulation(const CliOptions &options) {
     std::optional<double> seconds = options.seconds;
     if (!seconds && !options.frames && !live) seconds = kDefaultSeconds;
 
-    Outputs outputs(options, board, !live);
+    outputs.attach(board, !live);
     DiagnosticPrinter diagnostics(live);
     install_stop_signals();
 

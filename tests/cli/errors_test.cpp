@@ -1,0 +1,216 @@
+// corvale-sim's answers to bad input: one line "corvale-sim: error: ..." on stderr and an exit
+// status of its own for each kind of failure.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "elf_builder.h"
+#include "paths.h"
+#include "run_process.h"
+
+namespace corvale::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ErrorCase {
+    const char *name;
+    std::function<std::vector<std::string>(const fs::path &dir)> args;  // files made in `dir`
+    int exit_code;
+    const char *message;  // part of the error line
+};
+
+void PrintTo(const ErrorCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+std::string elf(const fs::path &dir, const char *name, const ElfSpec &spec) {
+    const std::string path = (dir / name).string();
+    write_file(path, make_elf(spec));
+    return path;
+}
+std::string tiny(const fs::path &dir) {
+    return elf(dir, "tiny.elf", {});
+}
+
+class CliErrorTest : public ::testing::TestWithParam<ErrorCase> {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("corvale-cli-" + std::string(GetParam().name) + "-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_P(CliErrorTest, OneLineOnStderrAndItsExitCode) {
+    const ErrorCase &c = GetParam();
+    std::vector<std::string> argv = {sim_exe()};
+    for (auto &a : c.args(dir_)) argv.push_back(a);
+    const ProcessResult r = run_process(argv, 60);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_EQ(r.err.rfind("corvale-sim: error: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "exactly one line: " << r.err;
+}
+
+using Dir = const fs::path &;
+
+const ErrorCase kCases[] = {
+    {"UnknownOption",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--bogus", tiny(d)};
+     },
+     2, "--bogus"},
+    {"NoElf", [](Dir) -> std::vector<std::string> { return {"--fast"}; }, 2, "ELF"},
+    {"BadAccel",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--accel", "1,x,2", tiny(d)};
+     },
+     2, "--accel"},
+    {"AccelWithTwoNumbers",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--accel", "1,2", tiny(d)};
+     },
+     2, "X,Y,Z"},
+    {"TwoSensorSources",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--tilt", "--no-sensor", tiny(d)};
+     },
+     2, "excludes"},
+    {"NegativeSeconds",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--seconds", "-1", tiny(d)};
+     },
+     2, "--seconds"},
+    {"RealtimeAndFast",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--realtime", "--fast", tiny(d)};
+     },
+     2, "excludes"},
+    {"PngEveryWithoutPng",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--png-every", "2", tiny(d)};
+     },
+     2, "--png"},
+    {"MissingElf", [](Dir d) -> std::vector<std::string> { return {(d / "absent.elf").string()}; },
+     3, "absent.elf: No such file"},
+    {"DirectoryAsElf", [](Dir d) -> std::vector<std::string> { return {d.string()}; }, 3,
+     "is a directory"},
+    {"TextFile",
+     [](Dir d) -> std::vector<std::string> {
+         write_file((d / "notes.txt").string(), std::string("just some text\n"));
+         return {(d / "notes.txt").string()};
+     },
+     4, "not an ELF file"},
+    {"EmptyFile",
+     [](Dir d) -> std::vector<std::string> {
+         write_file((d / "empty.elf").string(), std::string());
+         return {(d / "empty.elf").string()};
+     },
+     4, "not an ELF file"},
+    {"Elf64",
+     [](Dir d) -> std::vector<std::string> {
+         ElfSpec s;
+         s.elf64 = true;
+         return {elf(d, "wide.elf", s)};
+     },
+     4, "64-bit"},
+    {"BigEndian",
+     [](Dir d) -> std::vector<std::string> {
+         ElfSpec s;
+         s.big_endian = true;
+         return {elf(d, "be.elf", s)};
+     },
+     4, "big-endian"},
+    {"X86",
+     [](Dir d) -> std::vector<std::string> {
+         ElfSpec s;
+         s.machine = 3;  // EM_386
+         return {elf(d, "x86.elf", s)};
+     },
+     4, "x86"},
+    {"RelocatableObject",
+     [](Dir d) -> std::vector<std::string> {
+         ElfSpec s;
+         s.type = 1;  // ET_REL
+         return {elf(d, "obj.o", s)};
+     },
+     4, "relocatable"},
+    {"SegmentOutsideMemory",
+     [](Dir d) -> std::vector<std::string> {
+         ElfSpec s;
+         s.vaddr = s.paddr = 0x3000'0000;
+         return {elf(d, "far.elf", s)};
+     },
+     5, "0x30000000"},
+    {"SegmentLargerThanFlash",
+     [](Dir d) -> std::vector<std::string> {
+         ElfSpec s;
+         s.memsz = 0x8'0001;  // one byte more than 512 KiB
+         return {elf(d, "big.elf", s)};
+     },
+     5, "0x08000000-0x08080000"},
+    {"DataStoredOutsideFlash",
+     [](Dir d) -> std::vector<std::string> {
+         ElfSpec s;
+         s.vaddr = 0x2000'0000;
+         s.paddr = 0x1000'0000;
+         return {elf(d, "lma.elf", s)};
+     },
+     5, "stored at 0x10000000"},
+    {"MissingScenario",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--scenario", (d / "absent.csv").string(), tiny(d)};
+     },
+     3, "absent.csv"},
+    {"MalformedScenario",
+     [](Dir d) -> std::vector<std::string> {
+         write_file((d / "tilt.csv").string(), std::string("time_s,x,y,z\n0,0,0,1\n0.5,abc,0,1\n"));
+         return {"--scenario", (d / "tilt.csv").string(), tiny(d)};
+     },
+     6, "tilt.csv:3:"},
+    {"UnwritablePng",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--png", (d / "no/such/dir/p.png").string(), tiny(d)};
+     },
+     7, "p.png"},
+    {"UnwritableVcd",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--vcd", (d / "no/such/dir/w.vcd").string(), tiny(d)};
+     },
+     7, "w.vcd"},
+    {"UnwritableTrace",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--trace", (d / "no/such/dir/t.jsonl").string(), tiny(d)};
+     },
+     7, "t.jsonl"},
+    {"UnwritableUart",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--uart", d.string(), tiny(d)};
+     },
+     7, "Is a directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, CliErrorTest, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// --help and --version succeed, and the help lists the exit codes scripts depend on.
+TEST(CliHelpTest, HelpDocumentsTheExitCodes) {
+    const ProcessResult help = run_process({sim_exe(), "--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    for (const char *part : {"--frames", "--scenario", "--vcd", "Exit status", "  4  ", "  11  "}) {
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    }
+    const ProcessResult version = run_process({sim_exe(), "--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out.rfind("corvale-sim ", 0), 0u) << version.out;
+}
+
+}  // namespace
+}  // namespace corvale::test
