@@ -12,7 +12,7 @@ constexpr std::uint32_t kHseOn = 1u << 16, kHseRdy = 1u << 17, kPllOn = 1u << 24
 constexpr std::uint32_t kPllcfgr100MHz = 0x0241'3204;  // HSE / 4 * 200 / 4, Q = 2
 
 class RccTest : public ::testing::Test {
-protected:
+  protected:
     explicit RccTest(std::optional<unsigned> hse_reads = 1)
         : rcc(log.sink(), 8'000'000, hse_reads) {
         rcc.on_clock_change = [this](Cycle c) { changes.push_back(c); };
@@ -91,12 +91,12 @@ TEST_F(RccTest, PrescalersDivideHclkAndTheApbClocks) {
         std::uint64_t hclk;
         unsigned apb1, apb2;
     };
-    for (const Case &c : {Case{0x0000, 16'000'000, 1, 1}, Case{0x0070, 16'000'000, 1, 1},
-                          Case{0x0080, 8'000'000, 1, 1}, Case{0x00B0, 1'000'000, 1, 1},
-                          Case{0x00C0, 250'000, 1, 1}, Case{0x00F0, 31'250, 1, 1},
-                          Case{0x0C00, 16'000'000, 1, 1}, Case{0x1000, 16'000'000, 2, 1},
-                          Case{0x1C00, 16'000'000, 16, 1}, Case{0xA000, 16'000'000, 1, 4},
-                          Case{0xE000, 16'000'000, 1, 16}}) {
+    for (const Case &c :
+         {Case{0x0000, 16'000'000, 1, 1}, Case{0x0070, 16'000'000, 1, 1},
+          Case{0x0080, 8'000'000, 1, 1}, Case{0x00B0, 1'000'000, 1, 1}, Case{0x00C0, 250'000, 1, 1},
+          Case{0x00F0, 31'250, 1, 1}, Case{0x0C00, 16'000'000, 1, 1},
+          Case{0x1000, 16'000'000, 2, 1}, Case{0x1C00, 16'000'000, 16, 1},
+          Case{0xA000, 16'000'000, 1, 4}, Case{0xE000, 16'000'000, 1, 16}}) {
         SCOPED_TRACE(testing::Message() << std::hex << c.cfgr);
         wr(Rcc::CFGR, c.cfgr);
         EXPECT_EQ(rcc.hclk_hz(), c.hclk);
