@@ -1,0 +1,142 @@
+// corvale-sim run as a script would run it, on the real firmware image: what it prints, the
+// pictures and traces it writes, and how they agree with each other.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "corvale/sim/board.h"
+#include "paths.h"
+#include "run_process.h"
+#include "screen_reader.h"
+#include "sigrok.h"
+
+namespace corvale::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EndToEndTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("corvale-e2e-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const std::string &name) const { return (dir_ / name).string(); }
+
+    ProcessResult sim(std::vector<std::string> args, unsigned timeout = 60) const {
+        args.insert(args.begin(), sim_exe());
+        return run_process(args, timeout);
+    }
+
+    fs::path dir_;
+};
+
+// The lines under "panel text:" in the command's output.
+std::vector<std::string> printed_panel_text(const std::string &out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line == "panel text:") {
+            inside = true;
+        } else if (inside && line.rfind("  ", 0) == 0) {
+            lines.push_back(line.substr(2));
+        } else if (inside) {
+            break;
+        }
+    }
+    return lines;
+}
+
+// The firmware's font, for reading pictures: from the image itself.
+std::vector<std::string> text_of(const sim::PanelImage &image) {
+    sim::Board board;
+    board.load_elf(firmware_elf());
+    return read_lines(board, image);
+}
+
+// Four uploads: the blank one of the panel's start-up, then passes 0, 1 and 2 of the loop, so
+// the last picture shows counter 2 and the second one counter 0.
+TEST_F(EndToEndTest, FramesRunPrintsAndPicturesThePanel) {
+    const auto r = sim({"--frames", "4", "--png", path("panel.png"), "--png-every", "2",
+                        "--headless", "--accel", "0.5,-0.25,1", firmware_elf()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::vector<std::string> expected = {"ax=0.50", "ay=-0.25", "az=1.00", "2"};
+    EXPECT_EQ(printed_panel_text(r.out), expected) << r.out;
+    EXPECT_NE(r.out.find(", 4 frames, no faults\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind("corvale-sim: "), r.out.rfind('\n', r.out.size() - 2) + 1)
+        << "the summary is the last line";
+
+    EXPECT_EQ(text_of(read_panel_png(path("panel.png"))), expected);
+    EXPECT_EQ(text_of(read_panel_png(path("panel-000004.png"))), expected);
+    EXPECT_EQ(text_of(read_panel_png(path("panel-000002.png"))),
+              (std::vector<std::string>{"ax=0.50", "ay=-0.25", "az=1.00", "0"}));
+    EXPECT_FALSE(fs::exists(path("panel-000001.png")));
+    EXPECT_FALSE(fs::exists(path("panel-000003.png")));
+}
+
+// The waveforms, decoded by sigrok, carry exactly the bytes of the bus trace, device by device.
+TEST_F(EndToEndTest, VcdDecodesToTheTracedBytes) {
+    const auto r = sim({"--seconds", "0.1", "--vcd", path("wires.vcd"), "--trace",
+                        path("bus.jsonl"), "--headless", "--accel", "0.12,0.5,-1", firmware_elf()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+
+    std::map<std::string, std::vector<std::uint8_t>> mosi, miso;
+    std::size_t panel_brackets = 0;
+    std::ifstream trace(path("bus.jsonl"));
+    std::string line;
+    auto append = [](std::vector<std::uint8_t> &to, const std::string &hex) {
+        std::istringstream in(hex);
+        unsigned value;
+        while (in >> std::hex >> value) to.push_back(static_cast<std::uint8_t>(value));
+    };
+    while (std::getline(trace, line)) {
+        const auto json = nlohmann::json::parse(line);
+        const std::string device = json.at("device");
+        append(mosi[device], json.at("mosi"));
+        append(miso[device], json.at("miso"));
+        panel_brackets += device == "SSD1306";
+    }
+    // Start-up: 29 commands and a full upload (32 brackets); then 32 per pass, about 3 passes.
+    EXPECT_GE(panel_brackets, 29u + 32u * 3);
+    ASSERT_FALSE(mosi["MPU9250"].empty());
+
+    const unsigned long downsample = 62'500;  // one sample per cycle at 16 MHz
+    const std::string wires = "spi:clk=PA5_SCK:mosi=PA7_MOSI:miso=PA6_MISO:cs=";
+    EXPECT_EQ(sigrok_decode(path("wires.vcd"), downsample, wires + "PA1_CS_OLED", "spi=mosi"),
+              mosi["SSD1306"]);
+    EXPECT_EQ(sigrok_decode(path("wires.vcd"), downsample, wires + "PA0_CS_MPU", "spi=mosi"),
+              mosi["MPU9250"]);
+    EXPECT_EQ(sigrok_decode(path("wires.vcd"), downsample, wires + "PA0_CS_MPU", "spi=miso"),
+              miso["MPU9250"]);
+}
+
+// Without a terminal and without a limit the command runs five virtual seconds and ends, so a
+// script never hangs on it.
+TEST_F(EndToEndTest, WithoutTerminalOrLimitRunsFiveSeconds) {
+    const auto r = sim({firmware_elf()}, 180);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("corvale-sim: 5.000 s virtual, "), std::string::npos) << r.out;
+    // A pass takes a little over 30 ms: about 150 uploads in 5 s.
+    const auto frames_at = r.out.find(" frames, no faults");
+    ASSERT_NE(frames_at, std::string::npos) << r.out;
+    const auto number_at = r.out.rfind(", ", frames_at) + 2;
+    const int frames = std::stoi(r.out.substr(number_at, frames_at - number_at));
+    EXPECT_GT(frames, 120);
+    EXPECT_LT(frames, 168);
+    ASSERT_EQ(printed_panel_text(r.out).size(), 4u) << r.out;
+    EXPECT_EQ(printed_panel_text(r.out)[3], std::to_string(frames - 2));
+}
+
+}  // namespace
+}  // namespace corvale::test

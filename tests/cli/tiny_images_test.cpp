@@ -1,0 +1,170 @@
+// corvale-sim on tiny images assembled here: what it does when the firmware prints, parks or
+// polls for ever. Each image is a vector table and a few instructions, assembled and linked
+// with the project's cross toolchain.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "elf_builder.h"
+#include "paths.h"
+#include "run_process.h"
+#include "sigrok.h"
+
+namespace corvale::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char *kVectors = R"(
+    .syntax unified
+    .cpu cortex-m4
+    .thumb
+    .section .text
+    .word 0x20020000
+    .word reset
+    .global reset
+    .type reset, %function
+    .thumb_func
+reset:
+)";
+
+// Sends the bytes of `message` on USART2 at 115200 baud (BRR 139 from 16 MHz), waits for the
+// last one to leave, then counts in a register for ever: running, neither parked nor polling.
+constexpr const char *kPrinter = R"(
+    ldr r0, =0x40023840      @ RCC APB1ENR
+    ldr r1, [r0]
+    orr r1, r1, #0x20000     @ USART2EN
+    str r1, [r0]
+    ldr r0, =0x40004400      @ USART2
+    movs r1, #139
+    str r1, [r0, #8]         @ BRR
+    ldr r1, =0x2008          @ UE | TE
+    str r1, [r0, #12]        @ CR1
+    adr r2, message
+    movs r3, #(message_end - message)
+1:  ldr r1, [r0]             @ SR
+    tst r1, #0x80            @ TXE
+    beq 1b
+    ldrb r1, [r2], #1
+    str r1, [r0, #4]         @ DR
+    subs r3, #1
+    bne 1b
+2:  ldr r1, [r0]
+    tst r1, #0x40            @ TC
+    beq 2b
+3:  adds r4, #1
+    b 3b
+    .align 2
+message:
+    .ascii "hi\000\377\r\n"
+message_end:
+    .align 2
+    .pool
+)";
+const std::string kPrinted("hi\0\xff\r\n", 6);
+
+// Waits for a received byte that never comes.
+constexpr const char *kPoller = R"(
+    ldr r0, =0x40023840
+    ldr r1, [r0]
+    orr r1, r1, #0x20000
+    str r1, [r0]
+    ldr r0, =0x40004400
+    ldr r1, =0x2004          @ UE | RE
+    str r1, [r0, #12]
+1:  ldr r1, [r0]
+    tst r1, #0x20            @ RXNE
+    beq 1b
+    b 1b
+    .align 2
+    .pool
+)";
+
+class TinyImageTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("corvale-tiny-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                std::to_string(getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string path(const std::string &name) const { return (dir_ / name).string(); }
+
+    std::string assemble(const std::string &name, const char *body) {
+        const std::string source = path(name + ".s"), elf = path(name + ".elf");
+        write_file(source, std::string(kVectors) + body);
+        const auto r = run_process({"arm-none-eabi-gcc", "-mcpu=cortex-m4", "-mthumb", "-nostdlib",
+                                    "-Wl,-Ttext=0x08000000", "-Wl,-e,reset", source, "-o", elf});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        return elf;
+    }
+    ProcessResult sim(std::vector<std::string> args) const {
+        args.insert(args.begin(), sim_exe());
+        return run_process(args, 60);
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(TinyImageTest, ConsoleBytesReachStdoutUnchanged) {
+    const auto r = sim({"--seconds", "0.01", "--headless", assemble("printer", kPrinter)});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, kPrinted.size()), kPrinted);
+}
+
+// With --uart the file holds the bytes and nothing else, and the VCD's transmit line decodes to
+// them at the programmed baud (16 MHz / 139).
+TEST_F(TinyImageTest, ConsoleFileAndTransmitLineHoldTheBytes) {
+    const auto r = sim({"--seconds", "0.01", "--headless", "--uart", path("console.bin"), "--vcd",
+                        path("tx.vcd"), assemble("printer", kPrinter)});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::ifstream file(path("console.bin"), std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_EQ(written, kPrinted);
+    EXPECT_EQ(r.out.find("hi"), std::string::npos) << "console went to the file only";
+    const auto decoded =
+        sigrok_decode(path("tx.vcd"), 62'500,
+                      "uart:rx=PA2_TX:baudrate=" + std::to_string(16'000'000 / 139), "uart=rx");
+    EXPECT_EQ(std::string(decoded.begin(), decoded.end()), kPrinted);
+}
+
+struct FaultCase {
+    const char *name;
+    const char *body;  // nullptr: the hand-made image that branches to itself at reset
+    int exit_code;
+    const char *words;
+};
+
+class TinyImageFaultTest : public TinyImageTest, public ::testing::WithParamInterface<FaultCase> {};
+
+// A firmware that stops making progress ends the run at once with its own status and says so,
+// in words, on stderr; the summary still comes on stdout.
+TEST_P(TinyImageFaultTest, EndsWithItsStatusAndSaysWhy) {
+    const FaultCase &c = GetParam();
+    std::string elf;
+    if (c.body != nullptr) {
+        elf = assemble(c.name, c.body);
+    } else {
+        elf = path("self.elf");
+        write_file(elf, make_elf({}));
+    }
+    const auto r = sim({"--seconds", "30", "--headless", elf});
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_NE(r.err.find(std::string("corvale-sim: firmware ") + c.words), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find(std::string(" frames, ") + c.words), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("30.000 s virtual"), std::string::npos) << "stopped early: " << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, TinyImageFaultTest,
+                         ::testing::Values(FaultCase{"BranchToSelf", nullptr, 10, "parked"},
+                                           FaultCase{"PollsForever", kPoller, 11, "stuck"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace corvale::test
