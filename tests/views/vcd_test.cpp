@@ -37,6 +37,8 @@ struct SpiCase {
     std::uint64_t hz;
 };
 
+void PrintTo(const SpiCase &c, std::ostream *os) { *os << c.name; }
+
 class VcdSpiTest : public ::testing::TestWithParam<SpiCase> {};
 
 // Two devices take turns as the firmware's clients do: the panel receives bytes, the sensor
