@@ -157,6 +157,14 @@ TEST_F(RccTest, PllConfigurationOutsideTheManualsRangesIsReported) {
     }
 }
 
+TEST_F(RccTest, PllWithoutADivisorNeverLocksSoTheClockNeverDropsToZero) {
+    wr(Rcc::PLLCFGR, 0x0241'3200);  // PLLM = 0
+    set(Rcc::CR, kPllOn);
+    set(Rcc::CFGR, 0x2);
+    for (Cycle i = 1; i < 10; ++i) ASSERT_EQ(rd(Rcc::CR, i) & kPllRdy, 0u);
+    EXPECT_EQ(rcc.hclk_hz(), 16'000'000u);
+}
+
 TEST_F(RccTest, RemoveFlagClearsTheResetFlags) {
     EXPECT_EQ(rd(Rcc::CSR), 0x0E00'0000u);
     set(Rcc::CSR, 1u << 24);

@@ -182,7 +182,8 @@ void Rcc::on_cr_read(const AccessContext &ctx) {
     }
     // A PLL locks by the first read after it was switched on with its input running.
     const bool input = (pllcfgr_ & kPllSrcHse) ? (cr_ & kCrHseRdy) : (cr_ & kCrHsiRdy);
-    if (input && (cr_ & kCrPllOn)) set_cr_ready(kCrPllRdy, true);
+    // A PLLM or PLLN of 0 gives no VCO at all: such a PLL never locks.
+    if (input && (cr_ & kCrPllOn) && pll_output_hz() > 0) set_cr_ready(kCrPllRdy, true);
     if (input && (cr_ & kCrPllI2sOn)) set_cr_ready(kCrPllI2sRdy, true);
     update_switch(ctx);
 }

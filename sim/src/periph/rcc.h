@@ -2,7 +2,8 @@
 // prescalers, reset and clock-enable registers. It is the board's ClockTree.
 //
 // Modelled: HSI (always ready when on), HSE (ready from the Nth CR read after HSEON, or never),
-// the main PLL (locks on the first CR read after PLLON once its source is ready), the SW/SWS
+// the main PLL (locks on the first CR read after PLLON once its source is ready; never
+// with PLLM or PLLN 0), the SW/SWS
 // switch, HPRE/PPRE1/PPRE2, the ready flags and clears of CIR, reset flags of CSR with RMVF,
 // LSI (ready on the first CSR read after LSION). Stored but without effect: MCO fields, RTCPRE,
 // I2SSRC, PLLI2S (locks like the main PLL), SSCGR, DCKCFGR, the low-power enable registers.

@@ -6,8 +6,8 @@
 // from SpiPeer::exchange() goes to the RX buffer (RXNE) unless RXNE is still set, which sets OVR
 // and loses it; while OVR is set nothing enters the RX buffer. OVR clears on a DR read followed by
 // an SR read. A frame waiting in the TX buffer starts back to back; BSY clears when the shift
-// register and the TX buffer are both empty. Mode fault: master with SSM=1 and SSI=0 sets MODF and
-// clears MSTR and SPE; MODF clears on an SR read followed by a CR1 write.
+// register and the TX buffer are both empty. Mode fault: an enabled master with SSM=1 and SSI=0
+// sets MODF and clears MSTR and SPE; MODF clears on an SR read followed by a CR1 write.
 // Not modelled (reported): slave mode, bidirectional and receive-only modes, CRC, TI frame format,
 // I2S, DMA requests and interrupts, the hardware NSS input.
 #pragma once
