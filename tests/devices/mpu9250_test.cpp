@@ -230,5 +230,21 @@ TEST_F(Mpu9250Test, GentleTiltKeepsOneGAndMovesSmoothly) {
     EXPECT_NEAR(quarter.y, std::sin(20.0 * std::numbers::pi / 180.0), 1e-12);
 }
 
+TEST_F(Mpu9250Test, ArbitraryTrafficKeepsIdentityAndRange) {
+    // Random brackets of random bytes: whatever they write, WHO_AM_I stays 0x71 and the scale
+    // stays one of the four ranges.
+    std::uint32_t state = 7;
+    const auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (int i = 0; i < 20'000; ++i) {
+        std::vector<std::uint8_t> bytes(1 + next() % 9);
+        for (auto &b : bytes) b = static_cast<std::uint8_t>(next() >> 24);
+        transact(bytes);
+        ASSERT_EQ(mpu.register_value(0x75), 0x71);
+        const double r = mpu.range_g();
+        ASSERT_TRUE(r == 2 || r == 4 || r == 8 || r == 16) << r;
+    }
+    EXPECT_EQ(read(0x75, 1)[0], 0x71);
+}
+
 }  // namespace
 }  // namespace corvale::sim

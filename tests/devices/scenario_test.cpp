@@ -84,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"0,0,-inf,1\n", "scenario.csv:1: '-inf' is not finite"},
                       ErrorCase{"0,0,0,1e999\n", "scenario.csv:1: '1e999' is out of range"},
                       ErrorCase{"-0.5,0,0,1\n", "scenario.csv:1: time is negative (-0.5)"},
-                      ErrorCase{"0,\x01\xff,0,1\n", "scenario.csv:1: '?" "?' is not a number"},
+                      ErrorCase{"0,\x01\xff,0,1\n",
+                                "scenario.csv:1: '?"
+                                "?' is not a number"},
                       ErrorCase{"0,0,0,aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n",
                                 "scenario.csv:1: 'aaaaaaaaaaaaaaaaaaaaaaaa...' is not a number"},
                       ErrorCase{"", "scenario.csv: no samples"},

@@ -266,5 +266,22 @@ TEST_F(Ssd1306Test, PageModeUploadCountsToo) {
     EXPECT_EQ(panel.frames(), 1u);
 }
 
+TEST_F(Ssd1306Test, ArbitraryByteStreamsKeepStateInRange) {
+    // Deterministic noise on both D/C levels: pointers, ranges and the picture stay valid.
+    std::uint32_t state = 99;
+    const auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    panel.seconds_at = [](Cycle c) { return static_cast<double>(c) * 1e-6; };
+    for (int i = 0; i < 200'000; ++i) {
+        const auto byte = static_cast<std::uint8_t>(next() >> 24);
+        panel.write(byte, (next() >> 28) < 5, static_cast<Cycle>(i) * 1000);
+        ASSERT_LT(panel.column(), 128u);
+        ASSERT_LT(panel.page(), 8u);
+        ASSERT_GE(panel.multiplex_ratio(), 16u);
+        ASSERT_LE(panel.multiplex_ratio(), 64u);
+        if (i % 5000 == 0) panel.panel_image(static_cast<Cycle>(i) * 1000 + 777);
+    }
+    EXPECT_FALSE(misuse.empty());
+}
+
 }  // namespace
 }  // namespace corvale::sim

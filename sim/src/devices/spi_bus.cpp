@@ -17,7 +17,7 @@ bool same_framing(const SpiFrameFormat &a, const SpiFrameFormat &b) {
            a.sixteen_bit == b.sixteen_bit;
 }
 
-// The master samples late relative to the devices only in mode 1 (see the header).
+// Only in mode 1 do the devices latch each bit one bit late (see the header).
 bool one_bit_late(const SpiFrameFormat &f) {
     return !f.cpol && f.cpha;
 }
@@ -32,7 +32,8 @@ std::string describe(const SpiFrameFormat &f) {
     if (f.lsb_first) add("each byte arrives bit-reversed");
     if (f.sixteen_bit) add("each frame arrives as two bytes, high first");
     if (one_bit_late(f)) add("the devices latch each bit one bit late");
-    if (effects.empty()) add("bytes arrive intact, with no timing margin in mode 2");
+    if (effects.empty() && mode == 2) add("bytes arrive intact, but latched as the master shifts");
+    if (effects.empty()) add("bytes arrive intact");
     return fmt::format(
         "SPI master set to mode {} (CPOL={}, CPHA={}), {}, {}-bit frames; the "
         "devices take mode 0, MSB first, 8-bit: {}",
