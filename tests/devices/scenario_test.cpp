@@ -159,11 +159,13 @@ TEST(ScenarioLoad, ReadsFileAndNamesItInErrors) {
             try {
                 Scenario::load(path);
             } catch (const ScenarioError &e) {
-                EXPECT_EQ(std::string(e.what()), path + ": cannot open");
+                EXPECT_EQ(std::string(e.what()),
+                          path + ": cannot open (No such file or directory)");
                 throw;
             }
         },
         ScenarioError);
+    EXPECT_THROW(Scenario::load(::testing::TempDir()), ScenarioError);  // a directory
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -103,8 +106,12 @@ Scenario Scenario::parse(std::string_view text, const std::string &name) {
 }
 
 Scenario Scenario::load(const std::string &path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw ScenarioError(fmt::format("{}: is a directory", path));
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScenarioError(fmt::format("{}: cannot open", path));
+    if (!in) throw ScenarioError(fmt::format("{}: cannot open ({})", path, std::strerror(errno)));
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) throw ScenarioError(fmt::format("{}: cannot read", path));

@@ -51,7 +51,7 @@ class Ssd1306 {
     static constexpr unsigned kRamSize = kColumns * kPages;
 
     Ssd1306();
-    void reset();  // power-on reset values; RAM zero
+    void reset();  // power-on reset values, RAM zero; frames() goes on counting
 
     // The serial side, as SpiBus drives it. `data` is the D/C level sampled with the byte.
     void select(Cycle at);
