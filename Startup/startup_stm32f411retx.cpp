@@ -113,101 +113,116 @@ static_assert(sizeof(VectorTable) == 102 * 4, "102 words: 16 exception entries +
 extern "C" {
 
 // extern: a const object at namespace scope would otherwise have internal linkage.
-__attribute__((section(".isr_vector"),
-               used)) extern constinit const corvale::startup::VectorTable g_pfnVectors = {
-    &_estack,
-    {
-        Reset_Handler, NMI_Handler, HardFault_Handler, MemManage_Handler, BusFault_Handler,
-        UsageFault_Handler, nullptr, nullptr, nullptr, nullptr, SVC_Handler, DebugMon_Handler,
-        nullptr, PendSV_Handler, SysTick_Handler,
-        // Interrupt lines 0 to 85 (RM0383 table 37); lines the chip lacks hold 0.
-        WWDG_IRQHandler,                // 0
-        PVD_IRQHandler,                 // 1
-        TAMP_STAMP_IRQHandler,          // 2
-        RTC_WKUP_IRQHandler,            // 3
-        FLASH_IRQHandler,               // 4
-        RCC_IRQHandler,                 // 5
-        EXTI0_IRQHandler,               // 6
-        EXTI1_IRQHandler,               // 7
-        EXTI2_IRQHandler,               // 8
-        EXTI3_IRQHandler,               // 9
-        EXTI4_IRQHandler,               // 10
-        DMA1_Stream0_IRQHandler,        // 11
-        DMA1_Stream1_IRQHandler,        // 12
-        DMA1_Stream2_IRQHandler,        // 13
-        DMA1_Stream3_IRQHandler,        // 14
-        DMA1_Stream4_IRQHandler,        // 15
-        DMA1_Stream5_IRQHandler,        // 16
-        DMA1_Stream6_IRQHandler,        // 17
-        ADC_IRQHandler,                 // 18
-        nullptr,                        // 19
-        nullptr,                        // 20
-        nullptr,                        // 21
-        nullptr,                        // 22
-        EXTI9_5_IRQHandler,             // 23
-        TIM1_BRK_TIM9_IRQHandler,       // 24
-        TIM1_UP_TIM10_IRQHandler,       // 25
-        TIM1_TRG_COM_TIM11_IRQHandler,  // 26
-        TIM1_CC_IRQHandler,             // 27
-        TIM2_IRQHandler,                // 28
-        TIM3_IRQHandler,                // 29
-        TIM4_IRQHandler,                // 30
-        I2C1_EV_IRQHandler,             // 31
-        I2C1_ER_IRQHandler,             // 32
-        I2C2_EV_IRQHandler,             // 33
-        I2C2_ER_IRQHandler,             // 34
-        SPI1_IRQHandler,                // 35
-        SPI2_IRQHandler,                // 36
-        USART1_IRQHandler,              // 37
-        USART2_IRQHandler,              // 38
-        nullptr,                        // 39
-        EXTI15_10_IRQHandler,           // 40
-        RTC_Alarm_IRQHandler,           // 41
-        OTG_FS_WKUP_IRQHandler,         // 42
-        nullptr,                        // 43
-        nullptr,                        // 44
-        nullptr,                        // 45
-        nullptr,                        // 46
-        DMA1_Stream7_IRQHandler,        // 47
-        nullptr,                        // 48
-        SDIO_IRQHandler,                // 49
-        TIM5_IRQHandler,                // 50
-        SPI3_IRQHandler,                // 51
-        nullptr,                        // 52
-        nullptr,                        // 53
-        nullptr,                        // 54
-        nullptr,                        // 55
-        DMA2_Stream0_IRQHandler,        // 56
-        DMA2_Stream1_IRQHandler,        // 57
-        DMA2_Stream2_IRQHandler,        // 58
-        DMA2_Stream3_IRQHandler,        // 59
-        DMA2_Stream4_IRQHandler,        // 60
-        nullptr,                        // 61
-        nullptr,                        // 62
-        nullptr,                        // 63
-        nullptr,                        // 64
-        nullptr,                        // 65
-        nullptr,                        // 66
-        OTG_FS_IRQHandler,              // 67
-        DMA2_Stream5_IRQHandler,        // 68
-        DMA2_Stream6_IRQHandler,        // 69
-        DMA2_Stream7_IRQHandler,        // 70
-        USART6_IRQHandler,              // 71
-        I2C3_EV_IRQHandler,             // 72
-        I2C3_ER_IRQHandler,             // 73
-        nullptr,                        // 74
-        nullptr,                        // 75
-        nullptr,                        // 76
-        nullptr,                        // 77
-        nullptr,                        // 78
-        nullptr,                        // 79
-        nullptr,                        // 80
-        FPU_IRQHandler,                 // 81
-        nullptr,                        // 82
-        nullptr,                        // 83
-        SPI4_IRQHandler,                // 84
-        SPI5_IRQHandler,                // 85
-    },
+extern constinit const corvale::startup::VectorTable g_pfnVectors
+    __attribute__((section(".isr_vector"), used)) = {
+        &_estack,  // word 0
+        {
+            // Words 1 to 15: the processor's exceptions (reserved positions hold 0).
+            Reset_Handler,       // 1
+            NMI_Handler,         // 2
+            HardFault_Handler,   // 3
+            MemManage_Handler,   // 4
+            BusFault_Handler,    // 5
+            UsageFault_Handler,  // 6
+            nullptr,             // 7
+            nullptr,             // 8
+            nullptr,             // 9
+            nullptr,             // 10
+            SVC_Handler,         // 11
+            DebugMon_Handler,    // 12
+            nullptr,             // 13
+            PendSV_Handler,      // 14
+            SysTick_Handler,     // 15
+
+            // Words 16 to 101: interrupt lines 0 to 85 (RM0383 table 37), numbered below;
+            // absent lines hold 0.
+            WWDG_IRQHandler,                // 0
+            PVD_IRQHandler,                 // 1
+            TAMP_STAMP_IRQHandler,          // 2
+            RTC_WKUP_IRQHandler,            // 3
+            FLASH_IRQHandler,               // 4
+            RCC_IRQHandler,                 // 5
+            EXTI0_IRQHandler,               // 6
+            EXTI1_IRQHandler,               // 7
+            EXTI2_IRQHandler,               // 8
+            EXTI3_IRQHandler,               // 9
+            EXTI4_IRQHandler,               // 10
+            DMA1_Stream0_IRQHandler,        // 11
+            DMA1_Stream1_IRQHandler,        // 12
+            DMA1_Stream2_IRQHandler,        // 13
+            DMA1_Stream3_IRQHandler,        // 14
+            DMA1_Stream4_IRQHandler,        // 15
+            DMA1_Stream5_IRQHandler,        // 16
+            DMA1_Stream6_IRQHandler,        // 17
+            ADC_IRQHandler,                 // 18
+            nullptr,                        // 19
+            nullptr,                        // 20
+            nullptr,                        // 21
+            nullptr,                        // 22
+            EXTI9_5_IRQHandler,             // 23
+            TIM1_BRK_TIM9_IRQHandler,       // 24
+            TIM1_UP_TIM10_IRQHandler,       // 25
+            TIM1_TRG_COM_TIM11_IRQHandler,  // 26
+            TIM1_CC_IRQHandler,             // 27
+            TIM2_IRQHandler,                // 28
+            TIM3_IRQHandler,                // 29
+            TIM4_IRQHandler,                // 30
+            I2C1_EV_IRQHandler,             // 31
+            I2C1_ER_IRQHandler,             // 32
+            I2C2_EV_IRQHandler,             // 33
+            I2C2_ER_IRQHandler,             // 34
+            SPI1_IRQHandler,                // 35
+            SPI2_IRQHandler,                // 36
+            USART1_IRQHandler,              // 37
+            USART2_IRQHandler,              // 38
+            nullptr,                        // 39
+            EXTI15_10_IRQHandler,           // 40
+            RTC_Alarm_IRQHandler,           // 41
+            OTG_FS_WKUP_IRQHandler,         // 42
+            nullptr,                        // 43
+            nullptr,                        // 44
+            nullptr,                        // 45
+            nullptr,                        // 46
+            DMA1_Stream7_IRQHandler,        // 47
+            nullptr,                        // 48
+            SDIO_IRQHandler,                // 49
+            TIM5_IRQHandler,                // 50
+            SPI3_IRQHandler,                // 51
+            nullptr,                        // 52
+            nullptr,                        // 53
+            nullptr,                        // 54
+            nullptr,                        // 55
+            DMA2_Stream0_IRQHandler,        // 56
+            DMA2_Stream1_IRQHandler,        // 57
+            DMA2_Stream2_IRQHandler,        // 58
+            DMA2_Stream3_IRQHandler,        // 59
+            DMA2_Stream4_IRQHandler,        // 60
+            nullptr,                        // 61
+            nullptr,                        // 62
+            nullptr,                        // 63
+            nullptr,                        // 64
+            nullptr,                        // 65
+            nullptr,                        // 66
+            OTG_FS_IRQHandler,              // 67
+            DMA2_Stream5_IRQHandler,        // 68
+            DMA2_Stream6_IRQHandler,        // 69
+            DMA2_Stream7_IRQHandler,        // 70
+            USART6_IRQHandler,              // 71
+            I2C3_EV_IRQHandler,             // 72
+            I2C3_ER_IRQHandler,             // 73
+            nullptr,                        // 74
+            nullptr,                        // 75
+            nullptr,                        // 76
+            nullptr,                        // 77
+            nullptr,                        // 78
+            nullptr,                        // 79
+            nullptr,                        // 80
+            FPU_IRQHandler,                 // 81
+            nullptr,                        // 82
+            nullptr,                        // 83
+            SPI4_IRQHandler,                // 84
+            SPI5_IRQHandler,                // 85
+        },
 };
 
 // Until the copy and the clear below are done, no initialised or zero-initialised object may be
