@@ -1,0 +1,332 @@
+// The Board API: builds the models and wires them together, loads images, resets, and offers
+// runs, calls, memory, symbols and observation to the tests and the command line.
+#include "corvale/sim/board.h"
+
+#include <fmt/format.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "core/board_impl.h"
+#include "core/register_names.h"
+
+namespace corvale::sim {
+
+BoardCore::BoardCore(BoardOptions opts)
+    : options(opts), clock(Rcc::kHsiHz), flash(kFlashSize, 0xFF), ram(kRamSize, 0) {
+    sink = [this](const Diagnostic &d) { diagnostics.push_back(d); };
+    rcc = std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads);
+    rcc->on_clock_change = [this](Cycle at) { clock.change(at, rcc->hclk_hz()); };
+    gpio = std::make_unique<Gpio>(sink);
+    spi_bus = std::make_unique<SpiBus>(*gpio, sink);
+    sensor = std::make_unique<Mpu9250>([this](Cycle c) { return seconds_at(c); });
+    panel = std::make_unique<Ssd1306>();
+    panel->on_frame = [this] {
+        ++uploads;
+        activity();
+        for (auto &listener : frame_listeners) listener();
+    };
+    spi_bus->attach_sensor(options.sensor_present ? sensor.get() : nullptr);
+    spi_bus->attach_panel(options.panel_present ? panel.get() : nullptr);
+    spi = std::make_unique<Spi>(sink, *rcc, *spi_bus);
+    usart = std::make_unique<Usart>(
+        sink, *rcc,
+        [this](const SerialByte &byte) {
+            console.push_back(static_cast<char>(byte.value));
+            console_bytes.push_back(byte);
+            activity();
+            for (auto &listener : serial_listeners) listener(byte);
+        },
+        options.console_baud);
+    systick = std::make_unique<SysTickTimer>(sink, *rcc);
+    scb = std::make_unique<Scb>(sink);
+    scb->systick_pending = [this](Cycle now) { return systick->interrupt_pending(now); };
+    scb->clear_systick_pending = [this] { systick->clear_pending(); };
+    pwr = std::make_unique<Pwr>(sink);
+    flash_interface = std::make_unique<FlashInterface>(sink);
+    timed = {systick.get(), spi.get(), usart.get()};
+    decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
+    open_cpu();
+}
+
+BoardCore::~BoardCore() {
+    if (uc) uc_close(uc);
+}
+
+std::string BoardCore::where(std::uint32_t pc) const {
+    const std::string function = image ? image->function_at(pc) : "";
+    return fmt::format("{} (pc 0x{:08x})", function.empty() ? "unknown code" : function, pc);
+}
+
+void BoardCore::load(const std::string &path) {
+    const std::vector<MemoryRegion> map = {{"flash", kFlashBase, kFlashSize},
+                                           {"RAM", kRamBase, kRamSize}};
+    ElfImage loaded = ElfImage::load(path, map);
+    std::fill(flash.begin(), flash.end(), 0xFF);  // erased flash
+    for (const auto &segment : loaded.segments()) {
+        if (segment.bytes.empty() || segment.paddr - kRamBase < kRamSize) continue;
+        std::memcpy(flash.data() + (segment.paddr - kFlashBase), segment.bytes.data(),
+                    segment.bytes.size());
+    }
+    image = std::move(loaded);
+    heap_end_symbol = image->find("__sbrk_heap_end");
+    heap_floor_symbol = image->find("_end");
+    if (!heap_floor_symbol) heap_floor_symbol = image->find("_ebss");
+    // call()'s return address: the highest free halfword of flash.
+    trap = kFlashBase + kFlashSize - 2;
+    while (trap > kFlashBase && image->occupied(trap, 2)) trap -= 0x100;
+    decoder->clear();
+    // Translations of the previous image's code are stale (a flush of all would cost seconds).
+    uc_ctl_remove_cache(uc, 0, kFlashSize);
+    uc_ctl_remove_cache(uc, kFlashBase, kFlashBase + kFlashSize);
+    uc_ctl_remove_cache(uc, kRamBase, kRamBase + kRamSize);
+    reset();
+}
+
+void BoardCore::reset() {
+    std::fill(ram.begin(), ram.end(), 0);
+    if (image) {
+        for (const auto &segment : image->segments()) {
+            if (!segment.bytes.empty() && segment.paddr - kRamBase < kRamSize)
+                std::memcpy(ram.data() + (segment.paddr - kRamBase), segment.bytes.data(),
+                            segment.bytes.size());
+        }
+    }
+    for (Peripheral *p : std::initializer_list<Peripheral *>{rcc.get(), gpio.get(), spi.get(),
+                                                             usart.get(), systick.get(), scb.get(),
+                                                             pwr.get(), flash_interface.get()})
+        p->reset();
+    sensor->reset();
+    panel->reset();
+    clock.reset(Rcc::kHsiHz);
+    diagnostics.clear();
+    log.clear();
+    console.clear();
+    console_bytes.clear();
+    uploads = 0;
+    cycles = 0;
+    instructions = 0;
+    block = nullptr;
+    request = Request::None;
+    current_exception = kThread;
+    exception_cause.clear();
+    systick_irq_armed = false;
+    last = {};
+    snapshot = {};
+    side_effects = true;
+    streak_start = 0;
+    skipped_reads = 0;
+
+    // The processor: registers cleared, thread mode, SP and PC from the vector table at 0.
+    for (int r = UC_ARM_REG_R0; r <= UC_ARM_REG_R12; ++r) set_reg(r, 0);
+    set_reg(UC_ARM_REG_LR, 0xFFFF'FFFF);
+    set_reg(UC_ARM_REG_PRIMASK, 0);
+    set_reg(UC_ARM_REG_CONTROL, 0);
+    set_reg(UC_ARM_REG_XPSR, 1u << 24);
+    set_reg(UC_ARM_REG_IPSR, 0);
+    std::uint32_t sp = 0, pc = 0;
+    std::memcpy(&sp, flash.data(), 4);
+    std::memcpy(&pc, flash.data() + 4, 4);
+    set_reg(UC_ARM_REG_SP, sp & ~3u);
+    set_reg(UC_ARM_REG_PC, pc & ~1u);
+    lowest_sp = sp;
+    fp_enabled = false;  // CPACR resets to no access
+}
+
+// --- the public API ---
+
+Board::Board(BoardOptions options) : impl_(std::make_unique<Impl>(options)) {}
+Board::~Board() = default;
+
+void Board::load_elf(const std::string &path) {
+    impl_->load(path);
+}
+void Board::reset() {
+    impl_->reset();
+}
+
+StopReason Board::run_until_symbol(const std::string &name, Cycle budget) {
+    return impl_->run(budget, symbol(name), nullptr);
+}
+StopReason Board::run_until_address(std::uint32_t address, Cycle budget) {
+    return impl_->run(budget, address & ~1u, nullptr);
+}
+StopReason Board::run_for(Cycle cycles) {
+    return impl_->run(cycles, std::nullopt, nullptr);
+}
+StopReason Board::run_until(const std::function<bool()> &condition, Cycle budget) {
+    if (condition()) {
+        const std::uint32_t pc = reg(UC_ARM_REG_PC);
+        return StopReason{StopReason::Kind::Reached, pc, exception_name(impl_->current_exception),
+                          function_at(pc), "condition met"};
+    }
+    return impl_->run(budget, std::nullopt, &condition);
+}
+
+CallResult Board::call(const std::string &function, std::initializer_list<std::uint32_t> args,
+                       std::initializer_list<float> float_args, Cycle budget) {
+    if (args.size() > 4)
+        throw std::invalid_argument("Board::call: at most 4 integer arguments (r0-r3)");
+    if (float_args.size() > 16)
+        throw std::invalid_argument("Board::call: at most 16 float arguments (s0-s15)");
+    BoardCore &b = *impl_;
+    const std::uint32_t entry = symbol(function);
+    // Everything the call changes in the processor is put back afterwards.
+    const auto saved = b.read_core_registers();
+    const std::uint32_t saved_pc = reg(UC_ARM_REG_PC);
+    const unsigned saved_exception = b.current_exception;
+
+    int r = UC_ARM_REG_R0;
+    for (std::uint32_t a : args) set_reg(r++, a);
+    int s = UC_ARM_REG_S0;
+    for (float f : float_args) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, 4);
+        set_reg(s++, bits);
+    }
+    set_reg(UC_ARM_REG_SP, saved[13] & ~7u);  // AAPCS: 8-byte aligned at a public interface
+    set_reg(UC_ARM_REG_LR, b.trap | 1u);
+    set_reg(UC_ARM_REG_PC, entry);
+    CallResult result;
+    result.stop = b.run(budget, b.trap, nullptr);
+    result.r0 = reg(UC_ARM_REG_R0);
+    const std::uint32_t s0 = reg(UC_ARM_REG_S0);
+    std::memcpy(&result.s0, &s0, 4);
+    if (result.stop.kind == StopReason::Kind::Reached) {
+        static const int ids[] = {UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3,
+                                  UC_ARM_REG_R4,  UC_ARM_REG_R5, UC_ARM_REG_R6,  UC_ARM_REG_R7,
+                                  UC_ARM_REG_R8,  UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
+                                  UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR};
+        for (std::size_t i = 0; i < std::size(ids); ++i) set_reg(ids[i], saved[i]);
+        set_reg(UC_ARM_REG_XPSR, saved[15]);
+        set_reg(UC_ARM_REG_PC, saved_pc);
+        b.current_exception = saved_exception;
+        b.last.valid = false;
+    }
+    return result;
+}
+
+std::uint32_t Board::symbol(const std::string &name) const {
+    const auto address = find_symbol(name);
+    if (!address) throw std::runtime_error(fmt::format("the image has no symbol {}", name));
+    return *address;
+}
+
+std::optional<std::uint32_t> Board::find_symbol(const std::string &name) const {
+    return impl_->image ? impl_->image->find(name) : std::nullopt;
+}
+
+std::string Board::function_at(std::uint32_t address) const {
+    return impl_->image ? impl_->image->function_at(address) : std::string();
+}
+
+std::vector<std::uint8_t> Board::read_memory(std::uint32_t address, std::size_t size) const {
+    std::vector<std::uint8_t> bytes(size);
+    if (size && uc_mem_read(impl_->uc, address, bytes.data(), size) != UC_ERR_OK)
+        throw std::out_of_range(
+            fmt::format("cannot read {} bytes at 0x{:08x}: not in flash or RAM", size, address));
+    return bytes;
+}
+
+void Board::write_memory(std::uint32_t address, const std::vector<std::uint8_t> &bytes) {
+    if (bytes.empty()) return;
+    BoardCore &b = *impl_;
+    const bool in_flash =
+        address - kFlashBase < kFlashSize && bytes.size() <= kFlashSize - (address - kFlashBase);
+    if (in_flash) {
+        std::memcpy(b.flash.data() + (address - kFlashBase), bytes.data(), bytes.size());
+        b.decoder->clear();  // code may have changed
+    } else if (uc_mem_write(b.uc, address, bytes.data(), bytes.size()) != UC_ERR_OK) {
+        throw std::out_of_range(fmt::format(
+            "cannot write {} bytes at 0x{:08x}: not in flash or RAM", bytes.size(), address));
+    }
+    uc_ctl_remove_cache(b.uc, address, address + bytes.size());
+}
+
+std::uint32_t Board::read_u32(std::uint32_t address) const {
+    const auto bytes = read_memory(address, 4);
+    std::uint32_t v = 0;
+    std::memcpy(&v, bytes.data(), 4);
+    return v;
+}
+
+void Board::write_u32(std::uint32_t address, std::uint32_t value) {
+    std::vector<std::uint8_t> bytes(4);
+    std::memcpy(bytes.data(), &value, 4);
+    write_memory(address, bytes);
+}
+
+std::uint32_t Board::reg(int unicorn_reg) const {
+    return impl_->reg(unicorn_reg);
+}
+void Board::set_reg(int unicorn_reg, std::uint32_t value) {
+    impl_->set_reg(unicorn_reg, value);
+}
+
+Cycle Board::cycles() const {
+    return impl_->block ? impl_->block_cycle : impl_->cycles;
+}
+double Board::seconds() const {
+    return impl_->seconds_at(cycles());
+}
+std::uint64_t Board::hclk_hz() const {
+    return impl_->clock.hz();
+}
+std::uint64_t Board::instructions() const {
+    return impl_->instructions;
+}
+
+const std::vector<Access> &Board::access_log() const {
+    return impl_->log.entries();
+}
+void Board::clear_access_log() {
+    impl_->log.clear();
+}
+const std::string &Board::console() const {
+    return impl_->console;
+}
+const std::vector<SerialByte> &Board::console_bytes() const {
+    return impl_->console_bytes;
+}
+const PinBus &Board::pins() const {
+    return *impl_->gpio;
+}
+Mpu9250 &Board::sensor() {
+    return *impl_->sensor;
+}
+Ssd1306 &Board::panel() {
+    return *impl_->panel;
+}
+SpiBus &Board::spi_bus() {
+    return *impl_->spi_bus;
+}
+const std::vector<Diagnostic> &Board::diagnostics() const {
+    return impl_->diagnostics;
+}
+
+std::uint32_t Board::heap_break() const {
+    if (!impl_->heap_end_symbol) return 0;
+    return read_u32(*impl_->heap_end_symbol);
+}
+std::uint32_t Board::lowest_stack_pointer() const {
+    return impl_->lowest_sp;
+}
+std::uint64_t Board::panel_uploads() const {
+    return impl_->uploads;
+}
+
+void Board::on_serial(SerialSink sink) {
+    impl_->serial_listeners.push_back(std::move(sink));
+}
+void Board::on_pin(PinBus::Listener listener) {
+    impl_->gpio->subscribe(std::move(listener));
+}
+void Board::on_frame(std::function<void()> listener) {
+    impl_->frame_listeners.push_back(std::move(listener));
+}
+
+const BoardOptions &Board::options() const {
+    return impl_->options;
+}
+
+}  // namespace corvale::sim

@@ -1,0 +1,239 @@
+// The peripheral side of the board: one uc_mmio_map per register block (and one for the System
+// Control Space page, split between SysTick and the SCB), the clock gates, the access log, the
+// fast-forward of poll loops and the "stuck" watch.
+//
+// Fast-forward. At a register read, if the previous register access was a read by the same
+// instruction of the same address that returned the same value, no store, FP or system
+// instruction ran in between, and r0-r12, SP, LR and xPSR equal those at the previous visit,
+// then the loop between the two visits is a fixed point: it will read the same value, P cycles
+// and I instructions apart, until a timed model's state next changes. The board moves the clock
+// over the largest whole number of such iterations that ends before that event (and before the
+// cycle budget and the stuck deadline) and logs them as repeated reads: exactly what stepping
+// would give. RCC is excluded: its ready flags count reads rather than time.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "core/board_impl.h"
+#include "core/register_names.h"
+
+namespace corvale::sim {
+
+namespace {
+
+std::uint64_t read_callback(uc_engine *, std::uint64_t offset, unsigned size, void *user) {
+    auto *r = static_cast<BoardCore::Region *>(user);
+    return r->board->mmio_read(r->base + static_cast<std::uint32_t>(offset), size);
+}
+
+void write_callback(uc_engine *, std::uint64_t offset, unsigned size, std::uint64_t value,
+                    void *user) {
+    auto *r = static_cast<BoardCore::Region *>(user);
+    r->board->mmio_write(r->base + static_cast<std::uint32_t>(offset), size,
+                         static_cast<std::uint32_t>(value));
+}
+
+bool inside(const Peripheral &p, std::uint32_t address) {
+    return address - p.base() < p.size();
+}
+
+}  // namespace
+
+void BoardCore::map_peripherals() {
+    auto map = [&](std::uint32_t base, std::uint32_t size) {
+        regions.push_back(std::make_unique<Region>(Region{this, base}));
+        const uc_err err = uc_mmio_map(uc, base, size, &read_callback, regions.back().get(),
+                                       &write_callback, regions.back().get());
+        if (err != UC_ERR_OK)
+            throw std::runtime_error(
+                fmt::format("unicorn: map registers at 0x{:08x}: {}", base, uc_strerror(err)));
+    };
+    for (Peripheral *p : std::initializer_list<Peripheral *>{
+             rcc.get(), gpio.get(), spi.get(), usart.get(), pwr.get(), flash_interface.get()})
+        map(p->base(), p->size());
+    map(kScsBase, kScsSize);
+}
+
+Peripheral *BoardCore::target(std::uint32_t address, bool &clocked, bool &fast_forward_ok) {
+    clocked = true;
+    fast_forward_ok = true;
+    if (inside(*systick, address)) return systick.get();
+    if (inside(*scb, address)) return scb.get();
+    if (inside(*rcc, address)) {
+        fast_forward_ok = false;
+        return rcc.get();
+    }
+    if (inside(*flash_interface, address)) return flash_interface.get();
+    if (inside(*gpio, address)) {
+        clocked = rcc->clock_enabled(Rcc::AHB1ENR, 0);
+        return gpio.get();
+    }
+    if (inside(*spi, address)) {
+        clocked = rcc->clock_enabled(Rcc::APB2ENR, 12);
+        return spi.get();
+    }
+    if (inside(*usart, address)) {
+        clocked = rcc->clock_enabled(Rcc::APB1ENR, 17);
+        return usart.get();
+    }
+    if (inside(*pwr, address)) {
+        clocked = rcc->clock_enabled(Rcc::APB1ENR, 28);
+        return pwr.get();
+    }
+    return nullptr;
+}
+
+void BoardCore::sync_models(Cycle now) {
+    for (Peripheral *p : timed) p->sync(now);
+}
+
+std::array<std::uint32_t, 16> BoardCore::read_core_registers() const {
+    static const std::array<int, 16> ids = {
+        UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3,
+        UC_ARM_REG_R4,  UC_ARM_REG_R5, UC_ARM_REG_R6,  UC_ARM_REG_R7,
+        UC_ARM_REG_R8,  UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
+        UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR,  UC_ARM_REG_XPSR};
+    std::array<std::uint32_t, 16> values{};
+    std::array<void *, 16> pointers{};
+    for (std::size_t i = 0; i < values.size(); ++i) pointers[i] = &values[i];
+    uc_reg_read_batch(uc, const_cast<int *>(ids.data()), pointers.data(),
+                      static_cast<int>(ids.size()));
+    return values;
+}
+
+Cycle BoardCore::stuck_cycles() const {
+    return static_cast<Cycle>(options.stuck_after_seconds_x1000) * clock.hz() / 1000;
+}
+
+void BoardCore::activity() {
+    streak_start = block ? block_cycle : cycles;
+    last.valid = false;
+}
+
+std::uint32_t BoardCore::mmio_read(std::uint32_t address, unsigned size) {
+    const std::uint32_t pc = current_pc(address, size, false);
+    std::uint64_t instructions_at = 0;
+    const AccessContext ctx = context_of(pc, &instructions_at);
+    sync_models(ctx.cycle);
+    bool clocked = true, fast_forward_ok = true;
+    Peripheral *p = target(address, clocked, fast_forward_ok);
+    const std::size_t before = diagnostics.size();
+    std::uint32_t value = 0;
+    if (!p) {
+        sink({Diagnostic::Kind::NotModelled, pc, address, ctx.cycle,
+              fmt::format("read of {}: no model implements it", describe_address(address))});
+    } else if (clocked) {
+        value = p->read(address - p->base(), size, ctx);
+    }
+    const Access access{ctx.cycle, pc, address, static_cast<std::uint8_t>(size), false, value};
+    log.add(access);
+
+    fast_forward(access, instructions_at, fast_forward_ok && diagnostics.size() == before);
+    after_access(before, ctx);
+    return value;
+}
+
+void BoardCore::mmio_write(std::uint32_t address, unsigned size, std::uint32_t value) {
+    const std::uint32_t pc = current_pc(address, size, true);
+    std::uint64_t instructions_at = 0;
+    const AccessContext ctx = context_of(pc, &instructions_at);
+    sync_models(ctx.cycle);
+    bool clocked = true, fast_forward_ok = true;
+    Peripheral *p = target(address, clocked, fast_forward_ok);
+    const std::size_t before = diagnostics.size();
+    if (!p) {
+        sink({Diagnostic::Kind::NotModelled, pc, address, ctx.cycle,
+              fmt::format("write of 0x{:x} to {}: no model implements it", value,
+                          describe_address(address))});
+    } else if (clocked) {
+        p->write(address - p->base(), size, value, ctx);
+    }
+    if (p == systick.get() && address == systick->base() + SysTickTimer::CTRL)
+        systick_irq_armed = (value & 3u) == 3u;
+    if (p == scb.get()) {
+        const std::uint32_t cpacr = scb->cpacr();
+        const bool enabled = ((cpacr >> 20) & 3u) != 0 && ((cpacr >> 22) & 3u) != 0;
+        fp_enabled = enabled;
+    }
+    log.add(Access{ctx.cycle, pc, address, static_cast<std::uint8_t>(size), true, value});
+    last =
+        LastAccess{true,      true,           pc, address, value, static_cast<std::uint8_t>(size),
+                   ctx.cycle, instructions_at};
+    snapshot.valid = false;
+    side_effects = false;
+    if (block) {
+        const Insn *in = decoder->at(pc);
+        effects_from = in ? pc + in->size : pc;
+    }
+    streak_start = ctx.cycle;
+    after_access(before, ctx);
+}
+
+void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, bool allowed) {
+    // Stores, FP or system instructions between the previous access and this one.
+    constexpr std::uint16_t kEffects = Insn::kStore | Insn::kFp | Insn::kSystem;
+    const bool dirty = side_effects || (block && decoder->any(effects_from, a.pc, kEffects));
+    const bool same = last.valid && !last.write && last.pc == a.pc && last.address == a.address &&
+                      last.size == a.size && last.value == a.value;
+    if (!same) streak_start = a.cycle;
+    const Cycle period = a.cycle - last.cycle;
+    const std::uint64_t steps = instructions_at - last.instructions;
+    const bool candidate = options.fast_forward && allowed && same && !dirty && period > 0;
+    last = LastAccess{true, false, a.pc, a.address, a.value, a.size, a.cycle, instructions_at};
+    side_effects = false;
+    if (block) {
+        const Insn *in = decoder->at(a.pc);
+        effects_from = in ? a.pc + in->size : a.pc;
+    }
+    if (!candidate) {
+        snapshot.valid = false;
+        return;
+    }
+    const auto regs = read_core_registers();
+    const bool fixed_point = snapshot.valid && regs == snapshot.regs;
+    snapshot.valid = true;
+    snapshot.regs = regs;
+    if (!fixed_point) return;
+
+    // Reads j = 1..n come at a.cycle + j * period; each must come before the next event, the
+    // budget's end and the stuck deadline (stepping stops at the first read past it).
+    Cycle limit = cycle_limit;
+    for (const Peripheral *p : timed) limit = std::min(limit, p->next_event());
+    const Cycle deadline = streak_start + stuck_cycles();
+    if (deadline >= streak_start) limit = std::min(limit, deadline + 1);
+    if (limit <= a.cycle + period) return;
+    const std::uint64_t n = (limit - 1 - a.cycle) / period;
+    if (n == 0) return;
+    Access next = a;
+    next.cycle = a.cycle + period;
+    log.add_reads(next, n, period);
+    const Cycle skipped = n * period;
+    block_cycle += skipped;
+    block_instructions += n * steps;
+    last.cycle += skipped;
+    last.instructions += n * steps;
+    skipped_reads += n;
+}
+
+void BoardCore::after_access(std::size_t diagnostics_before, const AccessContext &ctx) {
+    if (options.strict) {
+        for (std::size_t i = diagnostics_before; i < diagnostics.size(); ++i) {
+            if (diagnostics[i].kind == Diagnostic::Kind::NotModelled) {
+                request_stop(
+                    StopReason::Kind::NotModelled, ctx.pc,
+                    fmt::format("not modelled: {} (pc 0x{:08x} in {})", diagnostics[i].message,
+                                ctx.pc, image ? image->function_at(ctx.pc) : ""));
+                break;
+            }
+        }
+    }
+    if (last.valid && !last.write && ctx.cycle - streak_start > stuck_cycles()) {
+        request_stop(
+            StopReason::Kind::Stuck, ctx.pc,
+            fmt::format("stuck in {} polling {} for {:.3f} s",
+                        image ? image->function_at(ctx.pc) : "?", describe_address(last.address),
+                        seconds_at(ctx.cycle) - seconds_at(streak_start)));
+    }
+}
+
+}  // namespace corvale::sim

@@ -1,0 +1,198 @@
+// The board's insides, shared by the files of src/core that implement it:
+//   board.cpp            the public API, models and wiring, memory and symbols
+//   board_run.cpp        Unicorn set-up, hooks, the run loop, cycle accounting
+//   board_bus.cpp        peripheral dispatch, clock gates, access log, fast-forward, "stuck"
+//   board_exceptions.cpp exception entry, faults, parked and other reports
+#pragma once
+
+#include <unicorn/unicorn.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/access_log.h"
+#include "core/decoder.h"
+#include "core/elf_image.h"
+#include "core/virtual_clock.h"
+#include "corvale/sim/board.h"
+#include "devices/mpu9250.h"
+#include "devices/spi_bus.h"
+#include "devices/ssd1306.h"
+#include "periph/flash_interface.h"
+#include "periph/gpio.h"
+#include "periph/pwr.h"
+#include "periph/rcc.h"
+#include "periph/scb.h"
+#include "periph/spi.h"
+#include "periph/systick.h"
+#include "periph/usart.h"
+
+namespace corvale::sim {
+
+inline constexpr std::uint32_t kFlashBase = 0x0800'0000, kFlashSize = 512 * 1024;
+inline constexpr std::uint32_t kRamBase = 0x2000'0000, kRamSize = 128 * 1024;
+inline constexpr std::uint32_t kScsBase = 0xE000'E000, kScsSize = 0x1000;
+inline constexpr std::uint32_t kExcReturnThreadMsp = 0xFFFF'FFF9;
+
+// Exception numbers (ARMv7-M B1.5.2).
+enum Exception : unsigned {
+    kThread = 0,
+    kNmi = 2,
+    kHardFault = 3,
+    kMemManage = 4,
+    kBusFault = 5,
+    kUsageFault = 6,
+    kSvCall = 11,
+    kDebugMonitor = 12,
+    kPendSv = 14,
+    kSysTick = 15,
+};
+std::string exception_name(unsigned number);  // "HardFault", "IRQ38"; "" for thread mode
+
+struct BoardCore {
+    explicit BoardCore(BoardOptions options);
+    ~BoardCore();
+    BoardCore(const BoardCore &) = delete;
+    BoardCore &operator=(const BoardCore &) = delete;
+
+    // --- models and wiring (board.cpp) ---
+    BoardOptions options;
+    std::vector<Diagnostic> diagnostics;
+    DiagnosticSink sink;
+    VirtualClock clock;
+    std::unique_ptr<Rcc> rcc;
+    std::unique_ptr<Gpio> gpio;
+    std::unique_ptr<SpiBus> spi_bus;
+    std::unique_ptr<Mpu9250> sensor;
+    std::unique_ptr<Ssd1306> panel;
+    std::unique_ptr<Spi> spi;
+    std::unique_ptr<Usart> usart;
+    std::unique_ptr<SysTickTimer> systick;
+    std::unique_ptr<Scb> scb;
+    std::unique_ptr<Pwr> pwr;
+    std::unique_ptr<FlashInterface> flash_interface;
+    std::vector<Peripheral *> timed;  // models whose state moves with time
+
+    std::string console;
+    std::vector<SerialByte> console_bytes;
+    std::vector<SerialSink> serial_listeners;
+    std::vector<std::function<void()>> frame_listeners;
+    std::uint64_t uploads = 0;
+
+    std::optional<ElfImage> image;
+    std::vector<std::uint8_t> flash, ram;
+    std::uint32_t trap = 0;  // return address of call()
+    std::optional<std::uint32_t> heap_end_symbol, heap_floor_symbol;
+
+    void load(const std::string &path);
+    void reset();
+    double seconds_at(Cycle cycle) const { return clock.seconds_at(cycle); }
+    std::string where(std::uint32_t pc) const;  // "main (pc 0x08000123)"
+
+    // --- CPU and run loop (board_run.cpp) ---
+    uc_engine *uc = nullptr;
+    std::unique_ptr<Decoder> decoder;
+    bool fp_enabled = false;  // CPACR grants CP10 and CP11
+
+    Cycle cycles = 0;  // committed: up to the start of the current block
+    std::uint64_t instructions = 0;
+    const Block *block = nullptr;  // the block running now (its cost not yet committed)
+    Cycle block_cycle = 0;         // cycle and instruction count at its start
+    std::uint64_t block_instructions = 0;
+    std::uint32_t search_from = 0;   // where in the block the next data access is looked for
+    std::uint32_t effects_from = 0;  // first instruction of the block not yet checked for stores
+
+    // Why the current uc_emu_start should end, set by hooks.
+    enum class Request { None, Stop, Exception, Fault, Split, ExceptionReturn };
+    Request request = Request::None;
+    StopReason stop_report;          // for Request::Stop
+    unsigned pending_exception = 0;  // for Request::Exception
+    std::uint32_t pending_return = 0;
+    std::uint32_t split_at = 0;  // for Request::Split: run up to this address
+    std::string pending_cause;
+    struct PendingFault {
+        unsigned kind = 0;  // kUsageFault, kBusFault, kHardFault (BKPT)
+        std::uint32_t cfsr = 0, hfsr = 0;
+        std::optional<std::uint32_t> bfar;
+        std::uint32_t pc = 0;  // the faulting instruction: the stacked return address
+        std::string detail;
+    } fault;
+    struct BadAccess {
+        bool valid = false;
+        uc_mem_type type{};
+        std::uint32_t address = 0;
+        unsigned size = 0;
+    } bad_access;
+
+    Cycle cycle_limit = kNever;
+    const std::function<bool()> *condition = nullptr;
+    unsigned current_exception = 0;
+    std::uint32_t lowest_sp = 0xFFFF'FFFF;
+
+    void open_cpu();
+    void map_memory();
+    StopReason run(Cycle budget, std::optional<std::uint32_t> until,
+                   const std::function<bool()> *condition);
+    void on_block(std::uint32_t address, std::uint32_t size);
+    void on_interrupt(std::uint32_t intno);
+    void on_bad_access(uc_mem_type type, std::uint32_t address, unsigned size);
+    void settle();  // commit the interrupted block after uc_emu_start
+    std::uint32_t current_pc(std::uint32_t address, unsigned size, bool write);
+    AccessContext context_of(std::uint32_t pc, std::uint64_t *instructions_at = nullptr);
+    void request_stop(StopReason::Kind kind, std::uint32_t pc, std::string message);
+    void check_stack();
+    std::uint32_t reg(int id) const;
+    void set_reg(int id, std::uint32_t value);
+
+    // --- peripherals (board_bus.cpp) ---
+    struct Region {  // one uc_mmio_map
+        BoardCore *board;
+        std::uint32_t base;
+    };
+    std::vector<std::unique_ptr<Region>> regions;
+    AccessLog log;
+    bool systick_irq_armed = false;
+    struct LastAccess {
+        bool valid = false, write = false;
+        std::uint32_t pc = 0, address = 0, value = 0;
+        std::uint8_t size = 0;
+        Cycle cycle = 0;
+        std::uint64_t instructions = 0;
+    } last;
+    bool side_effects = true;  // a store/FP/system instruction ran since the last access
+    struct Snapshot {
+        bool valid = false;
+        std::array<std::uint32_t, 16> regs{};
+    } snapshot;
+    Cycle streak_start = 0;  // start of the current run of identical reads ("stuck")
+    std::uint64_t skipped_reads = 0;
+
+    void map_peripherals();
+    std::uint32_t mmio_read(std::uint32_t address, unsigned size);
+    void mmio_write(std::uint32_t address, unsigned size, std::uint32_t value);
+    Peripheral *target(std::uint32_t address, bool &clocked, bool &fast_forward_ok);
+    void sync_models(Cycle now);
+    void after_access(std::size_t diagnostics_before, const AccessContext &ctx);
+    void fast_forward(const Access &access, std::uint64_t instructions_at, bool allowed);
+    std::array<std::uint32_t, 16> read_core_registers() const;
+    Cycle stuck_cycles() const;
+    void activity();  // a console byte or a panel frame: not stuck
+
+    // --- exceptions and reports (board_exceptions.cpp) ---
+    bool enter_exception(unsigned number, std::uint32_t return_address, const std::string &cause);
+    void take_fault();  // the pending fault: escalate as SHCSR says, then enter
+    void exception_return();
+    std::string exception_cause;  // why the current exception was entered, for reports
+    StopReason parked_report(std::uint32_t pc);
+};
+
+// Board's pimpl is the core itself.
+struct Board::Impl : BoardCore {
+    using BoardCore::BoardCore;
+};
+
+}  // namespace corvale::sim

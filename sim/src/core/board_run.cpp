@@ -1,0 +1,387 @@
+// The CPU: Unicorn set-up, the hooks and the run loop, and the cycle accounting.
+//
+// Cycles are charged per block: the block hook commits the previous block's cost (plus the
+// branch refill when execution did not fall through) and notes where the new block starts.
+// Unicorn keeps the PC exact inside a block only under a per-instruction hook, which costs a
+// factor of four, so an access's instruction is found instead: among the block's loads or stores
+// from the last one found, the first whose address, computed from the registers as they stand
+// (Unicorn has them up to date at every memory access), covers the accessed address. Its cycle
+// is the block's start cycle plus the costs before it.
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "core/board_impl.h"
+#include "core/register_names.h"
+#include "core/timing.h"
+
+namespace corvale::sim {
+namespace {
+
+void check(uc_err err, const char *what) {
+    if (err != UC_ERR_OK)
+        throw std::runtime_error(fmt::format("unicorn: {}: {}", what, uc_strerror(err)));
+}
+
+BoardCore &impl(void *user) {
+    return *static_cast<BoardCore *>(user);
+}
+
+void block_hook(uc_engine *, std::uint64_t address, std::uint32_t size, void *user) {
+    impl(user).on_block(static_cast<std::uint32_t>(address), size);
+}
+void interrupt_hook(uc_engine *, std::uint32_t intno, void *user) {
+    impl(user).on_interrupt(intno);
+}
+bool bad_access_hook(uc_engine *, uc_mem_type type, std::uint64_t address, int size, std::int64_t,
+                     void *user) {
+    impl(user).on_bad_access(type, static_cast<std::uint32_t>(address),
+                             static_cast<unsigned>(size));
+    return false;  // not handled: Unicorn stops with the error
+}
+
+// Unicorn's exception numbers (QEMU's EXCP_*) that reach the interrupt hook.
+constexpr std::uint32_t kExcpUdef = 1, kExcpSwi = 2, kExcpBkpt = 7, kExcpExceptionExit = 8;
+
+}  // namespace
+
+std::uint32_t BoardCore::reg(int id) const {
+    std::uint32_t v = 0;
+    uc_reg_read(uc, id, &v);
+    return v;
+}
+
+void BoardCore::set_reg(int id, std::uint32_t value) {
+    check(uc_reg_write(uc, id, &value), "write register");
+}
+
+void BoardCore::open_cpu() {
+    check(uc_open(UC_ARCH_ARM, UC_MODE_THUMB, &uc), "open");
+    // UC_MODE_MCLASS would ignore the model and run a Cortex-M33; plain Thumb keeps the M4.
+    check(uc_ctl_set_cpu_model(uc, UC_CPU_ARM_CORTEX_M4), "select Cortex-M4");
+    int model = -1;
+    check(uc_ctl_get_cpu_model(uc, &model), "read the CPU model");
+    if (model != UC_CPU_ARM_CORTEX_M4)
+        throw std::runtime_error("unicorn: the CPU model is not a Cortex-M4");
+    map_memory();
+    uc_hook h;
+    check(uc_hook_add(uc, &h, UC_HOOK_BLOCK, reinterpret_cast<void *>(&block_hook), this, 1, 0),
+          "block hook");
+    check(uc_hook_add(uc, &h, UC_HOOK_INTR, reinterpret_cast<void *>(&interrupt_hook), this, 1, 0),
+          "interrupt hook");
+    check(uc_hook_add(uc, &h, UC_HOOK_MEM_INVALID, reinterpret_cast<void *>(&bad_access_hook), this,
+                      1, 0),
+          "memory fault hook");
+}
+
+void BoardCore::map_memory() {
+    // One flash buffer, mapped at its address and again at 0, where the boot pins alias it.
+    check(uc_mem_map_ptr(uc, kFlashBase, kFlashSize, UC_PROT_READ | UC_PROT_EXEC, flash.data()),
+          "map flash");
+    check(uc_mem_map_ptr(uc, 0, kFlashSize, UC_PROT_READ | UC_PROT_EXEC, flash.data()),
+          "map flash alias");
+    check(uc_mem_map_ptr(uc, kRamBase, kRamSize, UC_PROT_ALL, ram.data()), "map RAM");
+    map_peripherals();
+}
+
+void BoardCore::request_stop(StopReason::Kind kind, std::uint32_t pc, std::string message) {
+    if (request == Request::Stop) return;  // the first reason stands
+    request = Request::Stop;
+    stop_report = StopReason{kind, pc, exception_name(current_exception),
+                             image ? image->function_at(pc) : "", std::move(message)};
+}
+
+AccessContext BoardCore::context_of(std::uint32_t pc, std::uint64_t *instructions_at) {
+    if (!block) {
+        if (instructions_at) *instructions_at = instructions;
+        return {pc, cycles};
+    }
+    std::uint32_t cost = 0, count = 0;
+    decoder->span(block->start, pc, cost, count);
+    if (instructions_at) *instructions_at = block_instructions + count;
+    return {pc, block_cycle + cost};
+}
+
+std::uint32_t BoardCore::current_pc(std::uint32_t address, unsigned size, bool write) {
+    if (!block) return reg(UC_ARM_REG_PC);
+    const std::uint16_t kind = write ? Insn::kStore : Insn::kLoad;
+    std::uint32_t fallback = 0;
+    for (std::uint32_t a = search_from; a < block->end;) {
+        const Insn *in = decoder->at(a);
+        if (!in) break;
+        if (in->has(kind) && in->mem != Insn::Mem::None) {
+            if (!fallback) fallback = a;
+            std::uint32_t lo = 0, hi = 0;
+            const std::uint32_t base = in->base == UC_ARM_REG_PC ? ((a + 4) & ~3u) : reg(in->base);
+            if (in->mem == Insn::Mem::Single) {
+                std::uint32_t ea = base;
+                if (!in->post_index) {
+                    const std::uint32_t offset =
+                        in->index ? reg(in->index) << in->shift
+                                  : static_cast<std::uint32_t>(std::abs(in->disp));
+                    const bool minus = in->index ? in->subtract : (in->disp < 0 || in->subtract);
+                    ea = minus ? base - offset : base + offset;
+                }
+                lo = ea;
+                hi = ea + in->width;
+            } else {
+                const std::uint32_t length = std::uint32_t{in->count} * in->width;
+                lo = in->mem == Insn::Mem::Ascending ? base : base - length;
+                hi = lo + length;
+            }
+            if (address - lo < hi - lo || (size > 1 && address + size - 1 - lo < hi - lo)) {
+                // A multiple transfer (or LDRD) may make further accesses: look here again.
+                const bool several = in->mem != Insn::Mem::Single || in->width == 8;
+                search_from = several ? a : a + in->size;
+                return a;
+            }
+        }
+        a += in->size;
+    }
+    return fallback ? fallback : search_from;
+}
+
+void BoardCore::check_stack() {
+    const std::uint32_t sp = reg(UC_ARM_REG_SP);
+    if (sp < lowest_sp) lowest_sp = sp;
+    std::uint32_t floor = 0;
+    if (heap_end_symbol) {
+        const std::uint32_t offset = *heap_end_symbol - kRamBase;
+        if (offset <= kRamSize - 4) std::memcpy(&floor, ram.data() + offset, 4);
+    }
+    const bool from_break = floor != 0;
+    if (!floor && heap_floor_symbol) floor = *heap_floor_symbol;
+    if (floor && sp < floor && sp - kRamBase < kRamSize) {
+        const std::uint32_t pc = reg(UC_ARM_REG_PC);
+        request_stop(StopReason::Kind::StackOverflow, pc,
+                     fmt::format("stack overflow: sp 0x{:08x} is below the {} 0x{:08x}, in {}", sp,
+                                 from_break ? "heap's break" : "end of .bss", floor, where(pc)));
+    }
+}
+
+void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
+    if (block) {
+        cycles = block_cycle + block->cost;
+        instructions = block_instructions + block->count;
+        if (block->ends_in_branch && address != block->end) cycles += timing::kBranchRefill;
+        if (effects_from == block->start) {
+            if (block->flags & (Insn::kStore | Insn::kFp | Insn::kSystem)) side_effects = true;
+        } else if (decoder->any(effects_from, block->end,
+                                Insn::kStore | Insn::kFp | Insn::kSystem)) {
+            side_effects = true;
+        }
+        if (block->flags & Insn::kSpWrite) check_stack();
+    }
+    block = &decoder->block(address, size);
+    block_cycle = cycles;
+    block_instructions = instructions;
+    search_from = address;
+    effects_from = address;
+
+    bool stop = request != Request::None;
+    if (!stop && cycles >= cycle_limit) {
+        request_stop(StopReason::Kind::Budget, address,
+                     fmt::format("cycle budget reached at {}", where(address)));
+        stop = true;
+    }
+    if (!stop && block->self_loop) {
+        request = Request::None;
+        stop_report = parked_report(address);
+        request = Request::Stop;
+        stop = true;
+    }
+    if (!stop && systick_irq_armed && current_exception == kThread &&
+        systick->interrupt_pending(cycles) && (reg(UC_ARM_REG_PRIMASK) & 1) == 0) {
+        request = Request::Exception;
+        pending_exception = kSysTick;
+        pending_return = address;
+        pending_cause = fmt::format("SysTick interrupt, taken in {}", where(address));
+        stop = true;
+    }
+    if (!stop && !fp_enabled && (block->flags & Insn::kFp)) {
+        // CPACR denies CP10/CP11: the first FP instruction faults (NOCP). Unicorn's FPU would run
+        // it regardless, so the block is cut just before it.
+        std::uint32_t at = address;
+        for (const Insn *in = decoder->at(at); in && !in->has(Insn::kFp); in = decoder->at(at))
+            at += in->size;
+        if (at == address) {
+            request = Request::Fault;
+            fault = PendingFault{
+                kUsageFault,
+                1u << 19,
+                0,
+                std::nullopt,
+                at,
+                fmt::format("floating-point instruction \"{}\" while CPACR denies the FPU "
+                            "(NOCP) in {}",
+                            decoder->disassemble(at), where(at))};
+        } else {
+            request = Request::Split;
+            split_at = at;
+        }
+        stop = true;
+    }
+    if (!stop && condition && (*condition)()) {
+        request_stop(StopReason::Kind::Reached, address, "condition met");
+        stop = true;
+    }
+    if (stop) {
+        // Stopped here, the block does not run: nothing of it is charged.
+        block = nullptr;
+        uc_emu_stop(uc);
+    }
+}
+
+void BoardCore::on_interrupt(std::uint32_t intno) {
+    const std::uint32_t pc = reg(UC_ARM_REG_PC);
+    if (request != Request::None) return;
+    switch (intno) {
+        case kExcpSwi:
+            request = Request::Exception;
+            pending_exception = kSvCall;
+            pending_return = pc;  // the instruction after SVC
+            pending_cause = fmt::format("SVC from {}", where(pc - 2));
+            break;
+        case kExcpBkpt:
+            request = Request::Fault;
+            fault = PendingFault{
+                kHardFault, 0,
+                1u << 31,   std::nullopt,
+                pc,         fmt::format("breakpoint (BKPT) with no debugger in {}", where(pc))};
+            break;
+        case kExcpUdef:
+            request = Request::Fault;
+            fault = PendingFault{
+                kUsageFault, 1u << 16,
+                0,           std::nullopt,
+                pc,          fmt::format("undefined instruction at 0x{:08x} in {}", pc, where(pc))};
+            break;
+        case kExcpExceptionExit:
+            request = Request::ExceptionReturn;
+            break;
+        default:
+            request_stop(StopReason::Kind::Fault, pc,
+                         fmt::format("the CPU raised exception {} the board does not model, in {}",
+                                     intno, where(pc)));
+    }
+    uc_emu_stop(uc);
+}
+
+void BoardCore::on_bad_access(uc_mem_type type, std::uint32_t address, unsigned size) {
+    bad_access = BadAccess{true, type, address, size};
+}
+
+void BoardCore::settle() {
+    if (!block) return;
+    const std::uint32_t pc = reg(UC_ARM_REG_PC);
+    if (pc >= block->start && pc < block->end) {
+        std::uint32_t cost = 0, count = 0;
+        decoder->span(block->start, pc, cost, count);
+        cycles = block_cycle + cost;
+        instructions = block_instructions + count;
+    } else {
+        cycles = block_cycle + block->cost;
+        instructions = block_instructions + block->count;
+        if (block->ends_in_branch && pc != block->end) cycles += timing::kBranchRefill;
+    }
+    if (block->flags & (Insn::kStore | Insn::kFp | Insn::kSystem)) side_effects = true;
+    const bool sp_moved = block->flags & Insn::kSpWrite;
+    block = nullptr;
+    if (sp_moved) check_stack();
+}
+
+StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
+                          const std::function<bool()> *cond) {
+    if (!image) throw std::logic_error("Board: no image loaded");
+    cycle_limit = budget >= kNever - cycles ? kNever : cycles + budget;
+    condition = cond;
+    // An address the code never reaches when no stop address is asked for.
+    const std::uint64_t end = until ? (*until & ~1u) : 0xFFFF'FFFFu;
+    std::uint32_t split = 0;  // when set, run only up to here (an FP instruction to fault on)
+    for (;;) {
+        request = Request::None;
+        bad_access = {};
+        const std::uint32_t pc = reg(UC_ARM_REG_PC);
+        if (split && pc == split) split = 0;
+        if (until && pc == end) {
+            condition = nullptr;
+            return StopReason{StopReason::Kind::Reached, pc, exception_name(current_exception),
+                              image->function_at(pc), fmt::format("reached {}", where(pc))};
+        }
+        // A stop address inside the cut-off part of the block comes first.
+        const std::uint64_t stop_at = split && !(until && end > pc && end < split) ? split : end;
+        const uc_err err = uc_emu_start(uc, pc | 1u, stop_at, 0, 0);
+        if (err != UC_ERR_OK && request == Request::None) {
+            // A fault Unicorn detected. The PC is the block's start: find the instruction.
+            std::uint32_t at = reg(UC_ARM_REG_PC);
+            if (err == UC_ERR_INSN_INVALID) {
+                request = Request::Fault;
+                fault = PendingFault{kUsageFault,
+                                     1u << 16,
+                                     0,
+                                     std::nullopt,
+                                     at,
+                                     fmt::format("undefined instruction \"{}\" at 0x{:08x} in {}",
+                                                 decoder->disassemble(at), at, where(at))};
+            } else if (bad_access.valid && (bad_access.type == UC_MEM_FETCH_UNMAPPED ||
+                                            bad_access.type == UC_MEM_FETCH_PROT)) {
+                // The branch that went there is the block's last instruction.
+                const std::uint32_t from = block ? block->end - 2 : at;
+                request = Request::Fault;
+                fault = PendingFault{
+                    kBusFault,
+                    1u << 8,
+                    0,
+                    std::nullopt,
+                    bad_access.address & ~1u,
+                    fmt::format("instruction fetch from 0x{:08x} (bus error), branched to from {}",
+                                bad_access.address, where(from))};
+            } else if (bad_access.valid) {
+                const bool write = bad_access.type == UC_MEM_WRITE_UNMAPPED ||
+                                   bad_access.type == UC_MEM_WRITE_PROT;
+                at = current_pc(bad_access.address, bad_access.size, write);
+                set_reg(UC_ARM_REG_PC, at);
+                request = Request::Fault;
+                fault = PendingFault{
+                    kBusFault,
+                    (1u << 9),
+                    0,
+                    bad_access.address,
+                    at,
+                    fmt::format("bus error on a {}-byte {} at 0x{:08x} from {}", bad_access.size,
+                                write ? "write" : "read", bad_access.address, where(at))};
+            } else {
+                request_stop(StopReason::Kind::Fault, at,
+                             fmt::format("the CPU stopped: {} at {}", uc_strerror(err), where(at)));
+            }
+        }
+        settle();
+        switch (request) {
+            case Request::None:
+                continue;  // the stop address (reported above) or a return of Unicorn's own
+            case Request::Stop:
+                condition = nullptr;
+                return stop_report;
+            case Request::Split:
+                split = split_at;
+                continue;
+            case Request::Exception:
+                if (!enter_exception(pending_exception, pending_return, pending_cause)) break;
+                continue;
+            case Request::Fault:
+                take_fault();
+                if (request == Request::Stop) break;
+                continue;
+            case Request::ExceptionReturn:
+                exception_return();
+                if (request == Request::Stop) break;
+                continue;
+        }
+        condition = nullptr;
+        return stop_report;
+    }
+}
+
+}  // namespace corvale::sim

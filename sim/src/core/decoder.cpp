@@ -1,0 +1,320 @@
+#include "core/decoder.h"
+
+#include <capstone/capstone.h>
+#include <unicorn/unicorn.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "core/timing.h"
+
+namespace corvale::sim {
+namespace {
+
+constexpr std::uint32_t kFlashBase = 0x0800'0000;
+constexpr std::uint32_t kRamBase = 0x2000'0000;
+
+bool is_one_of(unsigned id, std::initializer_list<unsigned> ids) {
+    for (unsigned x : ids)
+        if (x == id) return true;
+    return false;
+}
+
+void describe(csh handle, const cs_insn &in, Insn &out) {
+    const cs_arm &arm = in.detail->arm;
+    out.size = static_cast<std::uint8_t>(in.size);
+    out.cost = static_cast<std::uint8_t>(timing::instruction_cycles(in));
+    out.cond = static_cast<std::uint8_t>(arm.cc);
+    const unsigned id = in.id;
+
+    if (in.mnemonic[0] == 'v') out.flags |= Insn::kFp;
+    if (is_one_of(id, {ARM_INS_SVC, ARM_INS_BKPT, ARM_INS_UDF, ARM_INS_MSR, ARM_INS_CPS,
+                       ARM_INS_WFI, ARM_INS_WFE, ARM_INS_SEV}))
+        out.flags |= Insn::kSystem;
+
+    cs_regs read, written;
+    std::uint8_t nread = 0, nwritten = 0;
+    if (cs_regs_access(handle, &in, read, &nread, written, &nwritten) == CS_ERR_OK) {
+        for (unsigned i = 0; i < nwritten; ++i) {
+            if (written[i] == ARM_REG_PC) out.flags |= Insn::kBranch;
+            if (written[i] == ARM_REG_SP) out.flags |= Insn::kSpWrite;
+        }
+    }
+    if (cs_insn_group(handle, &in, CS_GRP_JUMP) || cs_insn_group(handle, &in, CS_GRP_CALL) ||
+        cs_insn_group(handle, &in, CS_GRP_RET) ||
+        is_one_of(id, {ARM_INS_B, ARM_INS_BL, ARM_INS_BX, ARM_INS_BLX, ARM_INS_CBZ, ARM_INS_CBNZ,
+                       ARM_INS_TBB, ARM_INS_TBH}))
+        out.flags |= Insn::kBranch;
+    for (unsigned i = 0; i < arm.op_count; ++i) {
+        const cs_arm_op &op = arm.operands[i];
+        if (op.type != ARM_OP_REG) continue;
+        if (op.reg == ARM_REG_PC &&
+            (is_one_of(id, {ARM_INS_POP, ARM_INS_LDM, ARM_INS_LDMDB}) ||
+             (i == 0 && is_one_of(id, {ARM_INS_LDR, ARM_INS_MOV, ARM_INS_ADD}))))
+            out.flags |= Insn::kBranch;
+        if (op.reg == ARM_REG_SP && i == 0 && (op.access & CS_AC_WRITE))
+            out.flags |= Insn::kSpWrite;
+    }
+    if (is_one_of(id, {ARM_INS_PUSH, ARM_INS_POP, ARM_INS_VPUSH, ARM_INS_VPOP}))
+        out.flags |= Insn::kSpWrite;
+    if (id == ARM_INS_B && (arm.cc == ARM_CC_AL || arm.cc == ARM_CC_INVALID) && arm.op_count == 1 &&
+        arm.operands[0].type == ARM_OP_IMM &&
+        static_cast<std::uint32_t>(arm.operands[0].imm) == in.address)
+        out.flags |= Insn::kSelfLoop;
+
+    // Data accesses.
+    const bool store =
+        is_one_of(id, {ARM_INS_STR, ARM_INS_STRB, ARM_INS_STRH, ARM_INS_STRT, ARM_INS_STRBT,
+                       ARM_INS_STRHT, ARM_INS_STREX, ARM_INS_STREXB, ARM_INS_STREXH, ARM_INS_STRD,
+                       ARM_INS_STM, ARM_INS_STMDB, ARM_INS_PUSH, ARM_INS_VSTR, ARM_INS_VPUSH,
+                       ARM_INS_VSTMIA, ARM_INS_VSTMDB});
+    const bool load = is_one_of(
+        id, {ARM_INS_LDR,    ARM_INS_LDRB,   ARM_INS_LDRH,   ARM_INS_LDRSB,  ARM_INS_LDRSH,
+             ARM_INS_LDRT,   ARM_INS_LDRBT,  ARM_INS_LDRHT,  ARM_INS_LDRSBT, ARM_INS_LDRSHT,
+             ARM_INS_LDREX,  ARM_INS_LDREXB, ARM_INS_LDREXH, ARM_INS_LDRD,   ARM_INS_LDM,
+             ARM_INS_LDMDB,  ARM_INS_POP,    ARM_INS_VLDR,   ARM_INS_VPOP,   ARM_INS_VLDMIA,
+             ARM_INS_VLDMDB, ARM_INS_TBB,    ARM_INS_TBH});
+    if (store) out.flags |= Insn::kStore;
+    if (load) out.flags |= Insn::kLoad;
+    if (!store && !load) return;
+
+    if (is_one_of(id, {ARM_INS_PUSH, ARM_INS_POP, ARM_INS_VPUSH, ARM_INS_VPOP, ARM_INS_LDM,
+                       ARM_INS_LDMDB, ARM_INS_STM, ARM_INS_STMDB, ARM_INS_VLDMIA, ARM_INS_VLDMDB,
+                       ARM_INS_VSTMIA, ARM_INS_VSTMDB})) {
+        const bool stack = is_one_of(id, {ARM_INS_PUSH, ARM_INS_POP, ARM_INS_VPUSH, ARM_INS_VPOP});
+        const bool descending = is_one_of(id, {ARM_INS_PUSH, ARM_INS_VPUSH, ARM_INS_LDMDB,
+                                               ARM_INS_STMDB, ARM_INS_VLDMDB, ARM_INS_VSTMDB});
+        out.mem = descending ? Insn::Mem::Descending : Insn::Mem::Ascending;
+        out.base = stack ? UC_ARM_REG_SP : unicorn_register(arm.operands[0].reg);
+        unsigned regs = 0, width = 4;
+        for (unsigned i = stack ? 0 : 1; i < arm.op_count; ++i) {
+            if (arm.operands[i].type != ARM_OP_REG) continue;
+            ++regs;
+            if (arm.operands[i].reg >= ARM_REG_D0 && arm.operands[i].reg <= ARM_REG_D31) width = 8;
+        }
+        out.count = static_cast<std::uint8_t>(regs);
+        out.width = static_cast<std::uint8_t>(width);
+        return;
+    }
+    for (unsigned i = 0; i < arm.op_count; ++i) {
+        const cs_arm_op &op = arm.operands[i];
+        if (op.type != ARM_OP_MEM) continue;
+        out.mem = Insn::Mem::Single;
+        out.base = unicorn_register(op.mem.base);
+        out.index = unicorn_register(op.mem.index);
+        out.disp = op.mem.disp;
+        out.shift = static_cast<std::uint8_t>(op.mem.lshift);
+        out.subtract = op.mem.scale < 0 || op.subtracted;
+        out.post_index = arm.writeback && i + 1 < arm.op_count;
+        break;
+    }
+    switch (id) {
+        case ARM_INS_LDRB:
+        case ARM_INS_STRB:
+        case ARM_INS_LDRSB:
+        case ARM_INS_LDRBT:
+        case ARM_INS_STRBT:
+        case ARM_INS_LDRSBT:
+        case ARM_INS_LDREXB:
+        case ARM_INS_STREXB:
+        case ARM_INS_TBB:
+            out.width = 1;
+            break;
+        case ARM_INS_LDRH:
+        case ARM_INS_STRH:
+        case ARM_INS_LDRSH:
+        case ARM_INS_LDRHT:
+        case ARM_INS_STRHT:
+        case ARM_INS_LDRSHT:
+        case ARM_INS_LDREXH:
+        case ARM_INS_STREXH:
+        case ARM_INS_TBH:
+            out.width = 2;
+            break;
+        case ARM_INS_LDRD:
+        case ARM_INS_STRD:
+            out.width = 8;
+            break;
+        case ARM_INS_VLDR:
+        case ARM_INS_VSTR:
+            out.width =
+                (arm.operands[0].reg >= ARM_REG_D0 && arm.operands[0].reg <= ARM_REG_D31) ? 8 : 4;
+            break;
+        default:
+            out.width = 4;
+    }
+}
+
+}  // namespace
+
+int unicorn_register(int reg) {
+    if (reg >= ARM_REG_R0 && reg <= ARM_REG_R12) return UC_ARM_REG_R0 + (reg - ARM_REG_R0);
+    switch (reg) {
+        case ARM_REG_SP:
+            return UC_ARM_REG_SP;
+        case ARM_REG_LR:
+            return UC_ARM_REG_LR;
+        case ARM_REG_PC:
+            return UC_ARM_REG_PC;
+        default:
+            return 0;
+    }
+}
+
+Decoder::Decoder(const std::uint8_t *flash, std::uint32_t flash_size, const std::uint8_t *ram,
+                 std::uint32_t ram_size)
+    : flash_(flash),
+      ram_(ram),
+      flash_size_(flash_size),
+      ram_size_(ram_size),
+      flash_table_(flash_size / 2),
+      ram_table_(ram_size / 2) {
+    csh h = 0;
+    if (cs_open(CS_ARCH_ARM, static_cast<cs_mode>(CS_MODE_THUMB | CS_MODE_MCLASS), &h) != CS_ERR_OK)
+        throw std::runtime_error("Capstone cannot open an Arm Thumb disassembler");
+    cs_option(h, CS_OPT_DETAIL, CS_OPT_ON);
+    handle_ = h;
+}
+
+Decoder::~Decoder() {
+    csh h = handle_;
+    cs_close(&h);
+}
+
+void Decoder::clear() {
+    std::fill(flash_table_.begin(), flash_table_.end(), Insn{});
+    std::fill(ram_table_.begin(), ram_table_.end(), Insn{});
+    blocks_.clear();
+    recent_.fill(nullptr);
+}
+
+std::uint32_t Decoder::normalize(std::uint32_t address) const {
+    return address < flash_size_ ? address + kFlashBase : address;  // the alias at 0
+}
+
+Insn *Decoder::slot(std::uint32_t address) {
+    address = normalize(address);
+    if (address - kFlashBase < flash_size_) return &flash_table_[(address - kFlashBase) / 2];
+    if (address - kRamBase < ram_size_) return &ram_table_[(address - kRamBase) / 2];
+    return nullptr;
+}
+
+const std::uint8_t *Decoder::code(std::uint32_t address, std::uint32_t size) const {
+    if (address < flash_size_) address += kFlashBase;
+    if (address - kFlashBase < flash_size_ && size <= flash_size_ - (address - kFlashBase))
+        return flash_ + (address - kFlashBase);
+    if (address - kRamBase < ram_size_ && size <= ram_size_ - (address - kRamBase))
+        return ram_ + (address - kRamBase);
+    return nullptr;
+}
+
+void Decoder::decode_range(std::uint32_t start, std::uint32_t size) {
+    const std::uint8_t *bytes = code(start, size);
+    if (!bytes) return;
+    csh h = handle_;
+    cs_insn *insns = nullptr;
+    const std::size_t n = cs_disasm(h, bytes, size, start, 0, &insns);
+    std::uint32_t at = start;
+    for (std::size_t i = 0; i < n; ++i) {
+        Insn *s = slot(static_cast<std::uint32_t>(insns[i].address));
+        if (!s) continue;
+        *s = Insn{};
+        describe(h, insns[i], *s);
+        s->address = normalize(static_cast<std::uint32_t>(insns[i].address));
+        at = static_cast<std::uint32_t>(insns[i].address) + s->size;
+    }
+    if (insns) cs_free(insns, n);
+    // Whatever Capstone refused (an instruction this core does not have): 2-byte placeholders.
+    for (; at < start + size; at += 2) {
+        Insn *s = slot(at);
+        if (!s) break;
+        *s = Insn{};
+        s->address = normalize(at);
+        s->size = 2;
+        s->flags = Insn::kInvalid | Insn::kSystem;
+    }
+}
+
+const Insn *Decoder::at(std::uint32_t address) {
+    Insn *s = slot(address);
+    if (!s) return nullptr;
+    if (s->size == 0 || s->address != normalize(address)) {
+        decode_range(address, 4);
+        if (s->size == 0) return nullptr;
+    }
+    return s;
+}
+
+const Block &Decoder::block(std::uint32_t start, std::uint32_t size) {
+    const std::uint64_t key = (static_cast<std::uint64_t>(start) << 32) | size;
+    Block *&recent = recent_[(start >> 1) & (recent_.size() - 1)];
+    const bool in_ram = start - kRamBase < ram_size_;
+    if (recent && recent->start == start && recent->end - recent->start == size &&
+        (!in_ram || std::memcmp(recent->bytes.data(), code(start, size), size) == 0))
+        return *recent;
+    auto it = blocks_.find(key);
+    if (it != blocks_.end() &&
+        (!in_ram || std::memcmp(it->second.bytes.data(), code(start, size), size) == 0)) {
+        recent = &it->second;
+        return it->second;
+    }
+    decode_range(start, size);
+    Block b;
+    b.start = start;
+    b.end = start + size;
+    for (std::uint32_t a = start; a < b.end;) {
+        const Insn *in = at(a);
+        if (!in) break;
+        b.cost += in->cost;
+        b.count += 1;
+        b.flags |= in->flags;
+        if (a == start && in->has(Insn::kSelfLoop)) b.self_loop = true;
+        if (a + in->size >= b.end) b.ends_in_branch = in->has(Insn::kBranch);
+        a += in->size;
+    }
+    if (in_ram) {
+        const std::uint8_t *bytes = code(start, size);
+        if (bytes) b.bytes.assign(bytes, bytes + size);
+    }
+    Block &stored = blocks_[key] = std::move(b);
+    recent = &stored;
+    return stored;
+}
+
+void Decoder::span(std::uint32_t from, std::uint32_t to, std::uint32_t &cost,
+                   std::uint32_t &count) {
+    cost = 0;
+    count = 0;
+    for (std::uint32_t a = from; a < to;) {
+        const Insn *in = at(a);
+        if (!in) break;
+        cost += in->cost;
+        count += 1;
+        a += in->size;
+    }
+}
+
+bool Decoder::any(std::uint32_t from, std::uint32_t to, std::uint16_t mask) {
+    for (std::uint32_t a = from; a < to;) {
+        const Insn *in = at(a);
+        if (!in) return false;
+        if (in->has(mask)) return true;
+        a += in->size;
+    }
+    return false;
+}
+
+std::string Decoder::disassemble(std::uint32_t address) {
+    const std::uint8_t *bytes = code(address, 4);
+    if (!bytes) bytes = code(address, 2);
+    if (!bytes) return "(no code here)";
+    csh h = handle_;
+    cs_insn *insn = nullptr;
+    const std::size_t n = cs_disasm(h, bytes, code(address, 4) ? 4 : 2, address, 1, &insn);
+    std::string text = n ? std::string(insn[0].mnemonic) + " " + insn[0].op_str : "(undecodable)";
+    if (insn) cs_free(insn, n);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+}  // namespace corvale::sim

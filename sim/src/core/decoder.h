@@ -1,0 +1,96 @@
+// Instruction decode for the board: each instruction is decoded once with Capstone (Thumb,
+// M-class), when Unicorn first runs the block that holds it, into a flat table indexed by
+// address (flash, its alias at 0, and RAM). A block keeps its summed cost and flags, so the
+// per-block hook does O(1) work; walks inside a block (the cycle of an instruction, stores in a
+// poll loop) go through the table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace corvale::sim {
+
+struct Insn {
+    enum Flag : std::uint16_t {
+        kBranch = 1 << 0,    // may write the PC
+        kLoad = 1 << 1,      // reads data memory
+        kStore = 1 << 2,     // writes data memory
+        kFp = 1 << 3,        // a floating-point (CP10/CP11) instruction
+        kSelfLoop = 1 << 4,  // an unconditional branch to itself
+        kSpWrite = 1 << 5,   // changes SP
+        kInvalid = 1 << 6,   // Capstone could not decode it
+        kSystem = 1 << 7,    // SVC, BKPT, UDF, MSR, CPS, WFI/WFE/SEV: not a plain computation
+    };
+    enum class Mem : std::uint8_t { None, Single, Ascending, Descending };
+
+    std::uint32_t address = 0;
+    std::uint8_t size = 0;  // 0: not decoded
+    std::uint8_t cost = 1;
+    std::uint16_t flags = 0;
+    // The data access, in Unicorn register ids (0: none), for telling which instruction made it.
+    Mem mem = Mem::None;
+    std::uint8_t cond = 0;    // Capstone condition code; 0 or 15 (AL): unconditional
+    int base = 0, index = 0;  // registers
+    std::int32_t disp = 0;
+    std::uint8_t shift = 0;   // left shift of the index
+    bool subtract = false;    // index subtracted
+    bool post_index = false;  // the address is the base as it stands
+    std::uint8_t width = 0;   // bytes a Single access covers (LDRD: 8); per register otherwise
+    std::uint8_t count = 0;   // registers of a multiple transfer
+
+    bool has(std::uint16_t f) const { return (flags & f) != 0; }
+};
+
+struct Block {
+    std::uint32_t start = 0, end = 0;  // [start, end)
+    std::uint32_t cost = 0;            // cycles of all its instructions, no branch refill
+    std::uint32_t count = 0;           // instructions
+    std::uint16_t flags = 0;           // OR of its instructions' flags
+    bool ends_in_branch = false;
+    bool self_loop = false;           // its first instruction branches to itself
+    std::vector<std::uint8_t> bytes;  // RAM blocks: the code as decoded, to notice rewrites
+};
+
+class Decoder {
+  public:
+    // The decoder reads code straight from the board's flash and RAM buffers.
+    Decoder(const std::uint8_t *flash, std::uint32_t flash_size, const std::uint8_t *ram,
+            std::uint32_t ram_size);
+    ~Decoder();
+    Decoder(const Decoder &) = delete;
+    Decoder &operator=(const Decoder &) = delete;
+
+    // The block Unicorn is about to run; decoded on first sight (RAM: again if rewritten).
+    const Block &block(std::uint32_t start, std::uint32_t size);
+    // The instruction at `address`, decoded on demand; nullptr outside flash and RAM.
+    const Insn *at(std::uint32_t address);
+
+    // Sum of costs and instruction count of [from, to) (instruction boundaries).
+    void span(std::uint32_t from, std::uint32_t to, std::uint32_t &cost, std::uint32_t &count);
+    // Whether any instruction in [from, to) has one of `mask`'s flags.
+    bool any(std::uint32_t from, std::uint32_t to, std::uint16_t mask);
+
+    std::string disassemble(std::uint32_t address);  // "ldr r1, [r0]" or "(undecodable)"
+    void clear();                                    // forget everything (new image)
+
+  private:
+    std::uint32_t normalize(std::uint32_t address) const;
+    Insn *slot(std::uint32_t address);
+    const std::uint8_t *code(std::uint32_t address, std::uint32_t size) const;
+    void decode_range(std::uint32_t start, std::uint32_t size);
+
+    const std::uint8_t *flash_, *ram_;
+    std::uint32_t flash_size_, ram_size_;
+    std::size_t handle_ = 0;                     // csh
+    std::vector<Insn> flash_table_, ram_table_;  // one slot per halfword
+    std::unordered_map<std::uint64_t, Block> blocks_;
+    std::array<Block *, 4096> recent_{};
+};
+
+// Unicorn's id for a Capstone ARM register, 0 if it has none here.
+int unicorn_register(int capstone_reg);
+
+}  // namespace corvale::sim
