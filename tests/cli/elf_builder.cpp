@@ -2,6 +2,7 @@
 
 #include <elf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -77,6 +78,7 @@ std::vector<std::uint8_t> make_elf(const ElfSpec &spec) {
         out.u32(4);
     }
     out.bytes.insert(out.bytes.end(), payload.begin(), payload.end());
+    out.bytes.resize(out.bytes.size() - std::min(spec.cut, payload.size()));
     return out.bytes;
 }
 

@@ -16,6 +16,7 @@ struct ElfSpec {
     std::uint32_t vaddr = 0x0800'0000;
     std::uint32_t paddr = 0x0800'0000;
     std::uint32_t memsz = 0;  // 0: the payload's size
+    std::size_t cut = 0;      // bytes dropped from the end of the file (a truncated segment)
 };
 
 // The payload is a minimal Cortex-M image: initial SP at the top of RAM, reset vector to a

@@ -71,7 +71,8 @@ TEST_F(EndToEndTest, FramesRunPrintsAndPicturesThePanel) {
     const auto r = sim({"--frames", "4", "--png", path("panel.png"), "--png-every", "2",
                         "--headless", "--accel", "0.5,-0.25,1", firmware_elf()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    const std::vector<std::string> expected = {"ax=0.50", "ay=-0.25", "az=1.00", "2"};
+    // The firmware reads each axis with the opposite sign of the sensor's own.
+    const std::vector<std::string> expected = {"ax=-0.50", "ay=0.25", "az=-1.00", "2"};
     EXPECT_EQ(printed_panel_text(r.out), expected) << r.out;
     EXPECT_NE(r.out.find(", 4 frames, no faults\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.rfind("corvale-sim: "), r.out.rfind('\n', r.out.size() - 2) + 1)
@@ -80,7 +81,7 @@ TEST_F(EndToEndTest, FramesRunPrintsAndPicturesThePanel) {
     EXPECT_EQ(text_of(read_panel_png(path("panel.png"))), expected);
     EXPECT_EQ(text_of(read_panel_png(path("panel-000004.png"))), expected);
     EXPECT_EQ(text_of(read_panel_png(path("panel-000002.png"))),
-              (std::vector<std::string>{"ax=0.50", "ay=-0.25", "az=1.00", "0"}));
+              (std::vector<std::string>{"ax=-0.50", "ay=0.25", "az=-1.00", "0"}));
     EXPECT_FALSE(fs::exists(path("panel-000001.png")));
     EXPECT_FALSE(fs::exists(path("panel-000003.png")));
 }

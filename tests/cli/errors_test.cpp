@@ -142,6 +142,13 @@ const ErrorCase kCases[] = {
          return {elf(d, "obj.o", s)};
      },
      4, "relocatable"},
+    {"TruncatedSegment",
+     [](Dir d) -> std::vector<std::string> {
+         ElfSpec s;
+         s.cut = 4;
+         return {elf(d, "cut.elf", s)};
+     },
+     4, "cut.elf"},
     {"SegmentOutsideMemory",
      [](Dir d) -> std::vector<std::string> {
          ElfSpec s;

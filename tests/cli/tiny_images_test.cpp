@@ -25,7 +25,6 @@ constexpr const char *kVectors = R"(
     .section .text
     .word 0x20020000
     .word reset
-    .global reset
     .type reset, %function
     .thumb_func
 reset:
@@ -98,8 +97,9 @@ class TinyImageTest : public ::testing::Test {
     std::string assemble(const std::string &name, const char *body) {
         const std::string source = path(name + ".s"), elf = path(name + ".elf");
         write_file(source, std::string(kVectors) + body);
-        const auto r = run_process({"arm-none-eabi-gcc", "-mcpu=cortex-m4", "-mthumb", "-nostdlib",
-                                    "-Wl,-Ttext=0x08000000", "-Wl,-e,reset", source, "-o", elf});
+        const auto r =
+            run_process({"arm-none-eabi-gcc", "-mcpu=cortex-m4", "-mthumb", "-nostdlib",
+                         "-Wl,-Ttext=0x08000000", "-Wl,-e,0x08000009", source, "-o", elf});
         EXPECT_EQ(r.exit_code, 0) << r.err;
         return elf;
     }

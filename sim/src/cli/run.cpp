@@ -16,6 +16,7 @@
 #include "cli/elf_check.h"
 #include "cli/exit_codes.h"
 #include "cli/outputs.h"
+#include "core/elf_image.h"
 #include "corvale/sim/board.h"
 #include "devices/mpu9250.h"
 #include "devices/scenario.h"
@@ -122,21 +123,27 @@ struct Ending {
     std::string words = "no faults";
 };
 
+// The board's own report leads with its verdict ("parked in ...", "stuck in ..."); give it that
+// word where it does not.
+std::string in_words(const char *verdict, const std::string &message) {
+    return message.rfind(verdict, 0) == 0 ? message : fmt::format("{}: {}", verdict, message);
+}
+
 Ending judge(const StopReason &stop) {
     switch (stop.kind) {
         case StopReason::Kind::Reached:
         case StopReason::Kind::Budget:
             return {};
         case StopReason::Kind::Stuck:
-            return {kExitStuck, "stuck: " + stop.message};
+            return {kExitStuck, in_words("stuck", stop.message)};
         case StopReason::Kind::Parked:
-            return {kExitFirmwareFault, "parked: " + stop.message};
+            return {kExitFirmwareFault, in_words("parked", stop.message)};
         case StopReason::Kind::StackOverflow:
         case StopReason::Kind::Fault:
         case StopReason::Kind::NotModelled:
-            return {kExitFirmwareFault, "fault: " + stop.message};
+            return {kExitFirmwareFault, in_words("fault", stop.message)};
     }
-    return {kExitInternal, "unknown stop: " + stop.message};
+    return {kExitInternal, in_words("unknown stop", stop.message)};
 }
 
 }  // namespace
@@ -156,7 +163,17 @@ int run_simulation(const CliOptions &options) {
     Board board(board_options);
     try {
         board.load_elf(options.elf);
-    } catch (const std::runtime_error &e) {
+    } catch (const ElfError &e) {
+        // What the checks above let through (a file changed meanwhile, a truncated segment).
+        switch (e.kind()) {
+            case ElfError::Kind::Missing:
+                throw CliError(kExitMissingFile, e.what());
+            case ElfError::Kind::DoesNotFit:
+                throw CliError(kExitDoesNotFit, e.what());
+            case ElfError::Kind::NotArm:
+            case ElfError::Kind::Malformed:
+                throw CliError(kExitNotArmElf, e.what());
+        }
         throw CliError(kExitNotArmElf, e.what());
     }
     apply_sensor_options(options, std::move(scenario), board);
