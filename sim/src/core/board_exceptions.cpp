@@ -60,14 +60,10 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
     const std::uint32_t xpsr = regs[15];
     const bool pad = (sp & 4u) != 0;
     const std::uint32_t frame = (sp - 32u) & ~7u;
-    const std::uint32_t words[8] = {regs[0],
-                                    regs[1],
-                                    regs[2],
-                                    regs[3],
-                                    regs[12],
-                                    regs[14],
+    const std::uint32_t words[8] = {regs[0], regs[1], regs[2], regs[3], regs[12], regs[14],
                                     return_address & ~1u,
-                                    (xpsr & ~(1u << 9)) | (pad ? 1u << 9 : 0u)};
+                                    // EPSR.T is 1 for any code that runs (Unicorn may not say)
+                                    (xpsr & ~(1u << 9)) | (1u << 24) | (pad ? 1u << 9 : 0u)};
     if (uc_mem_write(uc, frame, words, sizeof words) != UC_ERR_OK) {
         request = Request::None;
         request_stop(

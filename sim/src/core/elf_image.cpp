@@ -163,6 +163,18 @@ ElfImage ElfImage::load(const std::string &path, const std::vector<MemoryRegion>
     std::sort(image.functions_.begin(), image.functions_.end(), [&](std::size_t a, std::size_t b) {
         return image.symbols_[a].address < image.symbols_[b].address;
     });
+    // Hand-written assembly often gives no size: such a function runs up to the next one.
+    for (std::size_t i = 0; i < image.functions_.size(); ++i) {
+        Symbol &s = image.symbols_[image.functions_[i]];
+        if (s.size != 0) continue;
+        for (std::size_t j = i + 1; j < image.functions_.size(); ++j) {
+            const Symbol &next = image.symbols_[image.functions_[j]];
+            if (next.address > s.address) {
+                s.size = std::min<std::uint32_t>(next.address - s.address, 0x1000);
+                break;
+            }
+        }
+    }
     return image;
 }
 
