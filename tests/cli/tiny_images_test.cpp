@@ -82,6 +82,19 @@ constexpr const char *kPoller = R"(
     .pool
 )";
 
+// Writes three times to an RCC offset where no register is, then counts for ever.
+constexpr const char *kStrayWriter = R"(
+    ldr r0, =0x40023888
+    movs r3, #3
+1:  str r3, [r0]
+    subs r3, #1
+    bne 1b
+2:  adds r4, #1
+    b 2b
+    .align 2
+    .pool
+)";
+
 class TinyImageTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -131,6 +144,17 @@ TEST_F(TinyImageTest, ConsoleFileAndTransmitLineHoldTheBytes) {
         sigrok_decode(path("tx.vcd"), 62'500,
                       "uart:rx=PA2_TX:baudrate=" + std::to_string(16'000'000 / 139), "uart=rx");
     EXPECT_EQ(std::string(decoded.begin(), decoded.end()), kPrinted);
+}
+
+// The command is lenient: an access no model implements is a warning, given once per address,
+// and the run goes on.
+TEST_F(TinyImageTest, UnmodelledAccessWarnsOnceAndRunsOn) {
+    const auto r = sim({"--seconds", "0.01", "--headless", assemble("stray", kStrayWriter)});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("corvale-sim: warning: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("0x40023888"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one warning for three writes: " << r.err;
+    EXPECT_NE(r.out.find("0.010 s virtual"), std::string::npos) << r.out;
 }
 
 struct FaultCase {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "corvale/sim/board.h"
+#include "devices/mpu9250.h"
 #include "paths.h"
 #include "screen_reader.h"
 #include "view/screen_text.h"
@@ -110,6 +111,34 @@ TEST(ScreenTextTest, FirmwareFontReadFromTheImage) {
     for (const auto &line : font.read_lines(image)) read += line;
     // No line ends in a space, so dropping trailing spaces loses nothing here.
     EXPECT_EQ(read, all);
+}
+
+// The firmware maps buffer column 0 to SEG127 and row 0 to COM63; on the module as mounted that
+// puts the buffer's pixel (x, y) at the viewer's (x, y), so the panel reads like the buffer.
+TEST(ScreenTextTest, PanelShowsTheFrameBufferUpright) {
+    Board board;
+    board.load_elf(corvale::test::firmware_elf());
+    board.sensor().set_constant({0.26, -1.5, 0.0});
+    const StopReason stop = board.run_until([&] { return board.panel_uploads() >= 3; }, 40'000'000);
+    ASSERT_EQ(board.panel_uploads(), 3u) << stop.message;
+    const auto buffer = board.read_memory(board.symbol("SSD1306_Buffer"), 1024);
+    const PanelImage image = board.panel().panel_image();
+    unsigned lit = 0, mismatched = 0;
+    for (unsigned y = 0; y < PanelImage::kHeight; ++y) {
+        for (unsigned x = 0; x < PanelImage::kWidth; ++x) {
+            const bool in_buffer = (buffer[x + (y / 8) * 128] >> (y % 8)) & 1u;
+            lit += in_buffer;
+            mismatched += in_buffer != image.at(x, y);
+        }
+    }
+    EXPECT_GT(lit, 100u) << "the text lines are drawn";
+    EXPECT_EQ(mismatched, 0u);
+    // The second pass's screen, read through the firmware's font: the axes negated, counter 1.
+    EXPECT_EQ(corvale::test::read_line(board, 0), "ax=-0.26");
+    EXPECT_EQ(corvale::test::read_line(board, 1), "ay=1.50");
+    EXPECT_EQ(corvale::test::read_line(board, 2), "az=0.00");
+    EXPECT_EQ(corvale::test::read_line(board, 3), "1");
+    EXPECT_EQ(corvale::test::read_lines(board).size(), 4u);
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ struct SpiCase {
     std::uint64_t hz;
 };
 
-void PrintTo(const SpiCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SpiCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class VcdSpiTest : public ::testing::TestWithParam<SpiCase> {};
 

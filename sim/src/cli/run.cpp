@@ -59,8 +59,9 @@ class DiagnosticPrinter {
             const Diagnostic &d = all[next_];
             if (d.kind == Diagnostic::Kind::Info) continue;
             if (!seen_.insert({static_cast<int>(d.kind), d.address}).second) continue;
-            std::string line = fmt::format("corvale-sim: warning: {} (pc 0x{:08x}, cycle {})\n",
-                                           d.message, d.pc, d.cycle);
+            std::string line =
+                fmt::format("corvale-sim: warning: {} (address 0x{:08x}, pc 0x{:08x}, cycle {})\n",
+                            d.message, d.address, d.pc, d.cycle);
             if (defer_) {
                 held_.push_back(std::move(line));
             } else {
