@@ -1,18 +1,20 @@
 // Linked into the whole product to starve newlib's floating-point conversion of heap.
 //
-// The link description only lets .bss grow until heap and stack still have their 1536-byte
-// reservation, and _sbrk hands out everything between _end and the stack's 1 KB: at least 512
-// bytes of heap always remain. newlib's first conversion asks for far less (its first request is
-// malloc(16), a 24-byte chunk; a non-zero value then needs its 132-byte Bigint free list and two
-// small Bigints, about 250 bytes in all), so .bss alone can never make it fail. This module
-// therefore does two things:
+// The link description only lets .bss grow while heap and stack keep their 1536-byte
+// reservation, and _sbrk hands out everything between _end and the stack's 1 KB, so at least
+// 512 bytes of heap always remain. newlib's conversions need far less: the product's break
+// settles 232 bytes above _end (0x20000648 to 0x20000730 on the virtual board), and the first
+// request is malloc(16), a 24-byte chunk. .bss alone can therefore never make a conversion
+// fail, and this module does two things:
 //  - heap_starved_fill fills RAM up to 1 KB short of the reservation (the product's .data and
 //    .bss take 0x648 bytes in corvale.map: 0x20000 - 0x648 - 0x600 - 0x400 = 0x1EFB8 bytes), so
 //    the break starts high in RAM and the product may still grow by 1 KB without this image's
 //    link failing;
 //  - before main, take_the_heap allocates 16-byte blocks (newlib's first request) until malloc
-//    refuses, so the heap is left with less than newlib needs. The first "%0.2f" of the readout
-//    then fails inside newlib, which prints its assertion on the console and ends in _exit.
+//    refuses, so the first "%0.2f" of the readout cannot get its allocation.
+// What follows is newlib's: its assertion wants the standard error stream, whose first use
+// allocates the stream table (a 428-byte malloc in __sfmoreglue). That allocation fails as well,
+// and newlib writes through the null stream it got back.
 #include <stdint.h>
 #include <stdlib.h>
 
