@@ -1,0 +1,469 @@
+#include "gdb/server.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "gdb/registers.h"
+
+namespace corvale::sim::gdb {
+namespace {
+
+using Kind = PacketReader::Event::Kind;
+
+// GDB's own signal numbers, as T packets carry them.
+constexpr unsigned kSigInt = 2, kSigTrap = 5, kSigSegv = 11;
+constexpr unsigned kResends = 5;           // a packet the client keeps refusing is given up
+constexpr std::size_t kOutputChunk = 200;  // console bytes per O packet
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// "addr,len" (up to `end`, or the whole text).
+bool parse_range(std::string_view text, std::uint32_t &address, std::uint32_t &length) {
+    const auto comma = text.find(',');
+    return comma != std::string_view::npos && parse_hex(text.substr(0, comma), address) &&
+           parse_hex(text.substr(comma + 1), length);
+}
+
+// Packets after which the target runs until it stops.
+bool is_resume(std::string_view p) {
+    return p.starts_with('c') || p.starts_with('s') || p.starts_with('C') || p.starts_with('S') ||
+           (p.starts_with("vCont;"));
+}
+
+// A thread id as H and T give it: 0 (any), -1 (all) or our one thread.
+bool our_thread(std::string_view id) {
+    return id == "0" || id == "-1" || id == "1" || id == "01";
+}
+
+}  // namespace
+
+Server::Server(int fd, DebugTarget &target) : fd_(fd), target_(target) {}
+
+Server::~Server() {
+    ::shutdown(fd_, SHUT_RDWR);
+    if (reader_.joinable()) reader_.join();
+}
+
+void Server::read_loop() {
+    PacketReader reader;
+    std::vector<PacketReader::Event> events;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) continue;
+        std::lock_guard lock(mutex_);
+        if (n <= 0) {
+            input_.closed = true;
+            if (input_.running) target_.request_halt();
+            changed_.notify_all();
+            return;
+        }
+        events.clear();
+        reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)), events);
+        for (auto &e : events) {
+            if (e.kind == Kind::Interrupt) {
+                // Meaningful only after a resume packet and before its stop; a late one that
+                // crossed the stop reply is dropped. The request holds until resume() takes it.
+                if (input_.running) target_.request_halt();
+                continue;
+            }
+            if (e.kind == Kind::Packet && is_resume(e.payload)) input_.running = true;
+            input_.events.push_back(std::move(e));
+        }
+        changed_.notify_all();
+    }
+}
+
+std::optional<PacketReader::Event> Server::next_event() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !input_.events.empty() || input_.closed; });
+    if (input_.events.empty()) return std::nullopt;
+    PacketReader::Event e = std::move(input_.events.front());
+    input_.events.pop_front();
+    return e;
+}
+
+bool Server::write_raw(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool Server::send(std::string_view payload) {
+    const std::string packet = frame(payload);
+    for (unsigned attempt = 0; attempt <= kResends; ++attempt) {
+        if (!write_raw(packet)) return false;
+        if (!ack_mode_) return true;
+        for (;;) {
+            auto e = next_event();
+            if (!e) return false;
+            if (e->kind == Kind::Ack) return true;
+            if (e->kind == Kind::Nack) break;
+            // The client moved on without acknowledging: take the packet as received.
+            std::lock_guard lock(mutex_);
+            input_.events.push_front(std::move(*e));
+            return true;
+        }
+    }
+    return false;
+}
+
+SessionEnd Server::serve() {
+    reader_ = std::thread([this] { read_loop(); });
+    for (;;) {
+        auto e = next_event();
+        if (!e) return SessionEnd::Disconnected;
+        if (e->kind == Kind::BadPacket) {
+            if (ack_mode_ && !write_raw("-")) return SessionEnd::Disconnected;
+            continue;
+        }
+        if (e->kind != Kind::Packet) continue;  // a stray acknowledgement
+        if (ack_mode_ && !write_raw("+")) return SessionEnd::Disconnected;
+        const auto end = handle(e->payload);
+        {
+            // Stopped again (or never started): an interrupt from now on is stale.
+            std::lock_guard lock(mutex_);
+            input_.running = false;
+            target_.cancel_halt();
+        }
+        if (end) {
+            ::shutdown(fd_, SHUT_RDWR);
+            return *end;
+        }
+    }
+}
+
+std::optional<SessionEnd> Server::handle(const std::string &packet) {
+    if (packet.empty()) {
+        send("");
+        return std::nullopt;
+    }
+    const std::string_view args = std::string_view(packet).substr(1);
+    std::optional<SessionEnd> end;
+    switch (packet[0]) {
+        case '?':
+            send(stop_reply());
+            break;
+        case 'g':
+            send(read_all_registers_hex(target_));
+            break;
+        case 'G':
+            send(write_all_registers_hex(target_, args) ? "OK" : "E01");
+            break;
+        case 'p': {
+            std::uint32_t number = 0;
+            const std::string hex =
+                parse_hex(args, number) ? read_register_hex(target_, number) : "";
+            send(hex.empty() ? "E01" : hex);
+            break;
+        }
+        case 'P': {
+            const auto eq = args.find('=');
+            std::uint32_t number = 0;
+            const bool ok = eq != std::string_view::npos && parse_hex(args.substr(0, eq), number) &&
+                            write_register_hex(target_, number, args.substr(eq + 1));
+            send(ok ? "OK" : "E01");
+            break;
+        }
+        case 'm':
+            read_memory(packet);
+            break;
+        case 'M':
+            write_memory(packet, false);
+            break;
+        case 'X':
+            write_memory(packet, true);
+            break;
+        case 'c':
+        case 's': {
+            std::optional<std::uint32_t> address;
+            std::uint32_t a = 0;
+            if (!args.empty()) {
+                if (!parse_hex(args, a)) {
+                    send("E01");
+                    break;
+                }
+                address = a;
+            }
+            return resume(packet[0] == 's', address);
+        }
+        case 'C':
+        case 'S': {
+            // The signal is dropped: the board has nothing to deliver it to.
+            std::optional<std::uint32_t> address;
+            std::uint32_t a = 0;
+            const auto semi = args.find(';');
+            if (semi != std::string_view::npos) {
+                if (!parse_hex(args.substr(semi + 1), a)) {
+                    send("E01");
+                    break;
+                }
+                address = a;
+            }
+            return resume(packet[0] == 'S', address);
+        }
+        case 'Z':
+        case 'z':
+            breakpoint(packet, packet[0] == 'Z');
+            break;
+        case 'D':
+            send("OK");
+            return SessionEnd::Detached;
+        case 'k':
+            return SessionEnd::Killed;
+        case 'H':
+            send(args.size() >= 2 && our_thread(args.substr(1)) ? "OK" : "E01");
+            break;
+        case 'T':
+            send(our_thread(args) ? "OK" : "E01");
+            break;
+        case 'q':
+        case 'Q':
+            query(packet);
+            break;
+        case 'v':
+            vpacket(packet, end);
+            return end;
+        default:
+            send("");
+    }
+    return std::nullopt;
+}
+
+void Server::query(const std::string &packet) {
+    const std::string_view p = packet;
+    if (starts_with(p, "qSupported")) {
+        client_swbreak_ = p.find("swbreak+") != std::string_view::npos;
+        client_hwbreak_ = p.find("hwbreak+") != std::string_view::npos;
+        send(
+            fmt::format("PacketSize={:x};qXfer:features:read+;swbreak+;hwbreak+;QStartNoAckMode+;"
+                        "vContSupported+",
+                        kPacketSize));
+    } else if (starts_with(p, "qXfer:features:read:")) {
+        // qXfer:features:read:ANNEX:OFFSET,LENGTH
+        const std::string_view rest = p.substr(20);
+        const auto colon = rest.find(':');
+        std::uint32_t offset = 0, length = 0;
+        if (colon == std::string_view::npos ||
+            !parse_range(rest.substr(colon + 1), offset, length)) {
+            send("E01");
+        } else if (rest.substr(0, colon) != "target.xml") {
+            send("E00");
+        } else {
+            const std::string &xml = target_xml();
+            if (offset >= xml.size()) {
+                send("l");
+            } else {
+                // Escaping may double a byte: keep the reply inside the packet size.
+                const std::size_t take =
+                    std::min({std::size_t{length}, xml.size() - offset, (kPacketSize - 1) / 2});
+                const char more = offset + take < xml.size() ? 'm' : 'l';
+                send(more + escape_binary(std::string_view(xml).substr(offset, take)));
+            }
+        }
+    } else if (p == "qAttached" || starts_with(p, "qAttached:")) {
+        send("1");  // quitting GDB detaches, and the board runs on
+    } else if (p == "qC") {
+        send("QC1");
+    } else if (p == "qfThreadInfo") {
+        send("m1");
+    } else if (p == "qsThreadInfo") {
+        send("l");
+    } else if (p == "qOffsets") {
+        send("Text=0;Data=0;Bss=0");
+    } else if (p == "QStartNoAckMode") {
+        send("OK");  // still acknowledged; from the next packet on, none
+        ack_mode_ = false;
+    } else {
+        send("");
+    }
+}
+
+void Server::vpacket(const std::string &packet, std::optional<SessionEnd> &end) {
+    const std::string_view p = packet;
+    if (p == "vCont?") {
+        send("vCont;c;C;s;S");
+    } else if (starts_with(p, "vCont;")) {
+        // The first action that applies to our thread (or to all) decides; one thread only.
+        std::string_view actions = p.substr(6);
+        while (!actions.empty()) {
+            const auto semi = actions.find(';');
+            const std::string_view action = actions.substr(0, semi);
+            actions =
+                semi == std::string_view::npos ? std::string_view{} : actions.substr(semi + 1);
+            const auto colon = action.find(':');
+            if (colon != std::string_view::npos && !our_thread(action.substr(colon + 1))) continue;
+            const char verb = action.empty() ? '\0' : action[0];
+            if (verb == 'c' || verb == 'C' || verb == 's' || verb == 'S') {
+                end = resume(verb == 's' || verb == 'S', std::nullopt);
+                return;
+            }
+            send("E01");
+            return;
+        }
+        send("E01");
+    } else if (starts_with(p, "vKill")) {
+        send("OK");
+        end = SessionEnd::Killed;
+    } else {
+        send("");
+    }
+}
+
+void Server::read_memory(const std::string &packet) {
+    std::uint32_t address = 0, length = 0;
+    if (!parse_range(std::string_view(packet).substr(1), address, length)) {
+        send("E01");
+        return;
+    }
+    length = std::min<std::uint32_t>(length, (kPacketSize - 4) / 2);
+    std::vector<std::uint8_t> bytes(length);
+    if (target_.read_memory(address, length, bytes.data())) {
+        send(to_hex(bytes.data(), length));
+        return;
+    }
+    // Part of it may be readable: GDB takes the readable start of the range.
+    std::size_t good = 0;
+    while (good < length && target_.read_memory(address + good, 1, &bytes[good])) ++good;
+    send(good ? to_hex(bytes.data(), good) : "E01");
+}
+
+void Server::write_memory(const std::string &packet, bool binary) {
+    const auto colon = packet.find(':');
+    std::uint32_t address = 0, length = 0;
+    if (colon == std::string::npos ||
+        !parse_range(std::string_view(packet).substr(1, colon - 1), address, length)) {
+        send("E01");
+        return;
+    }
+    const std::string_view data = std::string_view(packet).substr(colon + 1);
+    std::vector<std::uint8_t> bytes;
+    if (binary) {
+        const std::string raw = unescape_binary(data);
+        bytes.assign(raw.begin(), raw.end());
+    } else if (!from_hex(data, bytes)) {
+        send("E01");
+        return;
+    }
+    if (bytes.size() != length) {
+        send("E01");
+        return;
+    }
+    send(length == 0 || target_.write_memory(address, bytes.data(), length) ? "OK" : "E01");
+}
+
+void Server::breakpoint(const std::string &packet, bool insert) {
+    // Z<type>,<address>,<kind>[;conditions]: conditions are GDB's to evaluate, not ours.
+    std::string_view args = std::string_view(packet).substr(1);
+    args = args.substr(0, args.find(';'));
+    const auto comma = args.find(',');
+    std::uint32_t address = 0, length = 0;
+    if (comma != 1 || !parse_range(args.substr(2), address, length)) {
+        send("E01");
+        return;
+    }
+    bool ok = false;
+    switch (args[0]) {
+        case '0':
+        case '1': {
+            const BreakKind kind = args[0] == '0' ? BreakKind::Software : BreakKind::Hardware;
+            ok = insert ? target_.insert_breakpoint(kind, address & ~1u)
+                        : target_.remove_breakpoint(kind, address & ~1u);
+            break;
+        }
+        case '2':
+        case '3':
+        case '4': {
+            const WatchKind kind = args[0] == '2'   ? WatchKind::Write
+                                   : args[0] == '3' ? WatchKind::Read
+                                                    : WatchKind::Access;
+            ok = insert ? target_.insert_watchpoint(kind, address, length)
+                        : target_.remove_watchpoint(kind, address, length);
+            break;
+        }
+        default:
+            send("");  // a kind of point we do not offer
+            return;
+    }
+    send(ok ? "OK" : "E01");
+}
+
+std::optional<SessionEnd> Server::resume(bool step, std::optional<std::uint32_t> address) {
+    if (address) target_.write_register(CoreRegister::Pc, *address & ~1u);
+    StopEvent stop;
+    try {
+        stop = target_.resume(step);
+    } catch (const std::exception &e) {
+        stop.kind = StopEvent::Kind::Fault;
+        stop.message = fmt::format("the board failed: {}", e.what());
+        stop.pc = target_.read_register(CoreRegister::Pc);
+    }
+    bool closed = false;
+    {
+        std::lock_guard lock(mutex_);
+        closed = input_.closed;
+    }
+    if (closed) return SessionEnd::Disconnected;
+    send_output(target_.take_output());
+    if (!stop.message.empty()) send_output("corvale-sim: " + stop.message + "\n");
+    last_stop_ = stop;
+    send(stop_reply());
+    return std::nullopt;
+}
+
+void Server::send_output(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); at += kOutputChunk) {
+        send("O" + to_hex(text.substr(at, kOutputChunk)));
+    }
+}
+
+std::string Server::stop_reply() {
+    unsigned signal = kSigTrap;
+    std::string reason;
+    if (last_stop_) {
+        const StopEvent &s = *last_stop_;
+        switch (s.kind) {
+            case StopEvent::Kind::Breakpoint:
+                if (s.breakpoint == BreakKind::Software && client_swbreak_) reason = "swbreak:;";
+                if (s.breakpoint == BreakKind::Hardware && client_hwbreak_) reason = "hwbreak:;";
+                break;
+            case StopEvent::Kind::Watchpoint: {
+                const char *name = s.watch == WatchKind::Write  ? "watch"
+                                   : s.watch == WatchKind::Read ? "rwatch"
+                                                                : "awatch";
+                reason = fmt::format("{}:{:x};", name, s.data_address);
+                break;
+            }
+            case StopEvent::Kind::Interrupted:
+                signal = kSigInt;
+                break;
+            case StopEvent::Kind::Fault:
+                signal = kSigSegv;
+                break;
+            case StopEvent::Kind::Step:
+            case StopEvent::Kind::Parked:
+                break;
+        }
+    }
+    // The PC and SP go along, which saves GDB two register reads per stop.
+    return fmt::format("T{:02x}{}thread:1;{:02x}:{};{:02x}:{};", signal, reason,
+                       static_cast<unsigned>(CoreRegister::Pc),
+                       read_register_hex(target_, static_cast<unsigned>(CoreRegister::Pc)),
+                       static_cast<unsigned>(CoreRegister::Sp),
+                       read_register_hex(target_, static_cast<unsigned>(CoreRegister::Sp)));
+}
+
+}  // namespace corvale::sim::gdb

@@ -1,0 +1,74 @@
+// A GDB remote-serial-protocol server for one client on one connected stream socket, in GDB's
+// all-stop mode with one thread. A reader thread takes bytes off the socket while the target
+// runs, so an interrupt (0x03) reaches the target at once; everything else is handled on the
+// thread that called serve().
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "gdb/packet.h"
+#include "gdb/target.h"
+
+namespace corvale::sim::gdb {
+
+enum class SessionEnd {
+    Detached,      // D: the target goes on without the debugger
+    Killed,        // k or vKill
+    Disconnected,  // the client went away without either
+};
+
+class Server {
+  public:
+    static constexpr std::size_t kPacketSize = 0x1000;  // the largest packet we accept
+
+    // `fd` stays owned by the caller; the server shuts it down when the session ends.
+    Server(int fd, DebugTarget &target);
+    ~Server();
+    Server(const Server &) = delete;
+    Server &operator=(const Server &) = delete;
+
+    SessionEnd serve();
+
+  private:
+    struct Input {
+        std::deque<PacketReader::Event> events;
+        bool closed = false;
+        bool running = false;  // a resume packet came: an interrupt goes to the target
+    };
+
+    void read_loop();
+    std::optional<PacketReader::Event> next_event();  // nullopt: the client went away
+    bool write_raw(std::string_view bytes);
+    bool send(std::string_view payload);  // waits for the acknowledgement in ack mode
+
+    // Handles one packet; a value ends the session.
+    std::optional<SessionEnd> handle(const std::string &packet);
+    std::optional<SessionEnd> resume(bool step, std::optional<std::uint32_t> address);
+    void query(const std::string &packet);
+    void vpacket(const std::string &packet, std::optional<SessionEnd> &end);
+    void read_memory(const std::string &packet);
+    void write_memory(const std::string &packet, bool binary);
+    void breakpoint(const std::string &packet, bool insert);
+    void send_output(std::string_view text);
+    std::string stop_reply();
+
+    int fd_;
+    DebugTarget &target_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Input input_;
+    std::thread reader_;
+
+    bool ack_mode_ = true;
+    bool client_swbreak_ = false, client_hwbreak_ = false;
+    std::optional<StopEvent> last_stop_;  // none yet: stopped at reset
+};
+
+}  // namespace corvale::sim::gdb
