@@ -275,6 +275,9 @@ std::uint64_t Board::hclk_hz() const {
 std::uint64_t Board::instructions() const {
     return impl_->instructions;
 }
+std::uint64_t Board::fast_forwarded_reads() const {
+    return impl_->skipped_reads;
+}
 
 const std::vector<Access> &Board::access_log() const {
     return impl_->log.entries();

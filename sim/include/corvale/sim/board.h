@@ -104,6 +104,9 @@ public:
     double seconds() const;          // virtual time, following clock changes
     std::uint64_t hclk_hz() const;   // current processor clock
     std::uint64_t instructions() const;
+    // Register reads that fast-forward skipped over (they are in the access log and the counts
+    // above as if stepped); 0 when BoardOptions::fast_forward is off.
+    std::uint64_t fast_forwarded_reads() const;
 
     // Observation.
     const std::vector<Access> &access_log() const;
