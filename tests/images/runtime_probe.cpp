@@ -65,9 +65,16 @@ __attribute__((noinline)) void probe_svc(void) {
     __asm volatile("svc #0" ::: "memory");
 }
 
-// Pends PendSV, which must end in Default_Handler as well.
-__attribute__((noinline)) void probe_pendsv(void) {
-    SCB->ICSR = SCB_ICSR_PENDSVSET_Msk;
+// Lets SysTick raise its exception (the one thing the system itself never does) 100 clocks on:
+// an interrupt that fires must end in Default_Handler as well. The wait is bounded and busy (not
+// a branch to self), so without the exception the call simply returns.
+__attribute__((noinline)) void probe_systick_exception(void) {
+    SysTick->LOAD = 99;
+    SysTick->VAL = 0;
+    SysTick->CTRL = SysTick_CTRL_ENABLE_Msk | SysTick_CTRL_TICKINT_Msk | SysTick_CTRL_CLKSOURCE_Msk;
+    volatile uint32_t i = 0;
+    while (i < 10000) i = i + 1;
+    SysTick->CTRL = 0;
 }
 
 __attribute__((noinline)) void probe_delay(int ms) {
