@@ -17,7 +17,9 @@ struct ImageCase {
     std::string path;
 };
 
-inline void PrintTo(const ImageCase &c, std::ostream *os) { *os << c.label << " (" << c.path << ")"; }
+inline void PrintTo(const ImageCase &c, std::ostream *os) {
+    *os << c.label << " (" << c.path << ")";
+}
 
 inline std::vector<ImageCase> linked_images() {
     return {{"Corvale", firmware_elf()},
