@@ -10,6 +10,6 @@ ENTRY(Reset_Handler)
 SECTIONS
 {
     .isr_vector : { KEEP(*(.isr_vector)) } > FLASH
-    .text : { *(.text*) } > FLASH
-    .bss (NOLOAD) : { *(.bss*) } > RAM
+    .text : { KEEP(*(.text*)) } > FLASH
+    .bss (NOLOAD) : { KEEP(*(.bss*)) } > RAM
 }

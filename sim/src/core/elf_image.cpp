@@ -167,13 +167,16 @@ ElfImage ElfImage::load(const std::string &path, const std::vector<MemoryRegion>
     for (std::size_t i = 0; i < image.functions_.size(); ++i) {
         Symbol &s = image.symbols_[image.functions_[i]];
         if (s.size != 0) continue;
-        for (std::size_t j = i + 1; j < image.functions_.size(); ++j) {
-            const Symbol &next = image.symbols_[image.functions_[j]];
-            if (next.address > s.address) {
-                s.size = std::min<std::uint32_t>(next.address - s.address, 0x1000);
-                break;
+        std::uint32_t end = s.address;  // the next function, or the end of its segment
+        for (std::size_t j = i + 1; j < image.functions_.size() && end == s.address; ++j) {
+            end = std::max(end, image.symbols_[image.functions_[j]].address);
+        }
+        if (end == s.address) {
+            for (const Segment &seg : image.segments_) {
+                if (s.address - seg.vaddr < seg.memsz) end = seg.vaddr + seg.memsz;
             }
         }
+        s.size = std::min<std::uint32_t>(end - s.address, 0x1000);
     }
     return image;
 }
