@@ -31,3 +31,6 @@ add_subdirectory(${CMAKE_SOURCE_DIR}/tests ${CMAKE_BINARY_DIR}/tests)
 
 # corvale-bench (after the tests, so it can tell its own test program where it is).
 add_subdirectory(${CMAKE_SOURCE_DIR}/bench ${CMAKE_BINARY_DIR}/bench)
+
+# The fuzz targets' regression cases and seed corpora, replayed as ordinary tests.
+add_subdirectory(${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz)

@@ -128,7 +128,9 @@ Vec3 Scenario::at(double seconds) const {
     const auto &b = *after;
     const auto &a = *(after - 1);
     const double f = (seconds - a.seconds) / (b.seconds - a.seconds);
-    const auto mix = [f](double u, double w) { return u + (w - u) * f; };
+    // std::lerp stays between u and w: u + (w - u) * f overflows when u and w are far apart
+    // (-1e308 and 1e308) and gave inf or NaN for a scenario of finite values.
+    const auto mix = [f](double u, double w) { return std::lerp(u, w, f); };
     return {mix(a.g.x, b.g.x), mix(a.g.y, b.g.y), mix(a.g.z, b.g.z)};
 }
 

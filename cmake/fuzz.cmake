@@ -1,0 +1,19 @@
+# Fuzz build: only the fuzz targets and the board sources they exercise, compiled by clang with
+# libFuzzer's coverage instrumentation, AddressSanitizer and UndefinedBehaviorSanitizer.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "the fuzz build needs clang++ (libFuzzer); use the `fuzz` preset")
+endif()
+add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
+add_link_options(-fsanitize=address,undefined)
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LIBELF REQUIRED IMPORTED_TARGET libelf)
+find_package(fmt REQUIRED)
+
+add_subdirectory(${CMAKE_SOURCE_DIR}/fuzz ${CMAKE_BINARY_DIR}/fuzz)
