@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -164,9 +165,13 @@ RawKeyboard::~RawKeyboard() {
 std::vector<Key> RawKeyboard::poll() {
     std::vector<Key> keys;
     if (!active_) return keys;
-    char buffer[64];
-    ssize_t n;
-    while ((n = read(STDIN_FILENO, buffer, sizeof buffer)) > 0) {
+    // Ask before reading: once a signal has put the terminal back into line mode a read would
+    // wait for a whole line.
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    while (::poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0) {
+        char buffer[64];
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) break;
         for (ssize_t i = 0; i < n; ++i) {
             if (auto key = decoder_.feed(buffer[i])) keys.push_back(*key);
         }
