@@ -49,7 +49,7 @@ class LiveTest : public ::testing::Test {
 
     // Reads the child's output until `done` holds for what was read so far, or the output
     // ends, or patience runs out. Returns whether `done` held.
-    bool read_until(const std::function<bool(const std::string &)> &done) {
+    bool read_until(const std::function<bool(const std::string &)> &done, bool *closed = nullptr) {
         const auto give_up = std::chrono::steady_clock::now() + kPatience;
         while (!done(output_)) {
             if (std::chrono::steady_clock::now() > give_up) return false;
@@ -57,13 +57,24 @@ class LiveTest : public ::testing::Test {
             if (poll(&p, 1, 100) <= 0) continue;
             char buffer[65536];
             const ssize_t n = read(master_, buffer, sizeof buffer);
-            if (n <= 0) return done(output_);  // EIO once the child has gone
+            if (n <= 0) {  // EIO once the child has closed its side
+                if (closed != nullptr) *closed = true;
+                return done(output_);
+            }
             output_.append(buffer, static_cast<std::size_t>(n));
         }
         return true;
     }
+    // Reads until the child closes the terminal, then reaps it.
     bool read_to_end() {
-        return read_until([this](const std::string &) { return ended(); });
+        bool closed = false;
+        read_until([&](const std::string &) { return closed; }, &closed);
+        const auto give_up = std::chrono::steady_clock::now() + kPatience;
+        while (!ended()) {
+            if (std::chrono::steady_clock::now() > give_up) return false;
+            usleep(1000);
+        }
+        return closed;
     }
     bool ended() {
         int status = 0;
