@@ -95,6 +95,57 @@ constexpr const char *kStrayWriter = R"(
     .pool
 )";
 
+// Sends 'A' on the console at 16 MHz, switches the system clock to the crystal, sets the baud
+// divider for 25 MHz (217: 115207 baud) and sends 'B'; then counts for ever.
+constexpr const char *kClockSwitcher = R"(
+    ldr r0, =0x40023800      @ RCC
+    ldr r5, =0x40004400      @ USART2
+    ldr r1, [r0, #0x40]
+    orr r1, r1, #0x20000     @ APB1ENR USART2EN
+    str r1, [r0, #0x40]
+    movs r1, #139
+    str r1, [r5, #8]         @ BRR for 16 MHz
+    ldr r1, =0x2008
+    str r1, [r5, #12]        @ CR1 UE | TE
+    movs r1, #'A'
+    bl send
+    ldr r1, [r0]
+    orr r1, r1, #0x10000     @ CR HSEON
+    str r1, [r0]
+1:  ldr r1, [r0]
+    tst r1, #0x20000         @ HSERDY
+    beq 1b
+    ldr r1, [r0, #8]
+    bic r1, r1, #3
+    orr r1, r1, #1           @ CFGR SW = HSE
+    str r1, [r0, #8]
+2:  ldr r1, [r0, #8]
+    and r1, r1, #0xc
+    cmp r1, #4               @ SWS = HSE
+    bne 2b
+    movs r1, #0
+    str r1, [r5, #12]        @ USART off while its divider changes
+    movs r1, #217
+    str r1, [r5, #8]         @ BRR for 25 MHz
+    ldr r1, =0x2008
+    str r1, [r5, #12]
+    movs r1, #'B'
+    bl send
+3:  adds r4, #1
+    b 3b
+send:
+    ldr r2, [r5]
+    tst r2, #0x80            @ TXE
+    beq send
+    str r1, [r5, #4]
+4:  ldr r2, [r5]
+    tst r2, #0x40            @ TC
+    beq 4b
+    bx lr
+    .align 2
+    .pool
+)";
+
 class TinyImageTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -155,6 +206,26 @@ TEST_F(TinyImageTest, UnmodelledAccessWarnsOnceAndRunsOn) {
     EXPECT_NE(r.err.find("0x40023888"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one warning for three writes: " << r.err;
     EXPECT_NE(r.out.find("0.010 s virtual"), std::string::npos) << r.out;
+}
+
+// --hse-mhz sets the crystal the board runs from once the firmware switches to it, and the VCD
+// follows the switch: both bytes decode at one baud only if each bit is timed at its own clock.
+TEST_F(TinyImageTest, CrystalFrequencyReachesTheBoardAndTheVcdFollowsTheClock) {
+    const auto r =
+        sim({"--seconds", "0.03", "--headless", "--hse-mhz", "25", "--uart", path("console.bin"),
+             "--vcd", path("clock.vcd"), assemble("clock", kClockSwitcher)});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    // Nearly all of the 0.03 s runs at 25 MHz: about 750 000 cycles, not 480 000.
+    const auto cycles_at = r.out.find(" cycles");
+    ASSERT_NE(cycles_at, std::string::npos) << r.out;
+    const auto number_at = r.out.rfind(", ", cycles_at) + 2;
+    const double cycles = std::stod(r.out.substr(number_at, cycles_at - number_at));
+    EXPECT_NEAR(cycles, 7.5e5, 0.1e5) << r.out;
+
+    // 2500 ps divides both cycle lengths (62500 ps at 16 MHz, 40000 ps at 25 MHz).
+    const auto decoded =
+        sigrok_decode(path("clock.vcd"), 2'500, "uart:rx=PA2_TX:baudrate=115200", "uart=rx");
+    EXPECT_EQ(std::string(decoded.begin(), decoded.end()), "AB");
 }
 
 struct FaultCase {

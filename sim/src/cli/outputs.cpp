@@ -1,6 +1,8 @@
 #include "cli/outputs.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -59,6 +61,8 @@ void Outputs::attach(Board &board, bool console_to_stdout) {
 
     if (vcd_file_.is_open()) {
         last_hz_ = board.hclk_hz();
+        last_cycles_ = board.cycles();
+        last_seconds_ = board.seconds();
         vcd_ = std::make_unique<VcdWriter>(vcd_file_, last_hz_, initial_levels(board));
         board.on_pin(
             [this](unsigned pin, PinLevel level, Cycle cycle) { vcd_->pin(pin, level, cycle); });
@@ -129,12 +133,25 @@ void Outputs::check() {
 
 void Outputs::advance() {
     if (vcd_) {
-        if (board_->hclk_hz() != last_hz_) {
-            // The board reports no clock-change hook; the switch is placed at the slice end.
-            last_hz_ = board_->hclk_hz();
-            vcd_->clock_changed(board_->cycles(), last_hz_);
+        const Cycle cycles = board_->cycles();
+        const double seconds = board_->seconds();
+        const std::uint64_t hz = board_->hclk_hz();
+        if (hz != last_hz_) {
+            // The board tells the clock only as it is now; one switch inside the slice, at cycle c,
+            // is where the slice's virtual time fits both rates:
+            //   seconds = last_seconds + (c - last_cycles) / last_hz + (cycles - c) / hz.
+            const double a = 1.0 / static_cast<double>(last_hz_), b = 1.0 / static_cast<double>(hz);
+            const double c = (seconds - last_seconds_ - static_cast<double>(cycles) * b +
+                              static_cast<double>(last_cycles_) * a) /
+                             (a - b);
+            const double at = std::clamp(std::round(c), static_cast<double>(last_cycles_),
+                                         static_cast<double>(cycles));
+            vcd_->clock_changed(static_cast<Cycle>(at), hz);
+            last_hz_ = hz;
         }
-        vcd_->advance(board_->cycles());
+        last_cycles_ = cycles;
+        last_seconds_ = seconds;
+        vcd_->advance(cycles);
     }
     check();
 }

@@ -51,7 +51,9 @@ class Outputs {
     std::unique_ptr<VcdWriter> vcd_;
     std::ofstream trace_file_;
     std::unique_ptr<TraceWriter> trace_;
-    std::uint64_t last_hz_ = 0;
+    std::uint64_t last_hz_ = 0;  // the clock, cycle count and time at the last slice's end
+    Cycle last_cycles_ = 0;
+    double last_seconds_ = 0;
     std::optional<std::string> failure_;
 };
 
