@@ -86,6 +86,60 @@ TEST_F(EndToEndTest, FramesRunPrintsAndPicturesThePanel) {
     EXPECT_FALSE(fs::exists(path("panel-000003.png")));
 }
 
+struct SensorCase {
+    const char *name;
+    std::vector<std::string> options;
+    const char *scenario;  // written to a file and passed with --scenario when not null
+    std::vector<std::string> lines;
+};
+void PrintTo(const SensorCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class SensorOptionTest : public EndToEndTest, public ::testing::WithParamInterface<SensorCase> {};
+
+// Each way of feeding the sensor reaches the panel (three uploads: the second pass shows "1").
+TEST_P(SensorOptionTest, ReadingsReachThePanel) {
+    const SensorCase &c = GetParam();
+    std::vector<std::string> args = {"--frames", "3", "--headless"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    if (c.scenario != nullptr) {
+        std::ofstream(path("motion.csv")) << c.scenario;
+        args.insert(args.end(), {"--scenario", path("motion.csv")});
+    }
+    args.push_back(firmware_elf());
+    const auto r = sim(args);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(printed_panel_text(r.out), c.lines) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SensorOptionTest,
+    ::testing::Values(
+        SensorCase{"Default", {}, nullptr, {"ax=0.00", "ay=0.00", "az=-1.00", "1"}},
+        SensorCase{"Accel",
+                   {"--accel", "-1.5,0.75,0.125"},
+                   nullptr,
+                   {"ax=1.50", "ay=-0.75", "az=-0.12", "1"}},
+        // Held before the first point and after the last: the whole run reads the last one.
+        SensorCase{"Scenario",
+                   {},
+                   "time_s,x,y,z\n0,0.25,0,1\n0.001,0.5,-0.5,0\n",
+                   {"ax=-0.50", "ay=0.50", "az=0.00", "1"}},
+        // MISO floats high: six 0xFF bytes are counts of -1, which read +1/16384 g.
+        SensorCase{"NoSensor", {"--no-sensor"}, nullptr, {"ax=0.00", "ay=0.00", "az=0.00", "1"}},
+        // Tilted 20 degrees toward +X at the start, circling once in 6 s: after some 60 ms
+        // gravity's X part is still sin 20 = 0.34 g (cos of the 3.6 degrees turned is 0.998).
+        SensorCase{"Tilt", {"--tilt"}, nullptr, {"ax=-0.34", "ay=-0.02", "az=-0.94", "1"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(EndToEndTest, WithoutPanelTheRunSaysSo) {
+    const auto r = sim({"--seconds", "0.1", "--no-panel", "--headless", firmware_elf()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("panel: none\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(", 0 frames, no faults"), std::string::npos) << r.out;
+}
+
 // The waveforms, decoded by sigrok, carry exactly the bytes of the bus trace, device by device.
 TEST_F(EndToEndTest, VcdDecodesToTheTracedBytes) {
     const auto r = sim({"--seconds", "0.1", "--vcd", path("wires.vcd"), "--trace",

@@ -93,6 +93,11 @@ const ErrorCase kCases[] = {
          return {"--realtime", "--fast", tiny(d)};
      },
      2, "excludes"},
+    {"FramesWithoutPanel",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--no-panel", "--frames", "3", tiny(d)};
+     },
+     2, "excludes"},
     {"PngEveryWithoutPng",
      [](Dir d) -> std::vector<std::string> {
          return {"--png-every", "2", tiny(d)};

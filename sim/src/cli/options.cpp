@@ -58,9 +58,9 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
     app.add_option("--seconds", o.seconds, "stop after S seconds of virtual time")
         ->check(kPositive)
         ->type_name("S");
-    app.add_option("--frames", o.frames, "stop after N panel uploads")
-        ->check(kPositive)
-        ->type_name("N");
+    auto *frames = app.add_option("--frames", o.frames, "stop after N panel uploads")
+                       ->check(kPositive)
+                       ->type_name("N");
     bool realtime = false, fast = false;
     auto *rt = app.add_flag("--realtime", realtime,
                             "pace virtual time to the wall clock (default when stdout is a "
@@ -78,7 +78,8 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
     acc->excludes(sc, tilt, none);
     sc->excludes(tilt, none);
     tilt->excludes(none);
-    app.add_flag("--no-panel", o.no_panel, "no OLED panel on the bus");
+    // Without a panel no upload is ever counted: --frames would never be reached.
+    app.add_flag("--no-panel", o.no_panel, "no OLED panel on the bus")->excludes(frames);
 
     auto *png = app.add_option("--png", o.png, "write the panel as PNG at the end of the run")
                     ->type_name("FILE");
