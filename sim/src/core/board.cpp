@@ -220,27 +220,72 @@ std::string Board::function_at(std::uint32_t address) const {
     return impl_->image ? impl_->image->function_at(address) : std::string();
 }
 
+// Flash and RAM are read and written directly. A peripheral register is accessed the way a
+// debugger would: straight to its model (side effects of reads included), past the clock gate,
+// and not entered in the access log.
+bool BoardCore::host_access(std::uint32_t address, unsigned size, bool write,
+                            std::uint32_t &value) {
+    bool clocked = true, fast_forward_ok = true;
+    Peripheral *p = target(address, clocked, fast_forward_ok);
+    if (!p) return false;
+    const AccessContext ctx{reg(UC_ARM_REG_PC), block ? block_cycle : cycles};
+    sync_models(ctx.cycle);
+    if (write) {
+        p->write(address - p->base(), size, value, ctx);
+    } else {
+        value = p->read(address - p->base(), size, ctx);
+    }
+    return true;
+}
+
 std::vector<std::uint8_t> Board::read_memory(std::uint32_t address, std::size_t size) const {
     std::vector<std::uint8_t> bytes(size);
-    if (size && uc_mem_read(impl_->uc, address, bytes.data(), size) != UC_ERR_OK)
-        throw std::out_of_range(
-            fmt::format("cannot read {} bytes at 0x{:08x}: not in flash or RAM", size, address));
+    if (size == 0) return bytes;
+    if (uc_mem_read(impl_->uc, address, bytes.data(), size) == UC_ERR_OK &&
+        (address - kFlashBase < kFlashSize || address - kRamBase < kRamSize ||
+         address < kFlashSize)) {
+        return bytes;
+    }
+    for (std::size_t i = 0; i < size;) {
+        const std::uint32_t at = address + static_cast<std::uint32_t>(i);
+        const unsigned width = (at % 4 == 0 && size - i >= 4) ? 4 : 1;
+        std::uint32_t value = 0;
+        if (!impl_->host_access(at, width, false, value))
+            throw std::out_of_range(
+                fmt::format("cannot read {} bytes at 0x{:08x}: not in flash, RAM or a "
+                            "modelled register",
+                            size, address));
+        std::memcpy(bytes.data() + i, &value, width);
+        i += width;
+    }
     return bytes;
 }
 
 void Board::write_memory(std::uint32_t address, const std::vector<std::uint8_t> &bytes) {
     if (bytes.empty()) return;
     BoardCore &b = *impl_;
-    const bool in_flash =
-        address - kFlashBase < kFlashSize && bytes.size() <= kFlashSize - (address - kFlashBase);
-    if (in_flash) {
-        std::memcpy(b.flash.data() + (address - kFlashBase), bytes.data(), bytes.size());
+    const std::size_t n = bytes.size();
+    if (address - kFlashBase < kFlashSize && n <= kFlashSize - (address - kFlashBase)) {
+        std::memcpy(b.flash.data() + (address - kFlashBase), bytes.data(), n);
         b.decoder->clear();  // code may have changed
-    } else if (uc_mem_write(b.uc, address, bytes.data(), bytes.size()) != UC_ERR_OK) {
-        throw std::out_of_range(fmt::format(
-            "cannot write {} bytes at 0x{:08x}: not in flash or RAM", bytes.size(), address));
+    } else if (address - kRamBase < kRamSize && n <= kRamSize - (address - kRamBase)) {
+        std::memcpy(b.ram.data() + (address - kRamBase), bytes.data(), n);
+    } else {
+        for (std::size_t i = 0; i < n;) {
+            const std::uint32_t at = address + static_cast<std::uint32_t>(i);
+            const unsigned width = (at % 4 == 0 && n - i >= 4) ? 4 : 1;
+            std::uint32_t value = 0;
+            std::memcpy(&value, bytes.data() + i, width);
+            if (!b.host_access(at, width, true, value))
+                throw std::out_of_range(
+                    fmt::format("cannot write {} bytes at 0x{:08x}: not in flash, RAM or a "
+                                "modelled register",
+                                n, address));
+            i += width;
+        }
+        return;
     }
-    uc_ctl_remove_cache(b.uc, address, address + bytes.size());
+    uc_ctl_remove_cache(b.uc, address, address + n);
 }
 
 std::uint32_t Board::read_u32(std::uint32_t address) const {

@@ -172,6 +172,8 @@ struct BoardCore {
     std::uint64_t skipped_reads = 0;
 
     void map_peripherals();
+    // A debugger-style access to a peripheral register; false if no model is there.
+    bool host_access(std::uint32_t address, unsigned size, bool write, std::uint32_t &value);
     std::uint32_t mmio_read(std::uint32_t address, unsigned size);
     void mmio_write(std::uint32_t address, unsigned size, std::uint32_t value);
     Peripheral *target(std::uint32_t address, bool &clocked, bool &fast_forward_ok);

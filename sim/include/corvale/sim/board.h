@@ -73,10 +73,15 @@ public:
     Board(const Board &) = delete;
     Board &operator=(const Board &) = delete;
 
-    // Load an ELF (throws std::runtime_error with a one-line message on a bad file) and reset.
+    // Load an ELF and reset. A bad file throws ElfError (core/elf_image.h, a std::runtime_error
+    // with a one-line message) whose kind() says Missing, NotArm, Malformed or DoesNotFit.
     void load_elf(const std::string &path);
     void reset();  // SP from word 0, PC from word 1, every model at its reset values
 
+    // Runs end at the first of: the address (or symbol, or condition, checked at each block
+    // start), the budget in cycles (at the first block boundary at or past it), a parked
+    // processor, a fault the board cannot continue from, a stuck poll loop, a stack overflow or
+    // (strict) an unmodelled access. Reaching an address means the PC is there, not yet run.
     StopReason run_until_symbol(const std::string &symbol, Cycle budget);
     StopReason run_until_address(std::uint32_t address, Cycle budget);
     StopReason run_for(Cycle cycles);
@@ -88,7 +93,11 @@ public:
     CallResult call(const std::string &function, std::initializer_list<std::uint32_t> args = {},
                     std::initializer_list<float> float_args = {}, Cycle budget = 50'000'000);
 
-    // Memory and symbols.
+    // Memory and symbols. Flash and RAM are read and written directly (a flash write re-decodes
+    // the code); a peripheral register goes straight to its model, as a debugger access would:
+    // past the clock gate, not in the access log, read side effects included. Anything else
+    // throws std::out_of_range. Symbols: global and local, C++ names demangled, functions
+    // without the Thumb bit.
     std::uint32_t symbol(const std::string &name) const;  // throws if absent
     std::optional<std::uint32_t> find_symbol(const std::string &name) const;
     std::string function_at(std::uint32_t address) const;
