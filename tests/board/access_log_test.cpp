@@ -113,3 +113,22 @@ TEST(AccessLog, UnevenSpacingStartsANewEntry) {
 
 }  // namespace
 }  // namespace corvale::sim
+
+namespace corvale::sim {
+namespace {
+
+TEST(AccessLog, CapacityBoundsTheLogAndKeepsTheNewest) {
+    AccessLog none(0), small(4);
+    for (Cycle c = 0; c < 10; ++c) {
+        Access write{c * 10, 0x0800'0100, 0x4002'0018, 4, true, static_cast<std::uint32_t>(c)};
+        none.add(write);
+        small.add(write);
+    }
+    EXPECT_TRUE(none.entries().empty());
+    ASSERT_FALSE(small.entries().empty());
+    EXPECT_LE(small.entries().size(), 4u);
+    EXPECT_EQ(small.entries().back().value, 9u);
+}
+
+}  // namespace
+}  // namespace corvale::sim

@@ -14,6 +14,7 @@ namespace corvale::sim {
 
 BoardCore::BoardCore(BoardOptions opts)
     : options(opts), clock(Rcc::kHsiHz), flash(kFlashSize, 0xFF), ram(kRamSize, 0) {
+    log.set_capacity(options.access_log_capacity);
     sink = [this](const Diagnostic &d) { diagnostics.push_back(d); };
     rcc = std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads);
     rcc->on_clock_change = [this](Cycle at) { clock.change(at, rcc->hclk_hz()); };

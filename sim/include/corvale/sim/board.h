@@ -2,6 +2,7 @@
 // STM32F411's peripherals and of the devices on its SPI bus. Tests and corvale-sim share this API.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -27,6 +28,9 @@ struct BoardOptions {
     std::uint32_t console_baud = 115200;                // the rate the console expects
     bool strict = true;  // true: a "not modelled" access stops the run (tests); false: warns (CLI)
     Cycle stuck_after_seconds_x1000 = 1000;            // "stuck" after this many ms of virtual time
+    // Most entries the access log keeps (the oldest half goes when full); 0 keeps none, which
+    // long command-line runs want: the log grows by about 60 000 entries a virtual second.
+    std::size_t access_log_capacity = static_cast<std::size_t>(-1);
 };
 
 // One peripheral register access, at the accessing instruction's PC and start cycle. Identical
