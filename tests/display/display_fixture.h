@@ -41,9 +41,6 @@ class DisplayTest : public testing::Test {
     // The record SSD1306: CurrentX (u16), CurrentY (u16), Inverted (u8), Initialized (u8).
     std::uint16_t cursor_x() const { return half(0); }
     std::uint16_t cursor_y() const { return half(2); }
-    std::uint8_t record_byte(unsigned offset) const {
-        return board_->read_memory(board_->symbol("SSD1306") + offset, 1)[0];
-    }
     void set_record(std::uint16_t x, std::uint16_t y, std::uint8_t inverted,
                     std::uint8_t initialized) {
         board_->write_memory(board_->symbol("SSD1306"),
