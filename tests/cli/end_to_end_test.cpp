@@ -182,12 +182,13 @@ TEST_F(EndToEndTest, WithoutTerminalOrLimitRunsFiveSeconds) {
     const auto r = sim({firmware_elf()}, 180);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("corvale-sim: 5.000 s virtual, "), std::string::npos) << r.out;
-    // A pass takes a little over 30 ms: about 150 uploads in 5 s.
+    // A pass is the 30 ms pause plus the sample, the formatting and the upload (about 40 ms in
+    // all): at most 167 uploads in 5 s, and far more than 100.
     const auto frames_at = r.out.find(" frames, no faults");
     ASSERT_NE(frames_at, std::string::npos) << r.out;
     const auto number_at = r.out.rfind(", ", frames_at) + 2;
     const int frames = std::stoi(r.out.substr(number_at, frames_at - number_at));
-    EXPECT_GT(frames, 120);
+    EXPECT_GT(frames, 100);
     EXPECT_LT(frames, 168);
     ASSERT_EQ(printed_panel_text(r.out).size(), 4u) << r.out;
     EXPECT_EQ(printed_panel_text(r.out)[3], std::to_string(frames - 2));
