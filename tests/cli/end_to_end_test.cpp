@@ -183,7 +183,7 @@ TEST_F(EndToEndTest, WithoutTerminalOrLimitRunsFiveSeconds) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("corvale-sim: 5.000 s virtual, "), std::string::npos) << r.out;
     // A pass is the 30 ms pause plus the sample, the formatting and the upload (about 40 ms in
-    // all): at most 167 uploads in 5 s, and far more than 100.
+    // all): at most 167 uploads in 5 s, and over 100 unless a pass grew past 50 ms.
     const auto frames_at = r.out.find(" frames, no faults");
     ASSERT_NE(frames_at, std::string::npos) << r.out;
     const auto number_at = r.out.rfind(", ", frames_at) + 2;
