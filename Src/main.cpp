@@ -46,6 +46,10 @@ void show_line(int length, int cells) {
 
 int main(void) {
     uart2_rxtx_init();
+    // newlib builds its stream table on a stream's first use, from the heap. Its only message,
+    // the assertion of a failed allocation, goes to stderr exactly when the heap is gone; set the
+    // streams up now, while there is heap, so that message can always be written.
+    setvbuf(stderr, nullptr, _IONBF, 0);
     SPI_Pins_Init();
     Slave_Pins_init();
     SPI_Configure();

@@ -12,10 +12,11 @@
 //    link failing;
 //  - before main, take_the_heap allocates 16-byte blocks (newlib's first request) until malloc
 //    refuses, so the first "%0.2f" of the readout cannot get its allocation.
-// What follows is newlib's: its assertion wants the standard error stream, whose first use
-// allocates the stream table (a 428-byte malloc in __sfmoreglue). That allocation fails as well,
-// and newlib writes through the null stream it got back.
+// newlib's assertion writes to the standard error stream, whose first use allocates the stream
+// table (a 428-byte malloc in __sfmoreglue). The product sets its streams up at the start of
+// main for that reason; take_the_heap does the same first, since it runs before main.
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 extern "C" {
@@ -26,6 +27,7 @@ uint32_t heap_starved_blocks;  // how many blocks take_the_heap got
 
 // Runs from the reset sequence's __libc_init_array, after .bss is cleared and before main.
 __attribute__((constructor)) static void take_the_heap(void) {
+    setvbuf(stderr, nullptr, _IONBF, 0);
     while (malloc(16) != nullptr) heap_starved_blocks = heap_starved_blocks + 1;
 }
 
