@@ -69,6 +69,23 @@ TEST(RenderTest, RedrawGoesHomeAndClearsEveryLineWithoutScrolling) {
     EXPECT_EQ(screen.substr(screen.size() - 3), "\x1b[J") << "clears what a longer screen left";
 }
 
+TEST(RenderTest, SmallTerminalGetsARequestInsteadOfAWrappedPicture) {
+    PanelImage image;
+    image.lit.fill(true);
+    const std::string screen = render_screen(image, {"console"}, {1.0, 3, 16'000'000, 1.0}, 40, 24);
+    EXPECT_EQ(screen.find("\u2588"), std::string::npos) << "no picture";
+    EXPECT_NE(screen.find("128x38"), std::string::npos);
+    // No printed line is wider than the terminal.
+    std::size_t start = 3;  // after the cursor-home
+    for (std::size_t end = screen.find("\x1b[K", start); end != std::string::npos;
+         end = screen.find("\x1b[K", start)) {
+        EXPECT_LE(end - start, 40u) << screen.substr(start, end - start);
+        start = screen.find('\n', end) + 1;
+    }
+    EXPECT_EQ(render_screen(image, {}, {}, 128, 38).find("128x38"), std::string::npos)
+        << "a screen of exactly the size gets the picture";
+}
+
 TEST(ConsoleTailTest, LastLinesPrintableAndCut) {
     struct Case {
         std::string console;

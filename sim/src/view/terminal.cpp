@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -85,8 +86,19 @@ std::vector<std::string> console_tail(const std::string &console, std::size_t co
 }
 
 std::string render_screen(const PanelImage &image, const std::vector<std::string> &console,
-                          const TerminalStatus &status) {
+                          const TerminalStatus &status, unsigned columns, unsigned rows) {
     std::string out = "\x1b[H";
+    if (columns < kScreenColumns || rows < kScreenRows) {
+        std::string ask =
+            fmt::format("corvale-sim: the panel needs a {}x{} terminal (this is {}x{})",
+                        kScreenColumns, kScreenRows, columns, rows);
+        std::string now = status_line(status);
+        for (std::string *line : {&ask, &now}) {
+            if (line->size() > columns) line->resize(columns);
+            out += *line + "\x1b[K\r\n";
+        }
+        return out + "\x1b[J";
+    }
     for (const auto &line : half_block_lines(image)) out += line + "\x1b[K\r\n";
     out += "\x1b[K\r\n";
     for (const auto &line : console) out += line + "\x1b[K\r\n";
@@ -193,8 +205,14 @@ TerminalView::~TerminalView() {
 
 void TerminalView::draw(const PanelImage &image, const std::string &console,
                         const TerminalStatus &status) {
-    const std::string screen =
-        render_screen(image, console_tail(console, 4, PanelImage::kWidth), status);
+    winsize size{};
+    unsigned columns = kScreenColumns, rows = kScreenRows;
+    if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        columns = size.ws_col;
+        rows = size.ws_row;
+    }
+    const std::string screen = render_screen(
+        image, console_tail(console, kConsoleLines, PanelImage::kWidth), status, columns, rows);
     std::fwrite(screen.data(), 1, screen.size(), out_);
     std::fflush(out_);
 }

@@ -35,8 +35,14 @@ std::vector<std::string> console_tail(const std::string &console, std::size_t co
 
 // One full redraw: cursor home, every line cleared to its end, so an earlier longer screen
 // leaves nothing behind.
+// A terminal smaller than the screen (`columns` x `rows`, when known) would wrap and scroll:
+// it gets a short request to grow instead of the picture.
+inline constexpr unsigned kScreenColumns = PanelImage::kWidth;
+inline constexpr unsigned kConsoleLines = 4;
+inline constexpr unsigned kScreenRows = PanelImage::kHeight / 2 + 1 + kConsoleLines + 1;
 std::string render_screen(const PanelImage &image, const std::vector<std::string> &console,
-                          const TerminalStatus &status);
+                          const TerminalStatus &status, unsigned columns = kScreenColumns,
+                          unsigned rows = kScreenRows);
 
 enum class Key { Up, Down, Left, Right, Quit };
 
