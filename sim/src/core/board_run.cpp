@@ -187,6 +187,12 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
         stop = true;
     }
     if (!stop && block->self_loop) {
+        // A parked processor still clocks the chip: USART2 finishes the frames it already holds
+        // (shift register and data register), as a terminal on the real board receives them.
+        for (int frame = 0; frame < 2 && usart->next_event() != kNever; ++frame) {
+            cycles = std::max(cycles, usart->next_event());
+            sync_models(cycles);
+        }
         request = Request::None;
         stop_report = parked_report(address);
         request = Request::Stop;
@@ -292,6 +298,23 @@ void BoardCore::settle() {
     if (sp_moved) check_stack();
 }
 
+namespace {
+
+// The models at the moment a run stops, so what tests and views read (the console above all) is
+// up to date. A parked processor spins on while the serial line finishes the frames it has
+// started, as on the chip: time runs on, within the budget, until USART2 has sent its last one.
+void settle_at_stop(BoardCore &b, const StopReason &stop) {
+    b.sync_models(b.cycles);
+    if (stop.kind != StopReason::Kind::Parked) return;
+    for (Cycle next = b.usart->next_event(); next != kNever && next <= b.cycle_limit;
+         next = b.usart->next_event()) {
+        b.cycles = std::max(b.cycles, next);
+        b.sync_models(b.cycles);
+    }
+}
+
+}  // namespace
+
 StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                           const std::function<bool()> *cond) {
     if (!image) throw std::logic_error("Board: no image loaded");
@@ -307,8 +330,10 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
         if (split && pc == split) split = 0;
         if (until && pc == end) {
             condition = nullptr;
-            return StopReason{StopReason::Kind::Reached, pc, exception_name(current_exception),
-                              image->function_at(pc), fmt::format("reached {}", where(pc))};
+            StopReason reached{StopReason::Kind::Reached, pc, exception_name(current_exception),
+                               image->function_at(pc), fmt::format("reached {}", where(pc))};
+            settle_at_stop(*this, reached);
+            return reached;
         }
         // A stop address inside the cut-off part of the block comes first.
         const std::uint64_t stop_at = split && !(until && end > pc && end < split) ? split : end;
@@ -363,6 +388,7 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                 continue;  // the stop address (reported above) or a return of Unicorn's own
             case Request::Stop:
                 condition = nullptr;
+                settle_at_stop(*this, stop_report);
                 return stop_report;
             case Request::Split:
                 split = split_at;
@@ -380,6 +406,7 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                 continue;
         }
         condition = nullptr;
+        settle_at_stop(*this, stop_report);
         return stop_report;
     }
 }
