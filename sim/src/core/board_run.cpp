@@ -187,12 +187,6 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
         stop = true;
     }
     if (!stop && block->self_loop) {
-        // A parked processor still clocks the chip: USART2 finishes the frames it already holds
-        // (shift register and data register), as a terminal on the real board receives them.
-        for (int frame = 0; frame < 2 && usart->next_event() != kNever; ++frame) {
-            cycles = std::max(cycles, usart->next_event());
-            sync_models(cycles);
-        }
         request = Request::None;
         stop_report = parked_report(address);
         request = Request::Stop;
