@@ -151,8 +151,10 @@ ElfImage ElfImage::load(const std::string &path, const std::vector<MemoryRegion>
             const std::size_t index = image.symbols_.size();
             for (const std::string &key : {symbol.name, std::string(raw)}) {
                 auto it = image.by_name_.find(key);
+                // The second key may be the first one again (a name that does not demangle),
+                // now pointing at this symbol, which is not in symbols_ yet.
                 if (it == image.by_name_.end() ||
-                    (symbol.global && !image.symbols_[it->second].global)) {
+                    (it->second != index && symbol.global && !image.symbols_[it->second].global)) {
                     image.by_name_[key] = index;
                 }
             }
@@ -211,11 +213,15 @@ std::string ElfImage::function_at(std::uint32_t address) const {
 }
 
 bool ElfImage::occupied(std::uint32_t address, std::uint32_t length) const {
+    const auto overlaps = [&](std::uint32_t start, std::uint32_t size) {
+        return size != 0 && address < start + size && start < address + length;
+    };
+    // A segment's file bytes at its load address, its memory image at its run address (the two
+    // coincide for code; .bss has no file bytes but still takes its memory).
     for (const Segment &s : segments_) {
-        for (std::uint32_t start : {s.paddr, s.vaddr}) {
-            const std::uint32_t size =
-                start == s.paddr ? static_cast<std::uint32_t>(s.bytes.size()) : s.memsz;
-            if (address < start + size && start < address + length) return true;
+        if (overlaps(s.paddr, static_cast<std::uint32_t>(s.bytes.size())) ||
+            overlaps(s.vaddr, s.memsz)) {
+            return true;
         }
     }
     return false;
