@@ -2,6 +2,7 @@
 
 #include <unicorn/unicorn.h>
 
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 #include <vector>
@@ -49,13 +50,22 @@ PassFigures measure_passes(sim::Board &board, const ElfFacts &elf, unsigned pass
         Cycle cycle;
         std::uint32_t brk;
     };
-    std::vector<Sample> samples;
-    samples.reserve(passes + 1);
-    board.on_frame([&] { samples.push_back({board.cycles(), board.heap_break()}); });
+    // Listeners stay with the board for its life: the record is shared and closed afterwards.
+    struct Record {
+        bool open = true;
+        std::vector<Sample> samples;
+    };
+    auto record = std::make_shared<Record>();
+    record->samples.reserve(passes + 1);
+    board.on_frame([record, &board] {
+        if (record->open) record->samples.push_back({board.cycles(), board.heap_break()});
+    });
+    const std::vector<Sample> &samples = record->samples;
 
     const StopReason stop = board.run_until([&] { return samples.size() >= passes + 1u; },
                                             pass_budget(board, passes + 1));
     expect_reached(stop, fmt::format("running {} passes", passes));
+    record->open = false;
     f.hclk_hz = board.hclk_hz();
 
     std::uint32_t highest = 0;
@@ -86,18 +96,10 @@ PassBreakdown profile_pass(sim::Board &board, const CallMap &map) {
         entered = map.part_at(board.reg(UC_ARM_REG_PC));
         return entered && map.in_caller(board.reg(UC_ARM_REG_LR) & ~1u);
     };
-
-    // Line up on the start of a pass: the loop's return from its wait.
-    do {
-        expect_reached(board.run_until(at_measured_call, budget), "finding the loop's wait");
-    } while (*entered != Part::Wait);
-    expect_reached(board.run_until_address(board.reg(UC_ARM_REG_LR) & ~1u, budget),
-                   "returning from the wait");
-
-    PassBreakdown b;
     sim::SpiBus &bus = board.spi_bus();
-    const Cycle start = board.cycles();
-    for (;;) {
+
+    // Runs to the loop's next measured call and through it; books it into `b` if given.
+    auto next_call = [&](PassBreakdown *b) {
         expect_reached(board.run_until(at_measured_call, budget), "finding the loop's next call");
         const Part part = *entered;
         const std::uint32_t ret = board.reg(UC_ARM_REG_LR) & ~1u;
@@ -105,27 +107,38 @@ PassBreakdown profile_pass(sim::Board &board, const CallMap &map) {
 
         const std::size_t before = bus.transactions().size();
         auto previous_bits = bus.on_frame_bits;
-        if (part == Part::Upload) {
+        const bool upload = b && part == Part::Upload;
+        if (upload) {
             // The master's serial clock as it clocks the upload's frames.
-            bus.on_frame_bits = [&](std::uint16_t mosi, std::uint16_t miso,
-                                    const sim::SpiFrameFormat &format, Cycle s, Cycle e) {
-                if (b.bit_cycles == 0) b.bit_cycles = format.bit_cycles;
+            bus.on_frame_bits = [&, b](std::uint16_t mosi, std::uint16_t miso,
+                                       const sim::SpiFrameFormat &format, Cycle s, Cycle e) {
+                if (b->bit_cycles == 0) b->bit_cycles = format.bit_cycles;
                 if (previous_bits) previous_bits(mosi, miso, format, s, e);
             };
         }
         expect_reached(board.run_until_address(ret, budget),
                        fmt::format("returning from {}", part_key(part)));
-        if (part == Part::Upload) {
+        if (upload) {
             bus.on_frame_bits = previous_bits;
             const auto &all = bus.transactions();
             for (std::size_t i = before; i < all.size(); ++i) {
-                if (all[i].device == "SSD1306") b.upload_bytes += all[i].mosi.size();
+                if (all[i].device == "SSD1306") b->upload_bytes += all[i].mosi.size();
             }
         }
-        const auto index = static_cast<unsigned>(part);
-        b.inclusive[index] += board.cycles() - enter;
-        ++b.calls[index];
-        if (part == Part::Wait) break;
+        if (b) {
+            const auto index = static_cast<unsigned>(part);
+            b->inclusive[index] += board.cycles() - enter;
+            ++b->calls[index];
+        }
+        return part;
+    };
+
+    // Line up on the start of a pass: the loop's return from its wait.
+    while (next_call(nullptr) != Part::Wait) {
+    }
+    PassBreakdown b;
+    const Cycle start = board.cycles();
+    while (next_call(&b) != Part::Wait) {
     }
     b.pass = board.cycles() - start;
     return b;

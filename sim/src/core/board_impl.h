@@ -130,6 +130,7 @@ struct BoardCore {
 
     Cycle cycle_limit = kNever;
     const std::function<bool()> *condition = nullptr;
+    std::optional<std::uint32_t> condition_pc;  // while a condition is asked: the block's address
     unsigned current_exception = 0;
     std::uint32_t lowest_sp = 0xFFFF'FFFF;
 

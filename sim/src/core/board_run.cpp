@@ -48,6 +48,9 @@ constexpr std::uint32_t kExcpUdef = 1, kExcpSwi = 2, kExcpBkpt = 7, kExcpExcepti
 }  // namespace
 
 std::uint32_t BoardCore::reg(int id) const {
+    // In a block hook Unicorn's PC still holds wherever it last synchronised it; a run condition
+    // asks about the block that is about to run.
+    if (id == UC_ARM_REG_PC && condition_pc) return *condition_pc;
     std::uint32_t v = 0;
     uc_reg_read(uc, id, &v);
     return v;
@@ -223,7 +226,13 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
         }
         stop = true;
     }
-    if (!stop && condition && (*condition)()) {
+    bool met = false;
+    if (!stop && condition) {
+        condition_pc = address;
+        met = (*condition)();
+        condition_pc.reset();
+    }
+    if (met) {
         request_stop(StopReason::Kind::Reached, address, "condition met");
         stop = true;
     }
@@ -331,6 +340,11 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
         }
         // A stop address inside the cut-off part of the block comes first.
         const std::uint64_t stop_at = split && !(until && end > pc && end < split) ? split : end;
+        // Unicorn compiles its stop check into the code it translates: code translated while
+        // another stop address was set would run past this one, so it is translated afresh.
+        if (stop_at != 0xFFFF'FFFFu)
+            uc_ctl_remove_cache(uc, static_cast<std::uint32_t>(stop_at),
+                                static_cast<std::uint32_t>(stop_at) + 2);
         const uc_err err = uc_emu_start(uc, pc | 1u, stop_at, 0, 0);
         if (err != UC_ERR_OK && request == Request::None) {
             // A fault Unicorn detected. The PC is the block's start: find the instruction.
