@@ -73,8 +73,9 @@ TEST_P(BenchJsonTest, WritesEveryFigure) {
             ASSERT_TRUE(f.contains(text) && f[text].is_string()) << text;
             EXPECT_FALSE(f[text].get<std::string>().empty()) << text;
             // The table shows the same row.
-            if (std::string(text) != "status")
+            if (std::string(text) != "status") {
                 EXPECT_NE(r.out.find(f[text].get<std::string>()), std::string::npos) << text;
+            }
         }
         const std::string status = f["status"];
         EXPECT_TRUE(status == "ok" || status == "MISSED" || status == "skipped") << status;

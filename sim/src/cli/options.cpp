@@ -1,5 +1,8 @@
 #include "cli/options.h"
 
+#include <charconv>
+#include <cmath>
+
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
@@ -29,15 +32,28 @@ std::optional<std::array<double, 3>> parse_vector(const std::string &text) {
     return v;
 }
 
-// CLI11's own range checks print the largest double in full; this says it in words.
+// CLI11's own range checks print the largest double in full; this says it in words. "inf"
+// and "nan" are no numbers here: an endless --seconds would never end a run without a terminal.
 const CLI::Validator kPositive(
     [](std::string &text) -> std::string {
         try {
             std::size_t used = 0;
-            if (std::stod(text, &used) > 0 && used == text.size()) return {};
+            const double value = std::stod(text, &used);
+            if (std::isfinite(value) && value > 0 && used == text.size()) return {};
         } catch (const std::exception &) {
         }
         return "must be a number greater than 0, got '" + text + "'";
+    },
+    "> 0");
+
+// A count: CLI11 alone takes a number too large for 64 bits as the largest one, silently.
+const CLI::Validator kCount(
+    [](std::string &text) -> std::string {
+        std::uint64_t value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec == std::errc::result_out_of_range) return "'" + text + "' is too large";
+        if (ec == std::errc() && end == text.data() + text.size() && value > 0) return {};
+        return "must be a whole number greater than 0, got '" + text + "'";
     },
     "> 0");
 
@@ -59,7 +75,7 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
         ->check(kPositive)
         ->type_name("S");
     auto *frames = app.add_option("--frames", o.frames, "stop after N panel uploads")
-                       ->check(kPositive)
+                       ->check(kCount)
                        ->type_name("N");
     bool realtime = false, fast = false;
     auto *rt = app.add_flag("--realtime", realtime,
@@ -85,7 +101,7 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
                     ->type_name("FILE");
     app.add_option("--png-every", o.png_every,
                    "also write FILE-NNNNNN.png (the upload's number) every N panel uploads")
-        ->check(kPositive)
+        ->check(kCount)
         ->type_name("N")
         ->needs(png);
     app.add_option("--vcd", o.vcd, "write the pins' waveforms as a VCD file (1 ps timescale)")

@@ -208,8 +208,10 @@ int run_simulation(const CliOptions &options) {
         const double hz = static_cast<double>(board.hclk_hz());
         Cycle slice = std::max<Cycle>(1, static_cast<Cycle>(hz * kSliceSeconds));
         if (seconds) {
+            // Compared as doubles: the cycles left of a long run (--seconds 1e300) do not fit
+            // a Cycle, and converting them was undefined (it ended the run at once).
             const double left = std::ceil((*seconds - board.seconds()) * hz);
-            slice = std::min<Cycle>(slice, std::max(1.0, left));
+            if (left < static_cast<double>(slice)) slice = static_cast<Cycle>(std::max(1.0, left));
         }
         const StopReason stop =
             options.frames
