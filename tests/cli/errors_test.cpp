@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <functional>
 
 #include "elf_builder.h"
@@ -34,6 +36,20 @@ std::string elf(const fs::path &dir, const char *name, const ElfSpec &spec) {
 }
 std::string tiny(const fs::path &dir) {
     return elf(dir, "tiny.elf", {});
+}
+// The product image cut after its first `bytes` bytes.
+std::string product_cut(const fs::path &dir, const char *name, std::size_t bytes) {
+    std::ifstream in(firmware_elf(), std::ios::binary);
+    std::vector<std::uint8_t> data(bytes);
+    in.read(reinterpret_cast<char *>(data.data()), static_cast<std::streamsize>(bytes));
+    if (!in) throw std::runtime_error("cannot read " + firmware_elf());
+    const std::string path = (dir / name).string();
+    write_file(path, data);
+    return path;
+}
+std::string text_file(const fs::path &dir, const char *name, const char *text) {
+    write_file((dir / name).string(), std::string(text));
+    return (dir / name).string();
 }
 
 class CliErrorTest : public ::testing::TestWithParam<ErrorCase> {
@@ -154,6 +170,12 @@ const ErrorCase kCases[] = {
          return {elf(d, "cut.elf", s)};
      },
      4, "cut.elf"},
+    {"ProductCutInItsCode",
+     [](Dir d) -> std::vector<std::string> { return {product_cut(d, "half.elf", 0x2000)}; }, 4,
+     "runs past the end of the file"},
+    {"ProductCutAfterItsHeader",
+     [](Dir d) -> std::vector<std::string> { return {product_cut(d, "header.elf", 52)}; }, 4,
+     "program headers"},
     {"SegmentOutsideMemory",
      [](Dir d) -> std::vector<std::string> {
          ElfSpec s;
@@ -187,25 +209,78 @@ const ErrorCase kCases[] = {
          return {"--scenario", (d / "tilt.csv").string(), tiny(d)};
      },
      6, "tilt.csv:3:"},
+    {"ScenarioMissingColumn",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--scenario", text_file(d, "m.csv", "0,0,0,1\n1,0,0\n"), tiny(d)};
+     },
+     6, "m.csv:2: expected 4 numbers, got 3"},
+    {"ScenarioTimeGoesBackwards",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--scenario", text_file(d, "b.csv", "0,0,0,1\n2,0,0,1\n1,0,0,1\n"), tiny(d)};
+     },
+     6, "b.csv:3: time goes backwards"},
+    {"HseOutOfRange",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--hse-mhz", "51", tiny(d)};
+     },
+     2, "--hse-mhz"},
+    {"SecondsInfinite",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--seconds", "inf", tiny(d)};
+     },
+     2, "--seconds"},
+    {"SecondsNotANumber",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--seconds", "abc", tiny(d)};
+     },
+     2, "got 'abc'"},
+    {"FramesNotWhole",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--frames", "2.5", tiny(d)};
+     },
+     2, "whole number"},
+    {"FramesTooLarge",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--frames", "99999999999999999999999", tiny(d)};
+     },
+     2, "too large"},
+    {"PngEveryZero",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--png", (d / "p.png").string(), "--png-every", "0", tiny(d)};
+     },
+     2, "--png-every"},
+    {"OptionWithoutValue",
+     [](Dir d) -> std::vector<std::string> {
+         return {tiny(d), "--png"};
+     },
+     2, "--png"},
+    {"TwoElfFiles",
+     [](Dir d) -> std::vector<std::string> {
+         return {tiny(d), tiny(d)};
+     },
+     2, "not expected"},
     {"UnwritablePng",
      [](Dir d) -> std::vector<std::string> {
          return {"--png", (d / "no/such/dir/p.png").string(), tiny(d)};
      },
      7, "p.png"},
     {"UnwritableVcd",
-     [](Dir d) -> std::vector<std::string> {
-         return {"--vcd", (d / "no/such/dir/w.vcd").string(), tiny(d)};
-     },
+     [](Dir d) -> std::
+                   vector<std::string> {
+                       return {"--vcd", (d / "no/such/dir/w.vcd").string(), tiny(d)};
+                   },
      7, "w.vcd"},
     {"UnwritableTrace",
-     [](Dir d) -> std::vector<std::string> {
-         return {"--trace", (d / "no/such/dir/t.jsonl").string(), tiny(d)};
-     },
+     [](Dir d) -> std::
+                   vector<std::string> {
+                       return {"--trace", (d / "no/such/dir/t.jsonl").string(), tiny(d)};
+                   },
      7, "t.jsonl"},
     {"UnwritableUart",
-     [](Dir d) -> std::vector<std::string> {
-         return {"--uart", d.string(), tiny(d)};
-     },
+     [](Dir d) -> std::
+                   vector<std::string> {
+                       return {"--uart", d.string(), tiny(d)};
+                   },
      7, "Is a directory"},
 };
 
