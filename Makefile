@@ -6,7 +6,7 @@ ELF      := build/corvale.elf
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 OPENOCD  := openocd -f board/st_nucleo_f4.cfg
 
-.PHONY: all deps firmware host test run bench flash debug compdb clean
+.PHONY: all deps firmware host test test-asan test-fuzz run bench flash debug compdb clean
 
 all: firmware host
 
@@ -19,15 +19,34 @@ build/firmware/build.ninja: | deps
 build/host/build.ninja: | deps
 	cmake --preset host
 
+build/host-asan/build.ninja: | deps
+	cmake --preset host-asan
+
+build/fuzz/build.ninja: | deps
+	cmake --preset fuzz
+
 firmware: deps build/firmware/build.ninja
 	cmake --build --preset firmware -j $(JOBS)
 
 host: deps build/host/build.ninja
 	cmake --build --preset host -j $(JOBS)
 
-# Every test: image checks, peripheral and device models, the real firmware on the virtual board.
-test: firmware host
+# Every test: image checks, peripheral and device models, the real firmware on the virtual board
+# (with the long runs, label soak); before them the same under the sanitizers, and the fuzzers.
+test: firmware host test-asan test-fuzz
 	ctest --preset host -j $(JOBS)
+
+# The host build under AddressSanitizer and UndefinedBehaviorSanitizer: every test but the long
+# runs (label soak), which take the same paths many times over and would take too long there.
+test-asan: firmware deps build/host-asan/build.ninja
+	cmake --build --preset host-asan -j $(JOBS)
+	ctest --preset host-asan -j $(JOBS) -LE soak
+
+# Each libFuzzer target for FUZZ_SECONDS on its seed corpus and regression cases (fuzz/).
+FUZZ_SECONDS ?= 30
+test-fuzz: deps build/fuzz/build.ninja
+	cmake --build --preset fuzz -j $(JOBS)
+	fuzz/run-smoke $(FUZZ_SECONDS)
 
 # The firmware on the virtual board with the built-in gentle tilt, so the numbers move.
 # Live in a terminal (arrow keys tilt, q quits); without one it runs 5 virtual seconds and exits.
