@@ -19,6 +19,13 @@ extern const uint16_t Font7x10[950];
 
 extern FontDef_t Font_7x10;
 
+// The same 95 glyphs turned on their side, as the display's frame buffer lays pixels out (a byte
+// per column, the top row in bit 0), for fast text drawing. Three words per glyph, code 32 first:
+// word 0 holds columns 0 to 3 and word 1 columns 4 to 6 (a byte each, column 0 lowest) with rows
+// 0 to 7; word 2 holds rows 8 and 9, in bits 0 and 1 of each byte for columns 0 to 3 and in bits
+// 4 and 5 for columns 4 to 6. Made from Font7x10 when the image is built.
+extern const uint32_t *const Font7x10Columns;
+
 #ifdef __cplusplus
 }
 #endif

@@ -1205,3 +1205,45 @@ static_assert(has_rows('=', {0, 0, 0, 0x7C00, 0, 0x7C00, 0, 0, 0, 0}), "=");
 static_assert(has_rows('-', {0, 0, 0, 0, 0, 0x3800, 0, 0, 0, 0}), "-");
 static_assert(has_rows('.', {0, 0, 0, 0, 0, 0, 0, 0x1000, 0, 0}), ".");
 static_assert(has_rows('~', {0, 0, 0, 0x7400, 0x4C00, 0, 0, 0, 0, 0}), "~");
+
+// ---- The glyphs on their side (fonts.h) ----
+
+namespace {
+
+// Column `column` of glyph `glyph`, rows first to first + count - 1, the first row in bit 0.
+consteval std::uint32_t column_bits(std::size_t glyph, unsigned column, unsigned first,
+                                    unsigned count) {
+    std::uint32_t bits = 0;
+    for (unsigned k = 0; k < count; ++k) {
+        if ((Font7x10[glyph * kHeight + first + k] & (0x8000u >> column)) != 0) bits |= 1u << k;
+    }
+    return bits;
+}
+
+consteval std::array<std::uint32_t, kGlyphCount * 3> turned_on_side() {
+    std::array<std::uint32_t, kGlyphCount * 3> t{};
+    for (std::size_t g = 0; g < kGlyphCount; ++g) {
+        for (unsigned c = 0; c < kWidth; ++c) {
+            const unsigned lane = 8 * (c % 4);
+            t[3 * g + c / 4] |= column_bits(g, c, 0, 8) << lane;
+            t[3 * g + 2] |= column_bits(g, c, 8, 2) << (lane + (c < 4 ? 0 : 4));
+        }
+    }
+    return t;
+}
+
+constexpr std::array<std::uint32_t, kGlyphCount * 3> kColumns = turned_on_side();
+
+// The spec's own example: "A" at (0, 0) paints bytes 0 to 6 as 00 E0 3E 21 3E E0 00.
+static_assert(kColumns[3 * ('A' - kFirstCode)] == 0x213EE000u &&
+                  kColumns[3 * ('A' - kFirstCode) + 1] == 0x0000E03Eu &&
+                  kColumns[3 * ('A' - kFirstCode) + 2] == 0,
+              "A turned on its side");
+static_assert(kColumns[3 * ('_' - kFirstCode) + 2] == 0x02222222u,
+              "_ has row 9 in all seven columns");
+
+}  // namespace
+
+extern "C" {
+constexpr const std::uint32_t *Font7x10Columns = kColumns.data();
+}

@@ -42,6 +42,116 @@ typedef struct {
 static uint8_t SSD1306_Buffer[kBufferSize] __asm__("SSD1306_Buffer");
 static SSD1306_t SSD1306 __asm__("SSD1306");
 
+namespace {
+
+// ---- Text cells ----
+// A frame-buffer byte is a column of eight pixels, a glyph row a row of them, so drawing a cell
+// pixel by pixel costs some 70 read-modify-writes of the buffer: most of the time a pass has for
+// its work. The 7 x 10 font therefore also comes turned on its side (Font7x10Columns, made from
+// the same rows when the image is built), and its cells are merged into the buffer four columns
+// per word. The result is bit for bit that of SSD1306_DrawPixel on every pixel of the cell: ink
+// in the text colour, background in the opposite one, the Inverted rule applied to both.
+
+// The same byte in each of a word's four lanes (one lane per column).
+constexpr uint32_t lanes(uint32_t byte) {
+    return byte * 0x01010101u;
+}
+
+// Lane-wise shifts towards higher and lower rows: bits that would cross a lane are dropped.
+[[gnu::always_inline]] inline uint32_t lanes_up(uint32_t w, unsigned n) {
+    return (w << n) & lanes((0xFFu << n) & 0xFFu);
+}
+[[gnu::always_inline]] inline uint32_t lanes_down(uint32_t w, unsigned n) {
+    return n >= 8 ? 0 : (w >> n) & lanes(0xFFu >> n);
+}
+
+// Whether a pixel drawn in `color` ends up lit, after the Inverted rule.
+bool lit(SSD1306_COLOR_t color) {
+    if (SSD1306.Inverted != 0) color = opposite(color);
+    return color == SSD1306_COLOR_WHITE;
+}
+
+// Bits of `bits` where `mask` is set replace those of the four bytes at `at`, which need not be
+// word-aligned: the Cortex-M4 handles unaligned word loads and stores.
+[[gnu::always_inline]] inline void merge(uint8_t *at, uint32_t bits, uint32_t mask) {
+    uint32_t word;
+    memcpy(&word, at, sizeof word);
+    word ^= (word ^ bits) & mask;
+    memcpy(at, &word, sizeof word);
+}
+
+// Four columns of a 7 x 10 cell whose top row is bit `shift` of the page at `at`: `top` holds
+// their rows 0 to 7 and `bottom` rows 8 and 9, a byte per column. Rows 0 to 7 go shifted into the
+// first page, their overflow and rows 8 and 9 into the second, and when the cell starts on a
+// page's last row, row 9 into a third. Only the columns in `columns` (whole lanes) are painted:
+// a background bit becomes `background` (all ones: lit, zero: dark), an ink bit its opposite
+// where `contrast` is set.
+[[gnu::always_inline]] inline void paint_columns(uint8_t *at, uint32_t top, uint32_t bottom,
+                                                 unsigned shift, uint32_t columns,
+                                                 uint32_t contrast, uint32_t background) {
+    constexpr uint32_t kRows = 0x3FF;  // the cell's ten rows
+    const uint32_t rows = kRows << shift;
+    const unsigned rest = 8 - shift;
+    merge(at, (lanes_up(top, shift) & contrast) ^ background, lanes(rows & 0xFFu) & columns);
+    merge(at + SSD1306_WIDTH,
+          ((lanes_down(top, rest) | lanes_up(bottom, shift)) & contrast) ^ background,
+          lanes((rows >> 8) & 0xFFu) & columns);
+    if ((rows >> 16) != 0)
+        merge(at + 2 * SSD1306_WIDTH, (lanes_down(bottom, rest) & contrast) ^ background,
+              lanes(rows >> 16) & columns);
+}
+
+// How a cell's two kinds of pixel end up, after the Inverted rule: a background bit becomes
+// `background` (all ones: lit, zero: dark), an ink bit its opposite where `contrast` is set.
+struct Pen {
+    uint32_t contrast, background;
+};
+
+Pen pen_for(SSD1306_COLOR_t color) {
+    const uint32_t background = lit(opposite(color)) ? ~0u : 0u;
+    return {(lit(color) ? ~0u : 0u) ^ background, background};
+}
+
+bool is_7x10(const FontDef_t *font) {
+    return font->data == Font7x10 && font->FontWidth == 7 && font->FontHeight == 10;
+}
+
+// Paints the 7 x 10 glyph of `code` with its top left pixel at (x, y); the caller has checked
+// that the cell lies on the screen, so x + 7 is at most 127.
+[[gnu::always_inline]] inline void paint_7x10(uint8_t code, unsigned x, unsigned y, Pen pen) {
+    const uint32_t *glyph = &Font7x10Columns[3 * (code - kFirstGlyphCode)];
+    uint8_t *at = &SSD1306_Buffer[x + (y / 8) * SSD1306_WIDTH];
+    const unsigned shift = y % 8;
+    paint_columns(at, glyph[0], glyph[2] & lanes(0x03), shift, ~0u, pen.contrast, pen.background);
+    // Columns 4 to 6; the word's last byte is column 7, outside the cell.
+    paint_columns(at + 4, glyph[1], (glyph[2] >> 4) & lanes(0x03), shift, 0x00FFFFFFu, pen.contrast,
+                  pen.background);
+}
+
+// Draws characters of the 7 x 10 font at the cursor, from `text` up to `end` or, with `end`
+// null, up to the terminating zero, moving the cursor as SSD1306_Putc does. Returns where it
+// stopped: at `end` or the zero, or at the first character refused (no room left on the row,
+// no glyph). One copy of the cell painting serves SSD1306_Putc and SSD1306_Puts.
+[[gnu::noinline]] const char *draw_7x10(const char *text, const char *end, SSD1306_COLOR_t color) {
+    // The row fits or not for the whole string; the colours are the same for every cell.
+    if (uint32_t{SSD1306.CurrentY} + 10 >= SSD1306_HEIGHT) return text;
+    const Pen pen = pen_for(color);
+    for (; text != end; ++text) {
+        const uint8_t code = static_cast<uint8_t>(*text);
+        if (end == nullptr && code == 0) break;
+        // Summed in 32 bits so a cursor near 65535 cannot wrap into a "fit"; the table ends at
+        // 126 and has nothing below 32.
+        if (uint32_t{SSD1306.CurrentX} + 7 >= SSD1306_WIDTH || code < kFirstGlyphCode ||
+            code > kLastGlyphCode)
+            return text;
+        paint_7x10(code, SSD1306.CurrentX, SSD1306.CurrentY, pen);
+        SSD1306.CurrentX = static_cast<uint16_t>(SSD1306.CurrentX + 7);
+    }
+    return text;
+}
+
+}  // namespace
+
 extern "C" {
 
 // ---- Panel link ----
@@ -159,6 +269,8 @@ void SSD1306_GotoXY(uint16_t x, uint16_t y) {
 }
 
 char SSD1306_Putc(char ch, FontDef_t *Font, SSD1306_COLOR_t color) {
+    if (is_7x10(Font)) return draw_7x10(&ch, &ch + 1, color) == &ch ? 0 : ch;
+
     // Summed in 32 bits so a cursor near 65535 cannot wrap into a "fit". Greater-or-equal: the
     // last column and row are never part of a cell.
     const uint32_t right = uint32_t{SSD1306.CurrentX} + Font->FontWidth;
@@ -169,6 +281,7 @@ char SSD1306_Putc(char ch, FontDef_t *Font, SSD1306_COLOR_t color) {
     const uint8_t code = static_cast<uint8_t>(ch);
     if (code < kFirstGlyphCode || code > kLastGlyphCode) return 0;
 
+    // Any other font: pixel by pixel.
     const uint16_t *rows = &Font->data[(code - kFirstGlyphCode) * Font->FontHeight];
     const SSD1306_COLOR_t background = opposite(color);
     for (uint16_t i = 0; i < Font->FontHeight; ++i) {
@@ -185,6 +298,7 @@ char SSD1306_Putc(char ch, FontDef_t *Font, SSD1306_COLOR_t color) {
 }
 
 char SSD1306_Puts(char *str, FontDef_t *Font, SSD1306_COLOR_t color) {
+    if (is_7x10(Font)) return *draw_7x10(str, nullptr, color);  // 0: all of it drawn
     for (; *str != '\0'; ++str) {
         if (SSD1306_Putc(*str, Font, color) != *str) return *str;
     }

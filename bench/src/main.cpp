@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <numeric>
 #include <nlohmann/json.hpp>
 
 #include "board_speed.h"
@@ -129,8 +130,11 @@ void memory_and_period(Bench &bench, const PassFigures &p) {
 }
 
 void breakdown(Bench &bench, const PassBreakdown &b, const PassFigures &p) {
-    // The profiled pass must be one of the passes the period row measured.
-    const bool coherent = b.pass >= p.period_min && b.pass <= p.period_max;
+    // Every part was seen, and the parts never add up to more than the pass: a call counted twice
+    // (one measured call inside another) would.
+    bool coherent =
+        std::accumulate(b.inclusive.begin(), b.inclusive.end(), sim::Cycle{0}) <= b.pass;
+    for (unsigned calls : b.calls) coherent = coherent && calls > 0;
     Json parts = Json::object();
     std::vector<Row> rows;
     auto share = [&](sim::Cycle c) {
@@ -153,7 +157,7 @@ void breakdown(Bench &bench, const PassBreakdown &b, const PassFigures &p) {
               {"pass breakdown (inclusive cycles, one pass)",
                fmt::format("{} cycles = {:.3f} ms; work outside the wait {:.3f} ms", b.pass,
                            ms(b.pass, p.hclk_hz), ms(work, p.hclk_hz)),
-               "report; the pass is one of the measured periods", met(coherent)},
+               "report; every part seen, parts within the pass", met(coherent)},
               {{"pass_cycles", b.pass}, {"work_cycles", work}, {"parts", parts}});
     for (Row &r : rows) bench.sub_row(std::move(r));
 
