@@ -202,15 +202,17 @@ void speed(Bench &bench, const Options &o) {
                              o.speed_runs, o.speed_seconds);
     const SpeedFigures on = measure_speed(o.elf, true, o.speed_seconds, o.speed_runs);
     const SpeedFigures off = measure_speed(o.elf, false, o.speed_seconds, o.speed_runs);
-    bench.add("board_speed",
-              {"board speed, fast-forward on",
-               fmt::format("{:.1f}x real time, {:.0f} MIPS (median of {} runs of {:g} s)",
-                           on.median_ratio, on.median_mips, o.speed_runs, o.speed_seconds),
-               target, met(on.median_ratio >= kSpeedTarget)},
-              {{"virtual_seconds", o.speed_seconds},
-               {"target_ratio", kSpeedTarget},
-               {"fast_forward", speed_json(on)},
-               {"stepping", speed_json(off)}});
+    bench.add(
+        "board_speed",
+        {"board speed, fast-forward on",
+         fmt::format(
+             "{:.1f}x real time, {:.0f} MIPS with skipped polls (median of {} runs of {:g} s)",
+             on.median_ratio, on.median_mips, o.speed_runs, o.speed_seconds),
+         target, met(on.median_ratio >= kSpeedTarget)},
+        {{"virtual_seconds", o.speed_seconds},
+         {"target_ratio", kSpeedTarget},
+         {"fast_forward", speed_json(on)},
+         {"stepping", speed_json(off)}});
     bench.sub_row({"board speed, fast-forward off",
                    fmt::format("{:.1f}x real time, {:.0f} MIPS (median of {} runs of {:g} s)",
                                off.median_ratio, off.median_mips, o.speed_runs, o.speed_seconds),
