@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "corvale/sim/board.h"
+#include "devices/spi_bus.h"
 
 namespace corvale::bench {
 
@@ -27,8 +28,12 @@ SpeedFigures measure_speed(const std::string &elf, bool fast_forward, double vir
     for (unsigned r = 0; r < runs; ++r) {
         sim::BoardOptions options;
         options.fast_forward = fast_forward;
+        // As a long command-line run: no access log and no record of bus transactions, which
+        // would only grow (tens of thousands of entries a virtual second).
+        options.access_log_capacity = 0;
         sim::Board board(options);
         board.load_elf(elf);
+        board.spi_bus().set_recording(false);
         const auto cycles =
             static_cast<sim::Cycle>(virtual_seconds * static_cast<double>(board.hclk_hz()));
 

@@ -224,7 +224,9 @@ int run(const Options &o) {
     Bench bench;
     sizes(bench, elf);
 
-    sim::Board board;
+    sim::BoardOptions options;
+    options.access_log_capacity = 0;  // not needed here, and it grows with every pass
+    sim::Board board(options);
     board.load_elf(o.elf);
     const CallMap map = CallMap::build(
         elf, [&](std::uint32_t a, std::size_t n) { return board.read_memory(a, n); }, "main");
