@@ -3,6 +3,7 @@
 // script empty a continue runs until request_halt(), as a real target would.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstdint>
@@ -45,10 +46,11 @@ class FakeTarget : public sim::gdb::DebugTarget {
     std::uint32_t read_fp(unsigned i) override { return fp.at(i); }
     void write_fp(unsigned i, std::uint32_t bits) override { fp.at(i) = bits; }
 
-    bool read_memory(std::uint32_t address, std::size_t size, std::uint8_t *out) override {
-        if (!inside(address, size)) return false;
-        std::memcpy(out, ram.data() + (address - kRamBase), size);
-        return true;
+    std::size_t read_memory(std::uint32_t address, std::size_t size, std::uint8_t *out) override {
+        if (!inside(address, 1)) return 0;
+        const std::size_t n = std::min<std::size_t>(size, kRamBase + kRamSize - address);
+        std::memcpy(out, ram.data() + (address - kRamBase), n);
+        return n;
     }
     bool write_memory(std::uint32_t address, const std::uint8_t *data, std::size_t size) override {
         if (!inside(address, size)) return false;

@@ -115,6 +115,12 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
         ->check(CLI::Range(1.0, 50.0, "1 to 50"))
         ->type_name("F");
 
+    app.add_option("--gdb", o.gdb_port,
+                   "wait for GDB on 127.0.0.1:PORT (0: any free port) and run as it says; "
+                   "after it detaches the run goes on")
+        ->check(CLI::Range(0, 65535, "0 to 65535"))
+        ->type_name("PORT");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {

@@ -30,6 +30,7 @@ struct CliOptions {
     std::string trace;
     std::string uart;  // empty: stdout
     double hse_mhz = 8.0;
+    std::optional<std::uint16_t> gdb_port;  // serve GDB on 127.0.0.1 before the run (0: any port)
 };
 
 struct ParseOutcome {

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "cli/debug_session.h"
 #include "cli/elf_check.h"
 #include "cli/exit_codes.h"
 #include "cli/outputs.h"
@@ -187,6 +188,7 @@ int run_simulation(const CliOptions &options) {
 
     outputs.attach(board, !live);
     DiagnosticPrinter diagnostics(live);
+    const bool killed = options.gdb_port && !serve_debugger(board, *options.gdb_port);
     install_stop_signals();
 
     std::optional<TerminalView> view;
@@ -200,7 +202,7 @@ int run_simulation(const CliOptions &options) {
     auto last_draw = wall_start - kRedrawInterval;
     const double virtual_start = board.seconds();
     Ending ending;
-    bool quit = false;
+    bool quit = killed;
     while (!quit && !stop_requested()) {
         if (seconds && board.seconds() >= *seconds) break;
         if (options.frames && board.panel_uploads() >= *options.frames) break;

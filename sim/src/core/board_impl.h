@@ -3,6 +3,7 @@
 //   board_run.cpp        Unicorn set-up, hooks, the run loop, cycle accounting
 //   board_bus.cpp        peripheral dispatch, clock gates, access log, fast-forward, "stuck"
 //   board_exceptions.cpp exception entry, faults, parked and other reports
+//   board_debug.cpp      break- and watchpoints, steps and halts for a debugger
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "core/access_log.h"
+#include "core/board_debug.h"
 #include "core/decoder.h"
 #include "core/elf_image.h"
 #include "core/virtual_clock.h"
@@ -184,6 +186,15 @@ struct BoardCore {
     std::array<std::uint32_t, 16> read_core_registers() const;
     Cycle stuck_cycles() const;
     void activity();  // a console byte or a panel frame: not stuck
+
+    // --- debugging (board_debug.cpp) ---
+    std::unique_ptr<BoardDebug> debug;
+    void set_debugging(bool on);
+    DebugStop debug_run(bool step);
+    void on_debug_step(std::uint32_t pc);  // before each instruction while debugging is on
+    std::optional<DebugStop> debug_check(std::uint32_t pc);  // should the run stop before pc?
+    bool needs_split(std::uint32_t pc);  // an IT block at pc a stop may fall into
+    void go_through(std::uint32_t start, std::uint32_t from, unsigned count);
 
     // --- exceptions and reports (board_exceptions.cpp) ---
     bool enter_exception(unsigned number, std::uint32_t return_address, const std::string &cause);

@@ -331,14 +331,9 @@ void Server::read_memory(const std::string &packet) {
     }
     length = std::min<std::uint32_t>(length, (kPacketSize - 4) / 2);
     std::vector<std::uint8_t> bytes(length);
-    if (target_.read_memory(address, length, bytes.data())) {
-        send(to_hex(bytes.data(), length));
-        return;
-    }
-    // Part of it may be readable: GDB takes the readable start of the range.
-    std::size_t good = 0;
-    while (good < length && target_.read_memory(address + good, 1, &bytes[good])) ++good;
-    send(good ? to_hex(bytes.data(), good) : "E01");
+    // GDB takes the readable start of a range that runs into unreadable memory.
+    const std::size_t good = length ? target_.read_memory(address, length, bytes.data()) : 0;
+    send(good || length == 0 ? to_hex(bytes.data(), good) : "E01");
 }
 
 void Server::write_memory(const std::string &packet, bool binary) {

@@ -69,9 +69,10 @@ class DebugTarget {
     virtual std::uint32_t read_fp(unsigned index) = 0;
     virtual void write_fp(unsigned index, std::uint32_t bits) = 0;
 
-    // Reads or writes `size` bytes; false (and nothing written) if any of them lies outside the
-    // memory a debugger may touch.
-    virtual bool read_memory(std::uint32_t address, std::size_t size, std::uint8_t *out) = 0;
+    // Reads up to `size` bytes and returns how many from the start it could (each is read once:
+    // a peripheral register's read has its side effects). Writes all or, returning false,
+    // nothing, if any byte lies outside the memory a debugger may touch.
+    virtual std::size_t read_memory(std::uint32_t address, std::size_t size, std::uint8_t *out) = 0;
     virtual bool write_memory(std::uint32_t address, const std::uint8_t *data,
                               std::size_t size) = 0;
 

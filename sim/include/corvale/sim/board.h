@@ -64,6 +64,23 @@ struct StopReason {
     std::string message;    // the whole report, one line in words
 };
 
+// What ended a debug run (Board::debug_run).
+struct DebugStop {
+    enum class Kind {
+        Breakpoint,  // the instruction at pc has a breakpoint; it has not run
+        Step,        // the one instruction asked for has run
+        Watchpoint,  // the instruction at pc is about to access a watched range; it has not run
+        Halted,      // request_halt()
+        Board,       // the board stopped by itself (fault, parked, stuck...): see reason
+    };
+    enum class Watch { Write, Read, Access };
+    Kind kind = Kind::Step;
+    std::uint32_t pc = 0;
+    Watch watch = Watch::Write;      // Watchpoint: the kind that matched...
+    std::uint32_t data_address = 0;  // ... and the first watched byte the access touches
+    StopReason reason;               // Board
+};
+
 struct CallResult {
     std::uint32_t r0 = 0;
     float s0 = 0.0f;
@@ -134,6 +151,19 @@ public:
     std::uint32_t heap_break() const;       // _sbrk's break as the image holds it, 0 before use
     std::uint32_t lowest_stack_pointer() const;
     std::uint64_t panel_uploads() const;    // frames: full-screen uploads the panel received
+
+    // Debugging (the GDB server drives these). While debugging is on, a per-instruction hook
+    // checks the break- and watchpoints, the step and the halt request, at some cost in speed;
+    // turning it off clears every point. Watchpoints cover RAM only (false elsewhere, and when
+    // removing one that is not set). A debug run has no cycle budget, and the instruction it
+    // starts from never stops it on a point.
+    void set_debugging(bool on);
+    void set_breakpoint(std::uint32_t address, bool on);
+    bool set_watchpoint(DebugStop::Watch kind, std::uint32_t address, std::uint32_t length,
+                        bool on);
+    DebugStop debug_run(bool step);  // step: one instruction
+    void request_halt();             // from any thread: the debug run under way, or the next
+    void cancel_halt();              // withdraws a request no run has taken
 
     // Hooks for views (terminal, VCD, trace, PNG); called as things happen.
     void on_serial(SerialSink sink);

@@ -1,0 +1,53 @@
+// The board's debugging state (board_debug.cpp): break- and watchpoints, the step in progress
+// and the halt request. A per-instruction hook, installed only while debugging is on, checks
+// them before each instruction runs: a stop there leaves that instruction not yet executed and
+// the PC exact. Watchpoints are matched against the address the instruction is about to use,
+// computed from its decoded operands and the registers as they stand, so an access is reported
+// before it happens (the instruction at the PC is the accessing one), as GDB expects of Arm.
+//
+// Unicorn cannot stop inside an IT block from a hook (it runs the block as one), only at a stop
+// address. So where a stop may fall inside one (a step, a breakpoint in it, a load or store in
+// it while watching) the run halts before the IT instruction and goes through the block one
+// instruction at a time, to each following instruction's address in turn, checking at each.
+#pragma once
+
+#include <unicorn/unicorn.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "corvale/sim/board.h"
+
+namespace corvale::sim {
+
+struct BoardDebug {
+    struct Watch {
+        DebugStop::Watch kind;
+        std::uint32_t address, length;
+        bool operator==(const Watch &) const = default;
+    };
+    static constexpr std::uint32_t kNoAddress = 1;  // odd: never an instruction's address
+
+    uc_hook hook = 0;
+    std::vector<std::uint32_t> breakpoints;
+    std::vector<Watch> watches;
+    std::atomic<bool> halt{false};
+
+    // The debug run under way.
+    bool active = false;
+    bool stepping = false;
+    std::uint32_t resume_pc = 0;            // where it started: a point there does not stop it
+    std::uint64_t executed = 0;             // instructions it has run
+    std::uint64_t calls = 0;                // hook calls in the current emulation
+    std::uint32_t checked_pc = kNoAddress;  // checked already: its first hook call only counts
+    std::optional<DebugStop> stop;          // what the hook stopped for
+    // Going through an IT block: the addresses to run to, in turn, and the block's extent.
+    std::deque<std::uint32_t> boundaries;
+    std::uint32_t block_start = 0, block_end = 0;
+    bool split = false;  // the hook stopped before an IT instruction to go through its block
+};
+
+}  // namespace corvale::sim
