@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <unicorn/unicorn.h>
@@ -226,6 +227,106 @@ TEST_F(BoardTargetTest, FloatingPointRegistersAreTheProcessors) {
     target->write_register(CoreRegister::Fpscr, 0x0300'0000);
     EXPECT_EQ(target->read_register(CoreRegister::Fpscr) & 0x0300'0000u, 0x0300'0000u);
 }
+
+// Code placed in RAM, with two IT blocks: one whose condition holds, one whose does not.
+//   +0  movs r0, #0        +c  cmp r0, #1
+//   +2  cmp r0, #0         +e  itt eq
+//   +4  itt eq             +10 moveq r1, #2
+//   +6  moveq r1, #1       +12 streq r1, [r2, #4]   (not run)
+//   +8  streq r1, [r2]     +14 nop
+//   +a  movs r3, #3        +16 b .
+class BoardItBlock : public BoardTargetTest {
+  protected:
+    static constexpr std::uint32_t kCode = 0x2001'0000, kData = 0x2001'0100;
+    void SetUp() override {
+        BoardTargetTest::SetUp();
+        ASSERT_EQ(board.run_until_symbol("main", 10'000'000).kind, StopReason::Kind::Reached);
+        const std::vector<std::uint8_t> code = {0x00, 0x20, 0x00, 0x28, 0x04, 0xbf, 0x01, 0x21,
+                                                0x11, 0x60, 0x03, 0x23, 0x01, 0x28, 0x04, 0xbf,
+                                                0x02, 0x21, 0x51, 0x60, 0x00, 0xbf, 0xfe, 0xe7};
+        board.write_memory(kCode, code);
+        board.write_memory(kData, std::vector<std::uint8_t>(8, 0));
+        board.set_reg(UC_ARM_REG_R2, kData);
+        board.set_reg(UC_ARM_REG_XPSR, 1u << 24);  // Thumb, no IT block under way
+        board.set_reg(UC_ARM_REG_PC, kCode);
+    }
+    std::uint32_t data(unsigned word) { return board.read_u32(kData + 4 * word); }
+};
+
+TEST_F(BoardItBlock, StepsGoThroughItBlocksOneInstructionAtATime) {
+    for (std::uint32_t offset = 2; offset <= 0x16; offset += 2) {
+        SCOPED_TRACE(offset);
+        const std::uint64_t before = board.instructions();
+        const StopEvent stop = target->resume(true);
+        ASSERT_EQ(stop.kind, Kind::Step);
+        EXPECT_EQ(stop.pc, kCode + offset);
+        EXPECT_EQ(board.instructions(), before + 1);
+        EXPECT_EQ(data(0), offset > 8 ? 1u : 0u) << "the store runs in its own step";
+    }
+    EXPECT_EQ(data(1), 0u) << "the store whose condition fails";
+}
+
+TEST_F(BoardItBlock, ResumingFromTheItInstructionStopsInsideItsBlock) {
+    // The resume translates the block from the IT instruction on; the stop inside must hold.
+    for (std::uint32_t offset : {0x4u, 0x8u}) {
+        ASSERT_TRUE(target->insert_breakpoint(BreakKind::Software, kCode + offset));
+    }
+    for (std::uint32_t offset : {0x4u, 0x8u}) {
+        SCOPED_TRACE(offset);
+        const StopEvent stop = target->resume(false);
+        ASSERT_EQ(stop.kind, Kind::Breakpoint);
+        EXPECT_EQ(stop.pc, kCode + offset);
+        EXPECT_EQ(data(0), 0u);
+    }
+}
+
+struct ItCase {
+    const char *name;
+    std::optional<std::uint32_t> breakpoint;  // offset into the code
+    std::optional<std::uint32_t> watch;       // offset into the data of a two-byte write watch
+    Kind kind;
+    std::uint32_t pc;  // offset of the stop
+    std::uint32_t word0;
+    std::uint32_t data_address = 0;  // offset of the first watched byte the access touches
+};
+
+class BoardItPoint : public BoardItBlock, public ::testing::WithParamInterface<ItCase> {};
+
+TEST_P(BoardItPoint, StopsInsideTheBlockBeforeTheInstruction) {
+    const ItCase &c = GetParam();
+    if (c.breakpoint) {
+        ASSERT_TRUE(target->insert_breakpoint(BreakKind::Software, kCode + *c.breakpoint));
+    }
+    if (c.watch) {
+        ASSERT_TRUE(target->insert_watchpoint(WatchKind::Write, kData + *c.watch, 2));
+    }
+    const StopEvent stop = target->resume(false);
+    EXPECT_EQ(stop.kind, c.kind) << stop.message;
+    EXPECT_EQ(stop.pc, kCode + c.pc);
+    EXPECT_EQ(data(0), c.word0);
+    EXPECT_EQ(data(1), 0u);
+    if (c.kind == Kind::Watchpoint) {
+        EXPECT_EQ(stop.data_address, kData + c.data_address);
+    }
+    if (c.kind != Kind::Parked) {
+        // From inside the block, one step runs just the instruction stopped at.
+        ASSERT_EQ(target->resume(true).kind, Kind::Step);
+        EXPECT_EQ(target->read_register(CoreRegister::Pc), kCode + c.pc + 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, BoardItPoint,
+    ::testing::Values(
+        ItCase{"BreakOnConditionalStore", 0x8, std::nullopt, Kind::Breakpoint, 0x8, 0, 0},
+        ItCase{"BreakOnConditionalMove", 0x6, std::nullopt, Kind::Breakpoint, 0x6, 0, 0},
+        ItCase{"BreakOnSkippedStore", 0x12, std::nullopt, Kind::Breakpoint, 0x12, 1, 0},
+        ItCase{"WatchTheStoreThatRuns", std::nullopt, 0, Kind::Watchpoint, 0x8, 0, 0},
+        // The word store covers the watch, which starts two bytes in.
+        ItCase{"WatchInsideTheStoredWord", std::nullopt, 2, Kind::Watchpoint, 0x8, 0, 2},
+        // The condition fails: no access, no stop; the code runs to its end and spins there.
+        ItCase{"WatchTheStoreThatDoesNot", std::nullopt, 4, Kind::Parked, 0x16, 1, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct ProbeCase {
     const char *name;
