@@ -130,6 +130,8 @@ TEST(GdbClient, BreaksReadsStepsWatchesAndDetachesThenTheRunFinishes) {
     ASSERT_NE(old_value, "");
     EXPECT_EQ(std::stol(old_value), counts[2]);
     EXPECT_EQ(new_value, std::to_string(counts[2] + 1));
+    // GDB stepped over the storing instruction itself: the stop is still in main.
+    EXPECT_NE(first_match(gdb.out, R"(New value = \d+\n(main) \(\) at )"), "");
     EXPECT_EQ(values_after(gdb.out, "watched count"), std::vector<long>{counts[2] + 1});
     EXPECT_NE(gdb.out.find("detached"), std::string::npos);
 
