@@ -7,6 +7,8 @@
 //   4  a sensor write after SPI1 was configured and then disabled (SPE clear): the same poll
 //   5  no fault: a 1.5 s delay (polling SysTick, whose COUNTFLAG changes every millisecond)
 //      with nothing sent, then one console line
+//   6  no fault: three SVCs, each taken by SVC_Handler, which counts it and returns
+//   7  a call into SPI1's registers: an instruction fetch from an execute-never region
 // main returns after the fault (if it ever ends), so the image parks in the reset handler's loop.
 #include <stdint.h>
 #include <stdio.h>
@@ -27,6 +29,12 @@ volatile uint32_t watch_depth;        // deepest recursion level reached
 volatile uint32_t watch_depth_limit;  // 0: none (the recursion must end only in the board's stop)
 uint8_t *watch_block;                 // the heap block of fault 2
 volatile uint32_t watch_done;         // main got past its fault
+volatile uint32_t watch_svcs;         // SVCs taken
+
+// Takes over the weak alias of Default_Handler; returns through EXC_RETURN in LR.
+void SVC_Handler(void) {
+    watch_svcs = watch_svcs + 1;
+}
 
 // One stack frame of at least 64 bytes per level; the frame's bytes are used so the compiler
 // keeps them, and the sum after the call keeps the recursion from becoming a loop.
@@ -64,6 +72,12 @@ int main(void) {
         case 5:
             delay(1500);
             fputs("awake\n", stderr);
+            break;
+        case 6:
+            for (int i = 0; i < 3; ++i) __asm volatile("svc #0" ::: "memory");
+            break;
+        case 7:
+            reinterpret_cast<void (*)(void)>(0x4001'3001u)();
             break;
         default:
             break;

@@ -1,7 +1,8 @@
 // The board's watches on faulty firmware built from the product's own code (test image
 // watch_probe): a recursion that runs the stack into the heap, a sensor write on an SPI1 that is
-// off or disabled. Each must end in its report, naming the function and what it ran into; a long
-// quiet delay, whose SysTick flag keeps changing, must not be taken for a stuck firmware.
+// off or disabled, a call into peripheral registers. Each must end in its report, naming the
+// function and what it ran into; a long quiet delay, whose SysTick flag keeps changing, must not
+// be taken for a stuck firmware, and a handler that returns must get back to thread mode.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -110,6 +111,29 @@ TEST(Watch, QuietDelayLongerThanTheSpanIsNotStuck) {
     EXPECT_EQ(end.kind, StopReason::Kind::Parked) << end.message;
     EXPECT_EQ(board->console(), "awake\n");
     EXPECT_EQ(board->read_u32(board->symbol("watch_done")), 1u);
+}
+
+// SVC_Handler returns through EXC_RETURN three times, and main carries on after each SVC.
+TEST(Watch, HandlerReturnsToTheInstructionAfterSvc) {
+    auto board = board_with_fault(6);
+    const StopReason stop = board->run_for(kBudget);
+    ASSERT_EQ(stop.kind, StopReason::Kind::Parked) << stop.message;
+    EXPECT_EQ(stop.function, "Reset_Handler") << "main returned: " << stop.message;
+    EXPECT_TRUE(stop.exception.empty()) << "back in thread mode: " << stop.exception;
+    EXPECT_EQ(board->read_u32(board->symbol("watch_svcs")), 3u);
+    EXPECT_EQ(board->read_u32(board->symbol("watch_done")), 1u);
+}
+
+// A call into SPI1's registers: MemManage (instruction access violation), escalated to HardFault
+// since it is not enabled, and Default_Handler parks there.
+TEST(Watch, FetchFromExecuteNeverFaults) {
+    auto board = board_with_fault(7);
+    const StopReason stop = board->run_for(kBudget);
+    ASSERT_EQ(stop.kind, StopReason::Kind::Parked) << stop.message;
+    EXPECT_EQ(stop.exception, "HardFault") << stop.message;
+    EXPECT_TRUE(contains(stop.message, "MemManage escalated")) << stop.message;
+    EXPECT_TRUE(contains(stop.message, "execute-never 0x40013000")) << stop.message;
+    EXPECT_EQ(board->read_u32(board->symbol("watch_done")), 0u);
 }
 
 }  // namespace

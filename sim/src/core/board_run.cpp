@@ -43,7 +43,8 @@ bool bad_access_hook(uc_engine *, uc_mem_type type, std::uint64_t address, int s
 }
 
 // Unicorn's exception numbers (QEMU's EXCP_*) that reach the interrupt hook.
-constexpr std::uint32_t kExcpUdef = 1, kExcpSwi = 2, kExcpBkpt = 7, kExcpExceptionExit = 8;
+constexpr std::uint32_t kExcpUdef = 1, kExcpSwi = 2, kExcpPrefetchAbort = 3, kExcpBkpt = 7,
+                        kExcpExceptionExit = 8;
 
 }  // namespace
 
@@ -267,6 +268,25 @@ void BoardCore::on_interrupt(std::uint32_t intno) {
                 0,           std::nullopt,
                 pc,          fmt::format("undefined instruction at 0x{:08x} in {}", pc, where(pc))};
             break;
+        case kExcpPrefetchAbort: {
+            // A fetch from an execute-never region (0x40000000 up: peripherals, the system
+            // area). In a handler, a branch to an EXC_RETURN value without floating-point state
+            // (0xFFFFFFF1, F9, FD) is the exception return (ARMv7-M B1.5.8): Unicorn does not see
+            // the handler mode the board entered and fetches from there. Anything else (a vector
+            // of 0xFFFFFFFF too) is a MemManage fault, IACCVIOL (B3.5.1), at that address.
+            const std::uint32_t target = pc | 1u;
+            if (current_exception != kThread &&
+                (target == 0xFFFF'FFF1u || target == 0xFFFF'FFF9u || target == 0xFFFF'FFFDu)) {
+                request = Request::ExceptionReturn;
+                break;
+            }
+            request = Request::Fault;
+            fault = PendingFault{
+                kMemManage, 1u << 0,
+                0,          std::nullopt,
+                pc,         fmt::format("instruction fetch from execute-never 0x{:08x}", pc)};
+            break;
+        }
         case kExcpExceptionExit:
             request = Request::ExceptionReturn;
             break;
