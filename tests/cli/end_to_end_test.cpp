@@ -128,9 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"ax=-0.50", "ay=0.50", "az=0.00", "1"}},
         // MISO floats high: six 0xFF bytes are counts of -1, which read +1/16384 g.
         SensorCase{"NoSensor", {"--no-sensor"}, nullptr, {"ax=0.00", "ay=0.00", "az=0.00", "1"}},
-        // Tilted 20 degrees toward +X at the start, circling once in 6 s: after some 60 ms
-        // gravity's X part is still sin 20 = 0.34 g (cos of the 3.6 degrees turned is 0.998).
-        SensorCase{"Tilt", {"--tilt"}, nullptr, {"ax=-0.34", "ay=-0.02", "az=-0.94", "1"}}),
+        // Tilted 20 degrees toward +X at the start, circling once in 6 s: when the second pass
+        // reads the sensor (some 35 ms in, 2.1 degrees turned) gravity's X part is still
+        // sin 20 = 0.34 g and its Y part is sin 20 * sin 2.1 = 0.013 g.
+        SensorCase{"Tilt", {"--tilt"}, nullptr, {"ax=-0.34", "ay=-0.01", "az=-0.94", "1"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(EndToEndTest, WithoutPanelTheRunSaysSo) {
