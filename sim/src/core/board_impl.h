@@ -19,6 +19,7 @@
 #include "core/board_debug.h"
 #include "core/decoder.h"
 #include "core/elf_image.h"
+#include "core/ram_write_path.h"
 #include "core/virtual_clock.h"
 #include "corvale/sim/board.h"
 #include "devices/mpu9250.h"
@@ -98,6 +99,7 @@ struct BoardCore {
     // --- CPU and run loop (board_run.cpp) ---
     uc_engine *uc = nullptr;
     std::unique_ptr<Decoder> decoder;
+    std::unique_ptr<RamWritePath> ram_writes;  // stores to RAM without Unicorn's slow path
     bool fp_enabled = false;  // CPACR grants CP10 and CP11
 
     Cycle cycles = 0;  // committed: up to the start of the current block

@@ -69,6 +69,9 @@ void BoardCore::open_cpu() {
     check(uc_ctl_get_cpu_model(uc, &model), "read the CPU model");
     if (model != UC_CPU_ARM_CORTEX_M4)
         throw std::runtime_error("unicorn: the CPU model is not a Cortex-M4");
+    std::uint32_t page_size = 0;
+    check(uc_ctl_get_page_size(uc, &page_size), "read the page size");
+    ram_writes = std::make_unique<RamWritePath>(kRamBase, kRamSize, page_size);
     map_memory();
     uc_hook h;
     check(uc_hook_add(uc, &h, UC_HOOK_BLOCK, reinterpret_cast<void *>(&block_hook), this, 1, 0),
@@ -365,7 +368,11 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
         if (stop_at != 0xFFFF'FFFFu)
             uc_ctl_remove_cache(uc, static_cast<std::uint32_t>(stop_at),
                                 static_cast<std::uint32_t>(stop_at) + 2);
-        const uc_err err = uc_emu_start(uc, pc | 1u, stop_at, 0, 0);
+        uc_err err = UC_ERR_OK;
+        {
+            const RamWritePath::Active fast_stores(*ram_writes);
+            err = uc_emu_start(uc, pc | 1u, stop_at, 0, 0);
+        }
         if (err != UC_ERR_OK && request == Request::None) {
             // A fault Unicorn detected. The PC is the block's start: find the instruction.
             std::uint32_t at = reg(UC_ARM_REG_PC);
