@@ -99,8 +99,9 @@ struct BoardCore {
     // --- CPU and run loop (board_run.cpp) ---
     uc_engine *uc = nullptr;
     std::unique_ptr<Decoder> decoder;
-    std::unique_ptr<RamWritePath> ram_writes;  // stores to RAM without Unicorn's slow path
     bool fp_enabled = false;  // CPACR grants CP10 and CP11
+    // Lets stores to RAM skip Unicorn's code-change check where no code is.
+    std::unique_ptr<RamWritePath> ram_writes;
 
     Cycle cycles = 0;  // committed: up to the start of the current block
     std::uint64_t instructions = 0;
