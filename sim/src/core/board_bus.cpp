@@ -23,13 +23,13 @@ namespace {
 
 std::uint64_t read_callback(uc_engine *, std::uint64_t offset, unsigned size, void *user) {
     auto *r = static_cast<BoardCore::Region *>(user);
-    return r->board->mmio_read(r->base + static_cast<std::uint32_t>(offset), size);
+    return r->board->mmio_read(*r, r->base + static_cast<std::uint32_t>(offset), size);
 }
 
 void write_callback(uc_engine *, std::uint64_t offset, unsigned size, std::uint64_t value,
                     void *user) {
     auto *r = static_cast<BoardCore::Region *>(user);
-    r->board->mmio_write(r->base + static_cast<std::uint32_t>(offset), size,
+    r->board->mmio_write(*r, r->base + static_cast<std::uint32_t>(offset), size,
                          static_cast<std::uint32_t>(value));
 }
 
@@ -40,8 +40,14 @@ bool inside(const Peripheral &p, std::uint32_t address) {
 }  // namespace
 
 void BoardCore::map_peripherals() {
-    auto map = [&](std::uint32_t base, std::uint32_t size) {
-        regions.push_back(std::make_unique<Region>(Region{this, base}));
+    auto map = [&](std::uint32_t base, std::uint32_t size, Peripheral *p = nullptr) {
+        auto region = std::make_unique<Region>(Region{this, base, p});
+        // The same gates as target() applies.
+        if (p == gpio.get()) region->gate_register = Rcc::AHB1ENR, region->gate_bit = 0;
+        if (p == spi.get()) region->gate_register = Rcc::APB2ENR, region->gate_bit = 12;
+        if (p == usart.get()) region->gate_register = Rcc::APB1ENR, region->gate_bit = 17;
+        if (p == pwr.get()) region->gate_register = Rcc::APB1ENR, region->gate_bit = 28;
+        regions.push_back(std::move(region));
         const uc_err err = uc_mmio_map(uc, base, size, &read_callback, regions.back().get(),
                                        &write_callback, regions.back().get());
         if (err != UC_ERR_OK)
@@ -50,7 +56,7 @@ void BoardCore::map_peripherals() {
     };
     for (Peripheral *p : std::initializer_list<Peripheral *>{
              rcc.get(), gpio.get(), spi.get(), usart.get(), pwr.get(), flash_interface.get()})
-        map(p->base(), p->size());
+        map(p->base(), p->size(), p);
     map(kScsBase, kScsSize);
 }
 
@@ -83,6 +89,15 @@ Peripheral *BoardCore::target(std::uint32_t address, bool &clocked, bool &fast_f
     return nullptr;
 }
 
+Peripheral *BoardCore::target(const Region &region, std::uint32_t address, bool &clocked,
+                              bool &fast_forward_ok) {
+    Peripheral *p = region.peripheral;
+    if (!p) return target(address, clocked, fast_forward_ok);
+    clocked = region.gate_bit >= 32 || rcc->clock_enabled(region.gate_register, region.gate_bit);
+    fast_forward_ok = p != rcc.get();
+    return p;
+}
+
 void BoardCore::sync_models(Cycle now) {
     for (Peripheral *p : timed) p->sync(now);
 }
@@ -110,13 +125,13 @@ void BoardCore::activity() {
     last.valid = false;
 }
 
-std::uint32_t BoardCore::mmio_read(std::uint32_t address, unsigned size) {
+std::uint32_t BoardCore::mmio_read(const Region &region, std::uint32_t address, unsigned size) {
     const std::uint32_t pc = current_pc(address, size, false);
     std::uint64_t instructions_at = 0;
     const AccessContext ctx = context_of(pc, &instructions_at);
     sync_models(ctx.cycle);
     bool clocked = true, fast_forward_ok = true;
-    Peripheral *p = target(address, clocked, fast_forward_ok);
+    Peripheral *p = target(region, address, clocked, fast_forward_ok);
     const std::size_t before = diagnostics.size();
     std::uint32_t value = 0;
     if (!p) {
@@ -133,13 +148,14 @@ std::uint32_t BoardCore::mmio_read(std::uint32_t address, unsigned size) {
     return value;
 }
 
-void BoardCore::mmio_write(std::uint32_t address, unsigned size, std::uint32_t value) {
+void BoardCore::mmio_write(const Region &region, std::uint32_t address, unsigned size,
+                           std::uint32_t value) {
     const std::uint32_t pc = current_pc(address, size, true);
     std::uint64_t instructions_at = 0;
     const AccessContext ctx = context_of(pc, &instructions_at);
     sync_models(ctx.cycle);
     bool clocked = true, fast_forward_ok = true;
-    Peripheral *p = target(address, clocked, fast_forward_ok);
+    Peripheral *p = target(region, address, clocked, fast_forward_ok);
     const std::size_t before = diagnostics.size();
     if (!p) {
         sink({Diagnostic::Kind::NotModelled, pc, address, ctx.cycle,
@@ -172,7 +188,11 @@ void BoardCore::mmio_write(std::uint32_t address, unsigned size, std::uint32_t v
 void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, bool allowed) {
     // Stores, FP or system instructions between the previous access and this one.
     constexpr std::uint16_t kEffects = Insn::kStore | Insn::kFp | Insn::kSystem;
-    const bool dirty = side_effects || (block && decoder->any(effects_from, a.pc, kEffects));
+    bool dirty = side_effects;
+    if (!dirty && block && (block->flags & kEffects) != 0) {
+        const int found = block->any(effects_from, a.pc, kEffects, step_hint);
+        dirty = found > 0 || (found < 0 && decoder->any(effects_from, a.pc, kEffects));
+    }
     const bool same = last.valid && !last.write && last.pc == a.pc && last.address == a.address &&
                       last.size == a.size && last.value == a.value;
     if (!same) streak_start = a.cycle;

@@ -110,6 +110,7 @@ struct BoardCore {
     std::uint64_t block_instructions = 0;
     std::uint32_t search_from = 0;   // where in the block the next data access is looked for
     std::uint32_t effects_from = 0;  // first instruction of the block not yet checked for stores
+    std::size_t step_hint = 0;       // where in block->steps the last look-up ended
 
     // Why the current uc_emu_start should end, set by hooks.
     enum class Request { None, Stop, Exception, Fault, Split, ExceptionReturn };
@@ -158,6 +159,11 @@ struct BoardCore {
     struct Region {  // one uc_mmio_map
         BoardCore *board;
         std::uint32_t base;
+        // The model behind the whole region and its clock gate (none for the System Control
+        // Space, which target() splits), so an access need not search for them.
+        Peripheral *peripheral = nullptr;
+        std::uint32_t gate_register = 0;
+        unsigned gate_bit = 32;  // 32: no gate
     };
     std::vector<std::unique_ptr<Region>> regions;
     AccessLog log;
@@ -180,9 +186,12 @@ struct BoardCore {
     void map_peripherals();
     // A debugger-style access to a peripheral register; false if no model is there.
     bool host_access(std::uint32_t address, unsigned size, bool write, std::uint32_t &value);
-    std::uint32_t mmio_read(std::uint32_t address, unsigned size);
-    void mmio_write(std::uint32_t address, unsigned size, std::uint32_t value);
+    std::uint32_t mmio_read(const Region &region, std::uint32_t address, unsigned size);
+    void mmio_write(const Region &region, std::uint32_t address, unsigned size,
+                    std::uint32_t value);
     Peripheral *target(std::uint32_t address, bool &clocked, bool &fast_forward_ok);
+    Peripheral *target(const Region &region, std::uint32_t address, bool &clocked,
+                       bool &fast_forward_ok);
     void sync_models(Cycle now);
     void after_access(std::size_t diagnostics_before, const AccessContext &ctx);
     void fast_forward(const Access &access, std::uint64_t instructions_at, bool allowed);

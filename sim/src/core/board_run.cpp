@@ -106,7 +106,7 @@ AccessContext BoardCore::context_of(std::uint32_t pc, std::uint64_t *instruction
         return {pc, cycles};
     }
     std::uint32_t cost = 0, count = 0;
-    decoder->span(block->start, pc, cost, count);
+    if (!block->span_to(pc, cost, count, step_hint)) decoder->span(block->start, pc, cost, count);
     if (instructions_at) *instructions_at = block_instructions + count;
     return {pc, block_cycle + cost};
 }
@@ -115,8 +115,13 @@ std::uint32_t BoardCore::current_pc(std::uint32_t address, unsigned size, bool w
     if (!block) return reg(UC_ARM_REG_PC);
     const std::uint16_t kind = write ? Insn::kStore : Insn::kLoad;
     std::uint32_t fallback = 0;
+    // The block's own list of instructions when the search starts on one of them (it always
+    // does: at the block's start or after an instruction found before), the table otherwise.
+    std::size_t k = block->step_at_or_after(search_from, step_hint);
+    const bool stepped = k < block->steps.size() && block->steps[k].address == search_from;
     for (std::uint32_t a = search_from; a < block->end;) {
-        const Insn *in = decoder->at(a);
+        const Insn *in =
+            stepped ? (k < block->steps.size() ? block->steps[k++].insn : nullptr) : decoder->at(a);
         if (!in) break;
         if (in->has(kind) && in->mem != Insn::Mem::None) {
             if (!fallback) fallback = a;
@@ -173,11 +178,13 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
         cycles = block_cycle + block->cost;
         instructions = block_instructions + block->count;
         if (block->ends_in_branch && address != block->end) cycles += timing::kBranchRefill;
+        constexpr std::uint16_t kEffects = Insn::kStore | Insn::kFp | Insn::kSystem;
         if (effects_from == block->start) {
-            if (block->flags & (Insn::kStore | Insn::kFp | Insn::kSystem)) side_effects = true;
-        } else if (decoder->any(effects_from, block->end,
-                                Insn::kStore | Insn::kFp | Insn::kSystem)) {
-            side_effects = true;
+            if (block->flags & kEffects) side_effects = true;
+        } else if ((block->flags & kEffects) != 0) {
+            const int found = block->any(effects_from, block->end, kEffects, step_hint);
+            if (found > 0 || (found < 0 && decoder->any(effects_from, block->end, kEffects)))
+                side_effects = true;
         }
         if (block->flags & Insn::kSpWrite) check_stack();
     }
@@ -186,6 +193,7 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
     block_instructions = instructions;
     search_from = address;
     effects_from = address;
+    step_hint = 0;
 
     bool stop = request != Request::None;
     if (!stop && cycles >= cycle_limit) {
@@ -310,7 +318,8 @@ void BoardCore::settle() {
     const std::uint32_t pc = reg(UC_ARM_REG_PC);
     if (pc >= block->start && pc < block->end) {
         std::uint32_t cost = 0, count = 0;
-        decoder->span(block->start, pc, cost, count);
+        if (!block->span_to(pc, cost, count, step_hint))
+            decoder->span(block->start, pc, cost, count);
         cycles = block_cycle + cost;
         instructions = block_instructions + count;
     } else {

@@ -52,6 +52,26 @@ struct Block {
     bool ends_in_branch = false;
     bool self_loop = false;           // its first instruction branches to itself
     std::vector<std::uint8_t> bytes;  // RAM blocks: the code as decoded, to notice rewrites
+
+    // Its instructions in order, with the cost and count of those before each: walks inside
+    // the block (an access's instruction, its cycle, stores since the last access) read these
+    // instead of going through the decode table.
+    struct Step {
+        std::uint32_t address;
+        std::uint32_t cost_before, count_before;
+        const Insn *insn;
+    };
+    std::vector<Step> steps;
+
+    // The first step at or after `address`, steps.size() if none. `hint` (updated) is where
+    // the previous look-up ended: walks inside a block mostly move forward a step at a time.
+    std::size_t step_at_or_after(std::uint32_t address, std::size_t &hint) const;
+    // Decoder::span(start, to) for start <= to <= end; false (nothing set) for any other `to`.
+    bool span_to(std::uint32_t to, std::uint32_t &cost, std::uint32_t &count,
+                 std::size_t &hint) const;
+    // Decoder::any(from, to, mask) as 1 or 0 where both lie in [start, end] and `from` is one
+    // of its instructions (or its end); -1 elsewhere.
+    int any(std::uint32_t from, std::uint32_t to, std::uint16_t mask, std::size_t &hint) const;
 };
 
 class Decoder {
