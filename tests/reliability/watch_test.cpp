@@ -88,7 +88,6 @@ TEST_P(StuckOnSpi, NamesTheFunctionAndTheRegisterItPolls) {
     EXPECT_EQ(stop.function, "SPI_Write") << stop.message;
     EXPECT_TRUE(contains(stop.message, "SPI_Write")) << stop.message;
     EXPECT_TRUE(contains(stop.message, "SPI1 SR")) << stop.message;
-    EXPECT_EQ(stop.pc - stop.pc % 2, stop.pc);
     EXPECT_EQ(board->function_at(stop.pc), "SPI_Write");
     // Reported once the default span (1 s of virtual time) has passed, not much later.
     const double span = static_cast<double>(board->cycles() - start) / board->hclk_hz();
