@@ -123,6 +123,7 @@ std::uint32_t BoardCore::current_pc(std::uint32_t address, unsigned size, bool w
         const Insn *in =
             stepped ? (k < block->steps.size() ? block->steps[k++].insn : nullptr) : decoder->at(a);
         if (!in) break;
+        if (stepped) step_hint = k - 1;  // the cycle of the instruction found is looked up next
         if (in->has(kind) && in->mem != Insn::Mem::None) {
             if (!fallback) fallback = a;
             std::uint32_t lo = 0, hi = 0;
@@ -188,7 +189,20 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
         }
         if (block->flags & Insn::kSpWrite) check_stack();
     }
-    block = &decoder->block(address, size);
+    const Block *next = nullptr;
+    if (block) {
+        for (const Block *b : block->successors)
+            if (b && b->start == address && b->end - b->start == size) next = b;
+    }
+    if (!next) {
+        next = &decoder->block(address, size);
+        // Flash code only: a RAM block must be compared with the code there every time.
+        if (block && address - kRamBase >= kRamSize) {
+            block->successors[1] = block->successors[0];
+            block->successors[0] = next;
+        }
+    }
+    block = next;
     block_cycle = cycles;
     block_instructions = instructions;
     search_from = address;

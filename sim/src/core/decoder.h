@@ -62,6 +62,9 @@ struct Block {
         const Insn *insn;
     };
     std::vector<Step> steps;
+    // The blocks run after this one last time (flash only: RAM code is checked for rewrites on
+    // every run), so that the block hook need not look them up again.
+    mutable std::array<const Block *, 2> successors{};
 
     // The first step at or after `address`, steps.size() if none. `hint` (updated) is where
     // the previous look-up ended: walks inside a block mostly move forward a step at a time.
