@@ -157,6 +157,28 @@ std::uint16_t SpiBus::exchange(std::uint16_t mosi, const SpiFrameFormat &format,
                "take the bytes in and MISO carries the sensor's answer");
     }
 
+    if (!format.lsb_first && !format.sixteen_bit && !one_bit_late(format)) {
+        // The common case, what the general path below gives for it without the bit shuffling:
+        // the byte arrives as sent, and its MISO byte comes back as is.
+        last_mosi_bit_ = (mosi & 1u) != 0;
+        const auto b = static_cast<std::uint8_t>(mosi);
+        std::uint16_t miso = 0xFF;
+        if (any_selected) {
+            miso = device_byte(b, start, end);
+        } else {
+            Transaction t;
+            t.device = "none";
+            t.mosi.assign(1, b);
+            t.miso.assign(1, 0xFF);
+            t.start = start;
+            t.end = end;
+            if (on_transaction) on_transaction(t);
+            if (recording_) transactions_.push_back(std::move(t));
+        }
+        if (on_frame_bits) on_frame_bits(mosi, miso, format, start, end);
+        return miso;
+    }
+
     // The bits in the order they leave the master, and as the devices latch them.
     bool wire[16];
     for (unsigned i = 0; i < bits; ++i) {
