@@ -21,6 +21,7 @@
 #include "corvale/sim/board.h"
 #include "devices/mpu9250.h"
 #include "devices/scenario.h"
+#include "devices/spi_bus.h"
 #include "devices/ssd1306.h"
 #include "view/screen_text.h"
 #include "view/terminal.h"
@@ -162,7 +163,11 @@ int run_simulation(const CliOptions &options) {
     board_options.hse_hz = static_cast<std::uint64_t>(std::llround(options.hse_mhz * 1e6));
     board_options.sensor_present = !options.no_sensor;
     board_options.panel_present = !options.no_panel;
+    // Nothing here reads the access log or the bus's own record (outputs hook the events), and
+    // both grow with every register access and transaction of a long run.
+    board_options.access_log_capacity = 0;
     Board board(board_options);
+    board.spi_bus().set_recording(false);
     try {
         board.load_elf(options.elf);
     } catch (const ElfError &e) {
