@@ -78,9 +78,14 @@ void BoardCore::load(const std::string &path) {
     while (trap > kFlashBase && image->occupied(trap, 2)) trap -= 0x100;
     decoder->clear();
     // Translations of the previous image's code are stale (a flush of all would cost seconds).
-    uc_ctl_remove_cache(uc, 0, kFlashSize);
-    uc_ctl_remove_cache(uc, kFlashBase, kFlashBase + kFlashSize);
-    uc_ctl_remove_cache(uc, kRamBase, kRamBase + kRamSize);
+    // Unicorn fills TLB entries to find them: with the fast RAM write path active, so that the
+    // RAM pages among them do not keep the slow store path.
+    {
+        const RamWritePath::Active fast_stores(*ram_writes);
+        uc_ctl_remove_cache(uc, 0, kFlashSize);
+        uc_ctl_remove_cache(uc, kFlashBase, kFlashBase + kFlashSize);
+        uc_ctl_remove_cache(uc, kRamBase, kRamBase + kRamSize);
+    }
     reset();
 }
 
@@ -286,6 +291,7 @@ void Board::write_memory(std::uint32_t address, const std::vector<std::uint8_t> 
         }
         return;
     }
+    const RamWritePath::Active fast_stores(*b.ram_writes);
     uc_ctl_remove_cache(b.uc, address, address + n);
 }
 

@@ -388,12 +388,12 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
         const std::uint64_t stop_at = split && !(until && end > pc && end < split) ? split : end;
         // Unicorn compiles its stop check into the code it translates: code translated while
         // another stop address was set would run past this one, so it is translated afresh.
-        if (stop_at != 0xFFFF'FFFFu)
-            uc_ctl_remove_cache(uc, static_cast<std::uint32_t>(stop_at),
-                                static_cast<std::uint32_t>(stop_at) + 2);
         uc_err err = UC_ERR_OK;
         {
             const RamWritePath::Active fast_stores(*ram_writes);
+            if (stop_at != 0xFFFF'FFFFu)
+                uc_ctl_remove_cache(uc, static_cast<std::uint32_t>(stop_at),
+                                    static_cast<std::uint32_t>(stop_at) + 2);
             err = uc_emu_start(uc, pc | 1u, stop_at, 0, 0);
         }
         if (err != UC_ERR_OK && request == Request::None) {
