@@ -5,7 +5,9 @@
 // poll loop) go through the table.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -112,6 +114,46 @@ class Decoder {
     std::unordered_map<std::uint64_t, Block> blocks_;
     std::array<Block *, 4096> recent_{};
 };
+
+inline std::size_t Block::step_at_or_after(std::uint32_t address, std::size_t &hint) const {
+    const std::size_t n = steps.size();
+    std::size_t k = hint < n && steps[hint].address <= address ? hint : 0;
+    if (n - k > 16 && steps[k + 16].address < address) {
+        const auto it =
+            std::lower_bound(steps.begin() + static_cast<std::ptrdiff_t>(k), steps.end(), address,
+                             [](const Step &s, std::uint32_t a) { return s.address < a; });
+        k = static_cast<std::size_t>(it - steps.begin());
+    } else {
+        while (k < n && steps[k].address < address) ++k;
+    }
+    hint = k;
+    return k;
+}
+
+inline bool Block::span_to(std::uint32_t to, std::uint32_t &c, std::uint32_t &n,
+                           std::size_t &hint) const {
+    if (to < start || to > end) return false;
+    // The instructions that start before `to`, as Decoder::span walks them from the start.
+    const std::size_t k = step_at_or_after(to, hint);
+    if (k < steps.size()) {
+        c = steps[k].cost_before;
+        n = steps[k].count_before;
+    } else {
+        c = cost;
+        n = count;
+    }
+    return true;
+}
+
+inline int Block::any(std::uint32_t from, std::uint32_t to, std::uint16_t mask,
+                      std::size_t &hint) const {
+    if (from < start || from > end || to > end) return -1;
+    std::size_t k = step_at_or_after(from, hint);
+    if (k < steps.size() ? steps[k].address != from : from != end) return -1;
+    for (; k < steps.size() && steps[k].address < to; ++k)
+        if (steps[k].insn->has(mask)) return 1;
+    return 0;
+}
 
 // Unicorn's id for a Capstone ARM register, 0 if it has none here.
 int unicorn_register(int capstone_reg);
