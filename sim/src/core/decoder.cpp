@@ -184,6 +184,8 @@ Decoder::~Decoder() {
 }
 
 void Decoder::clear() {
+    if (fresh_) return;  // the tables are as constructed (megabytes not written again)
+    fresh_ = true;
     std::fill(flash_table_.begin(), flash_table_.end(), Insn{});
     std::fill(ram_table_.begin(), ram_table_.end(), Insn{});
     blocks_.clear();
@@ -211,6 +213,7 @@ const std::uint8_t *Decoder::code(std::uint32_t address, std::uint32_t size) con
 }
 
 void Decoder::decode_range(std::uint32_t start, std::uint32_t size) {
+    fresh_ = false;
     const std::uint8_t *bytes = code(start, size);
     if (!bytes) return;
     csh h = handle_;

@@ -113,6 +113,7 @@ class Decoder {
     std::vector<Insn> flash_table_, ram_table_;  // one slot per halfword
     std::unordered_map<std::uint64_t, Block> blocks_;
     std::array<Block *, 4096> recent_{};
+    bool fresh_ = true;  // nothing decoded since construction or the last clear()
 };
 
 inline std::size_t Block::step_at_or_after(std::uint32_t address, std::size_t &hint) const {
