@@ -1,6 +1,7 @@
 // A block's own list of instructions answers what walking the decode table answers: the cost
-// and count before any point of the block, and whether a stretch of it holds an instruction of a
-// kind. Checked on blocks of several sizes starting at every halfword of the firmware's code.
+// and count before any point of the block, whether a stretch of it holds an instruction of a
+// kind, and which instruction is the only load (store) left. Checked on blocks of several sizes
+// starting at every halfword of the firmware's code.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -47,6 +48,25 @@ TEST(BlockSteps, AgreeWithTheDecodeTableAcrossTheFirmware) {
                         ASSERT_EQ(found == 1, decoder.any(from.address, to, mask));
                         ++checked;
                     }
+                }
+            }
+            // The sole load (store) ahead of each step, counted afresh.
+            for (std::size_t k = 0; k < b.steps.size(); ++k) {
+                for (const std::uint16_t kind : {Insn::kLoad, Insn::kStore}) {
+                    std::int32_t first = -1, ahead = 0;
+                    for (std::size_t j = b.steps.size(); j-- > k;) {
+                        if (b.steps[j].insn->has(kind)) {
+                            ++ahead;
+                            first = static_cast<std::int32_t>(j);
+                        }
+                    }
+                    const bool single =
+                        ahead == 1 &&
+                        b.steps[static_cast<std::size_t>(first)].insn->mem == Insn::Mem::Single &&
+                        b.steps[static_cast<std::size_t>(first)].insn->width != 8;
+                    ASSERT_EQ(kind == Insn::kLoad ? b.steps[k].sole_load : b.steps[k].sole_store,
+                              single ? first : -1)
+                        << std::hex << "step at 0x" << b.steps[k].address;
                 }
             }
             // Outside the block, or from the middle of an instruction: no answer, the table's.

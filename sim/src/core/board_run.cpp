@@ -119,6 +119,17 @@ std::uint32_t BoardCore::current_pc(std::uint32_t address, unsigned size, bool w
     // does: at the block's start or after an instruction found before), the table otherwise.
     std::size_t k = block->step_at_or_after(search_from, step_hint);
     const bool stepped = k < block->steps.size() && block->steps[k].address == search_from;
+    if (stepped) {
+        // A sole load (store) ahead made this access, and the walk below would find its address
+        // in range: the same answer without reading the registers.
+        const std::int32_t sole = write ? block->steps[k].sole_store : block->steps[k].sole_load;
+        if (sole >= 0) {
+            const Block::Step &s = block->steps[static_cast<std::size_t>(sole)];
+            step_hint = static_cast<std::size_t>(sole);
+            search_from = s.address + s.insn->size;
+            return s.address;
+        }
+    }
     for (std::uint32_t a = search_from; a < block->end;) {
         const Insn *in =
             stepped ? (k < block->steps.size() ? block->steps[k++].insn : nullptr) : decoder->at(a);

@@ -278,6 +278,22 @@ const Block &Decoder::block(std::uint32_t start, std::uint32_t size) {
         if (a + in->size >= b.end) b.ends_in_branch = in->has(Insn::kBranch);
         a += in->size;
     }
+    // From the end backwards: how many loads (stores) lie ahead of each step, and the first.
+    for (const std::uint16_t kind : {Insn::kLoad, Insn::kStore}) {
+        unsigned ahead = 0;
+        std::int32_t first = -1;
+        for (std::size_t k = b.steps.size(); k-- > 0;) {
+            const Insn &in = *b.steps[k].insn;
+            if (in.has(kind)) {
+                ++ahead;
+                first = static_cast<std::int32_t>(k);
+            }
+            const Insn &sole = *b.steps[static_cast<std::size_t>(std::max(first, 0))].insn;
+            const bool single = ahead == 1 && sole.mem == Insn::Mem::Single && sole.width != 8;
+            (kind == Insn::kLoad ? b.steps[k].sole_load : b.steps[k].sole_store) =
+                single ? first : -1;
+        }
+    }
     if (in_ram) {
         const std::uint8_t *bytes = code(start, size);
         if (bytes) b.bytes.assign(bytes, bytes + size);

@@ -62,6 +62,10 @@ struct Block {
         std::uint32_t address;
         std::uint32_t cost_before, count_before;
         const Insn *insn;
+        // When, from this step to the block's end, exactly one instruction loads (stores) and it
+        // makes a single access: its step. Every load (store) the block makes from here on is
+        // then that instruction's, at the address its operands give. -1 otherwise.
+        std::int32_t sole_load = -1, sole_store = -1;
     };
     std::vector<Step> steps;
     // The blocks run after this one last time (flash only: RAM code is checked for rewrites on
