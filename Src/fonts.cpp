@@ -1234,7 +1234,7 @@ consteval std::array<std::uint32_t, kGlyphCount * 3> turned_on_side() {
 
 constexpr std::array<std::uint32_t, kGlyphCount * 3> kColumns = turned_on_side();
 
-// The spec's own example: "A" at (0, 0) paints bytes 0 to 6 as 00 E0 3E 21 3E E0 00.
+// Worked example: "A" at (0, 0) paints bytes 0 to 6 as 00 E0 3E 21 3E E0 00.
 static_assert(kColumns[3 * ('A' - kFirstCode)] == 0x213EE000u &&
                   kColumns[3 * ('A' - kFirstCode) + 1] == 0x0000E03Eu &&
                   kColumns[3 * ('A' - kFirstCode) + 2] == 0,
