@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(Crystal, HseStartTest,
                          [](const auto &info) { return std::string(info.param.name); });
 
 // After a successful switch: the PLL and flash values, the bus dividers (APB1 halved, whatever
-// the caller had set kept), the regulator scale, and the order that keeps the chip within its ratings.
+// the caller had set kept), the regulator scale, and the order that keeps the chip within its
+// ratings.
 struct PresetCase {
     const char *name;
     std::uint32_t cfgr_preset;
