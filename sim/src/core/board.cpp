@@ -113,6 +113,8 @@ void BoardCore::reset() {
     cycles = 0;
     instructions = 0;
     block = nullptr;
+    handed_over_from = nullptr;
+    no_interpret_at = 0xFFFF'FFFF;
     request = Request::None;
     current_exception = kThread;
     exception_cause.clear();
@@ -274,6 +276,7 @@ void Board::write_memory(std::uint32_t address, const std::vector<std::uint8_t> 
     if (address - kFlashBase < kFlashSize && n <= kFlashSize - (address - kFlashBase)) {
         std::memcpy(b.flash.data() + (address - kFlashBase), bytes.data(), n);
         b.decoder->clear();  // code may have changed
+        b.handed_over_from = nullptr;
     } else if (address - kRamBase < kRamSize && n <= kRamSize - (address - kRamBase)) {
         std::memcpy(b.ram.data() + (address - kRamBase), bytes.data(), n);
     } else {

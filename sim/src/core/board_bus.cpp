@@ -41,7 +41,7 @@ bool inside(const Peripheral &p, std::uint32_t address) {
 
 void BoardCore::map_peripherals() {
     auto map = [&](std::uint32_t base, std::uint32_t size, Peripheral *p = nullptr) {
-        auto region = std::make_unique<Region>(Region{this, base, p});
+        auto region = std::make_unique<Region>(Region{this, base, size, p});
         // The same gates as target() applies.
         if (p == gpio.get()) region->gate_register = Rcc::AHB1ENR, region->gate_bit = 0;
         if (p == spi.get()) region->gate_register = Rcc::APB2ENR, region->gate_bit = 12;
@@ -103,6 +103,11 @@ void BoardCore::sync_models(Cycle now) {
 }
 
 std::array<std::uint32_t, 16> BoardCore::read_core_registers() const {
+    if (live) {
+        std::array<std::uint32_t, 16> values = live->r;
+        values[15] = live->xpsr();
+        return values;
+    }
     static const std::array<int, 16> ids = {
         UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3,
         UC_ARM_REG_R4,  UC_ARM_REG_R5, UC_ARM_REG_R6,  UC_ARM_REG_R7,
@@ -126,7 +131,22 @@ void BoardCore::activity() {
 }
 
 std::uint32_t BoardCore::mmio_read(const Region &region, std::uint32_t address, unsigned size) {
-    const std::uint32_t pc = current_pc(address, size, false);
+    return mmio_read_at(region, current_pc(address, size, false), address, size);
+}
+
+void BoardCore::mmio_write(const Region &region, std::uint32_t address, unsigned size,
+                           std::uint32_t value) {
+    mmio_write_at(region, current_pc(address, size, true), address, size, value);
+}
+
+const BoardCore::Region *BoardCore::region_at(std::uint32_t address, unsigned size) const {
+    for (const auto &r : regions)
+        if (address - r->base < r->size && size <= r->size - (address - r->base)) return r.get();
+    return nullptr;
+}
+
+std::uint32_t BoardCore::mmio_read_at(const Region &region, std::uint32_t pc, std::uint32_t address,
+                                      unsigned size) {
     std::uint64_t instructions_at = 0;
     const AccessContext ctx = context_of(pc, &instructions_at);
     sync_models(ctx.cycle);
@@ -148,9 +168,8 @@ std::uint32_t BoardCore::mmio_read(const Region &region, std::uint32_t address, 
     return value;
 }
 
-void BoardCore::mmio_write(const Region &region, std::uint32_t address, unsigned size,
-                           std::uint32_t value) {
-    const std::uint32_t pc = current_pc(address, size, true);
+void BoardCore::mmio_write_at(const Region &region, std::uint32_t pc, std::uint32_t address,
+                              unsigned size, std::uint32_t value) {
     std::uint64_t instructions_at = 0;
     const AccessContext ctx = context_of(pc, &instructions_at);
     sync_models(ctx.cycle);

@@ -52,6 +52,14 @@ std::uint32_t BoardCore::reg(int id) const {
     // In a block hook Unicorn's PC still holds wherever it last synchronised it; a run condition
     // asks about the block that is about to run.
     if (id == UC_ARM_REG_PC && condition_pc) return *condition_pc;
+    if (live) {
+        if (id >= UC_ARM_REG_R0 && id <= UC_ARM_REG_R12)
+            return live->r[static_cast<std::size_t>(id - UC_ARM_REG_R0)];
+        if (id == UC_ARM_REG_SP) return live->r[13];
+        if (id == UC_ARM_REG_LR) return live->r[14];
+        if (id == UC_ARM_REG_XPSR) return live->xpsr();
+        if (id == UC_ARM_REG_PC) return live->r[15];
+    }
     std::uint32_t v = 0;
     uc_reg_read(uc, id, &v);
     return v;
@@ -213,6 +221,17 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
             block->successors[0] = next;
         }
     }
+    if (!block && handed_over_from) {
+        // The board ran the block before this one itself: it learns where that one leads.
+        auto &s = handed_over_from->successors;
+        if (handed_over_to == address && address - kRamBase >= kRamSize && s[0] != next &&
+            s[1] != next) {
+            s[1] = s[0];
+            s[0] = next;
+        }
+        handed_over_from = nullptr;
+    }
+    if (address == no_interpret_at && !block) no_interpret_at = 0xFFFF'FFFF;
     block = next;
     block_cycle = cycles;
     block_instructions = instructions;
@@ -271,6 +290,11 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
     }
     if (met) {
         request_stop(StopReason::Kind::Reached, address, "condition met");
+        stop = true;
+    }
+    if (!stop && interpret_ok && may_interpret(*block)) {
+        request = Request::Interpret;
+        interpret_from = block;
         stop = true;
     }
     if (stop) {
@@ -380,6 +404,8 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
     if (!image) throw std::logic_error("Board: no image loaded");
     cycle_limit = budget >= kNever - cycles ? kNever : cycles + budget;
     condition = cond;
+    // The board runs hot code itself only where no stop address is to be met inside it.
+    interpret_ok = !until;
     // An address the code never reaches when no stop address is asked for.
     const std::uint64_t end = until ? (*until & ~1u) : 0xFFFF'FFFFu;
     std::uint32_t split = 0;  // when set, run only up to here (an FP instruction to fault on)
@@ -471,6 +497,11 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                 continue;
             case Request::ExceptionReturn:
                 exception_return();
+                if (request == Request::Stop) break;
+                continue;
+            case Request::Interpret:
+                request = Request::None;
+                interpret(*interpret_from);
                 if (request == Request::Stop) break;
                 continue;
         }

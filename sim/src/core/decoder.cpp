@@ -6,6 +6,8 @@
 #include <unicorn/unicorn.h>
 
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "core/timing.h"
@@ -186,6 +188,7 @@ Decoder::~Decoder() {
 void Decoder::clear() {
     if (fresh_) return;  // the tables are as constructed (megabytes not written again)
     fresh_ = true;
+    ram_code_ = false;
     std::fill(flash_table_.begin(), flash_table_.end(), Insn{});
     std::fill(ram_table_.begin(), ram_table_.end(), Insn{});
     blocks_.clear();
@@ -214,6 +217,7 @@ const std::uint8_t *Decoder::code(std::uint32_t address, std::uint32_t size) con
 
 void Decoder::decode_range(std::uint32_t start, std::uint32_t size) {
     fresh_ = false;
+    if (start - kRamBase < ram_size_) ram_code_ = true;
     const std::uint8_t *bytes = code(start, size);
     if (!bytes) return;
     csh h = handle_;
@@ -293,6 +297,32 @@ const Block &Decoder::block(std::uint32_t start, std::uint32_t size) {
             (kind == Insn::kLoad ? b.steps[k].sole_load : b.steps[k].sole_store) =
                 single ? first : -1;
         }
+    }
+    if (start - kFlashBase < flash_size_ && !b.self_loop &&
+        !(b.flags & (Insn::kFp | Insn::kSystem | Insn::kInvalid))) {
+        b.runnable = !b.steps.empty();
+        for (std::size_t k = 0; k < b.steps.size() && b.runnable; ++k) {
+            const Block::Step &s = b.steps[k];
+            const std::uint32_t left = b.end - s.address;
+            Op op;
+            const unsigned n = decode_op(code(s.address, std::min(left, 4u)), left, s.address, op);
+            const bool branch =
+                op.kind == Op::Kind::Branch || op.kind == Op::Kind::CompareBranch ||
+                op.kind == Op::Kind::BranchLink || op.kind == Op::Kind::BranchExchange ||
+                op.kind == Op::Kind::TableBranch || (op.kind == Op::Kind::Load && op.rd == 15) ||
+                (op.kind == Op::Kind::LoadMultiple && (op.list & 0x8000));
+            const bool last = k + 1 == b.steps.size();
+            // An IT block must lie within the block, so that no block starts inside one.
+            if (op.kind == Op::Kind::It) {
+                const unsigned covered = 4u - static_cast<unsigned>(__builtin_ctz(op.imm & 0xF));
+                if (k + covered >= b.steps.size()) b.runnable = false;
+            }
+            if (op.kind == Op::Kind::Invalid || n != s.insn->size || (branch && !last)) {
+                b.runnable = false;
+            }
+            b.ops.push_back(op);
+        }
+        if (!b.runnable) b.ops.clear();
     }
     if (in_ram) {
         const std::uint8_t *bytes = code(start, size);

@@ -1,0 +1,574 @@
+// Hot flash code run by the board itself.
+//
+// Every block Unicorn enters costs a block hook, and every register access its slow memory
+// path; in a transfer loop (poll SPI1 SR, write DR, next byte) that is most of the board's time.
+// So when Unicorn is about to enter a block it has entered often, whose instructions are all of
+// the plain kind the board can run (core/thumb_ops.h), Unicorn stops and the board runs the code
+// itself, block by block along the successors Unicorn has already shown it, with the same
+// accounting: each block charged its cost and the branch refill, each register access made at
+// its instruction's PC and cycle through the same models, fast-forward and log, and the same
+// checks at each block's start (a stop request, the cycle budget, a run condition). It hands
+// back to Unicorn at a block it has not seen follow, at an instruction it cannot run
+// (a bus error, a write to flash, a return to an exception or an ARM address), or when a stop is
+// due, with the registers written back: the trace, cycle and instruction counts are those
+// Unicorn would have given.
+#include <fmt/format.h>
+
+#include <bit>
+#include <climits>
+#include <cstring>
+
+#include "core/board_impl.h"
+#include "core/timing.h"
+
+namespace corvale::sim {
+namespace {
+
+// A block Unicorn has entered this often is hot; but stopping Unicorn and starting it again
+// costs about as much as a few hundred blocks, so a block from which the board ran fewer than
+// kWorthwhile blocks before handing back, twice, is left to Unicorn from then on.
+constexpr std::uint32_t kHotAfter = 32;
+constexpr std::uint64_t kWorthwhile = 256;
+constexpr std::uint8_t kShortRunsAllowed = 255;
+
+constexpr std::array<int, 16> kRegIds = {
+    UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3,  UC_ARM_REG_R4,  UC_ARM_REG_R5,
+    UC_ARM_REG_R6,  UC_ARM_REG_R7, UC_ARM_REG_R8, UC_ARM_REG_R9,  UC_ARM_REG_R10, UC_ARM_REG_R11,
+    UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR, UC_ARM_REG_XPSR};
+
+std::uint32_t shift_c(std::uint32_t value, Op::Shift type, unsigned amount, bool &carry) {
+    if (type == Op::Shift::Rrx) {
+        const std::uint32_t r = (std::uint32_t{carry} << 31) | (value >> 1);
+        carry = value & 1;
+        return r;
+    }
+    if (amount == 0) return value;
+    switch (type) {
+        case Op::Shift::Lsl:
+            if (amount < 32) {
+                carry = (value >> (32 - amount)) & 1;
+                return value << amount;
+            }
+            carry = amount == 32 && (value & 1);
+            return 0;
+        case Op::Shift::Lsr:
+            if (amount < 32) {
+                carry = (value >> (amount - 1)) & 1;
+                return value >> amount;
+            }
+            carry = amount == 32 && (value >> 31);
+            return 0;
+        case Op::Shift::Asr:
+            if (amount < 32) {
+                carry = (value >> (amount - 1)) & 1;
+                return static_cast<std::uint32_t>(static_cast<std::int32_t>(value) >>
+                                                  static_cast<int>(amount));
+            }
+            carry = value >> 31;
+            return carry ? 0xFFFF'FFFFu : 0;
+        default: {
+            const std::uint32_t r = std::rotr(value, static_cast<int>(amount % 32));
+            carry = r >> 31;
+            return r;
+        }
+    }
+}
+
+std::uint32_t add_with_carry(std::uint32_t x, std::uint32_t y, bool carry_in, bool &c, bool &v) {
+    const std::uint64_t u = std::uint64_t{x} + y + carry_in;
+    const std::uint32_t r = static_cast<std::uint32_t>(u);
+    c = (u >> 32) != 0;
+    v = (((x ^ r) & (y ^ r)) >> 31) != 0;
+    return r;
+}
+
+std::uint32_t sign_extend_bits(std::uint32_t value, std::uint32_t bits) {
+    if (bits >= 32) return value;
+    const std::uint32_t m = 1u << (bits - 1);
+    return (value ^ m) - m;
+}
+
+bool passes(std::uint8_t cond, const BoardCore::Cpu &s) {
+    bool r = false;
+    switch (cond >> 1) {
+        case 0:
+            r = s.z;
+            break;
+        case 1:
+            r = s.c;
+            break;
+        case 2:
+            r = s.n;
+            break;
+        case 3:
+            r = s.v;
+            break;
+        case 4:
+            r = s.c && !s.z;
+            break;
+        case 5:
+            r = s.n == s.v;
+            break;
+        case 6:
+            r = !s.z && s.n == s.v;
+            break;
+        default:
+            return true;
+    }
+    return (cond & 1) ? !r : r;
+}
+
+// Where a branch may go for the board to follow it: Thumb code below the system area.
+bool plain_target(std::uint32_t value) {
+    return (value & 1) != 0 && value < 0xE000'0000u;
+}
+
+}  // namespace
+
+bool BoardCore::may_interpret(const Block &next) const {
+    if (!next.runnable || !options.fast_forward || !options.run_hot_code) return false;
+    if (++next.visits < kHotAfter || next.short_runs >= kShortRunsAllowed || systick_irq_armed ||
+        (debug && debug->active))
+        return false;
+    return next.start != no_interpret_at;
+}
+
+void BoardCore::interpret(const Block &first) {
+    Cpu cpu;
+    {
+        std::array<std::uint32_t, 16> values{};
+        std::array<void *, 16> pointers{};
+        for (std::size_t i = 0; i < values.size(); ++i) pointers[i] = &values[i];
+        uc_reg_read_batch(uc, const_cast<int *>(kRegIds.data()), pointers.data(), 16);
+        cpu.r = values;
+        const std::uint32_t xpsr = values[15];
+        cpu.n = xpsr >> 31, cpu.z = (xpsr >> 30) & 1, cpu.c = (xpsr >> 29) & 1,
+        cpu.v = (xpsr >> 28) & 1;
+        cpu.xpsr_rest = xpsr & 0x0FFF'FFFFu;
+        cpu.r[15] = first.start;
+        // Inside an IT block the flag-setting forms do not set flags: Unicorn's case.
+        if ((xpsr & 0x0600'FC00u) != 0) {
+            no_interpret_at = first.start;
+            return;
+        }
+    }
+    live = &cpu;
+    std::uint32_t ram_lo = 0xFFFF'FFFFu, ram_hi = 0;  // RAM written, for code there
+
+    auto read = [&](std::uint32_t address, unsigned width, std::uint32_t pc, std::uint32_t &value) {
+        value = 0;
+        std::uint32_t off = address - kFlashBase;
+        if (off < kFlashSize && width <= kFlashSize - off) {
+            std::memcpy(&value, flash.data() + off, width);
+        } else if (address < kFlashSize && width <= kFlashSize - address) {
+            std::memcpy(&value, flash.data() + address, width);
+        } else if ((off = address - kRamBase) < kRamSize && width <= kRamSize - off) {
+            std::memcpy(&value, ram.data() + off, width);
+        } else {
+            const Region *r = address % width == 0 ? region_at(address, width) : nullptr;
+            if (!r) return false;
+            value = mmio_read_at(*r, pc, address, width);
+        }
+        return true;
+    };
+    auto write = [&](std::uint32_t address, unsigned width, std::uint32_t pc, std::uint32_t value) {
+        const std::uint32_t off = address - kRamBase;
+        if (off < kRamSize && width <= kRamSize - off) {
+            std::memcpy(ram.data() + off, &value, width);
+            ram_lo = std::min(ram_lo, address);
+            ram_hi = std::max(ram_hi, address + width);
+            return true;
+        }
+        const Region *r = address % width == 0 ? region_at(address, width) : nullptr;
+        if (!r) return false;  // flash (write-protected) or unmapped: Unicorn faults
+        mmio_write_at(*r, pc, address, width, value);
+        return true;
+    };
+    auto operand2 = [&](const Op &op, bool &carry) {
+        if (op.rm == Op::kNone) {
+            if (op.imm_carry_valid) carry = op.imm_carry;
+            return op.imm;
+        }
+        const unsigned amount = op.rs != Op::kNone ? (cpu.r[op.rs] & 0xFF) : op.amount;
+        return shift_c(cpu.r[op.rm], op.shift, amount, carry);
+    };
+
+    const Block *b = &first;
+    const std::uint64_t blocks_before = interpreted_blocks;
+    for (;;) {
+        block = b;
+        block_cycle = cycles;
+        block_instructions = instructions;
+        search_from = effects_from = b->start;
+        step_hint = 0;
+        cpu.r[15] = b->start;
+        ++interpreted_blocks;
+
+        std::uint32_t next = b->end;
+        std::size_t k = 0;
+        std::uint8_t it = 0;  // ITSTATE: IT blocks lie within a block
+        bool bail = false;
+        auto &r = cpu.r;
+        for (; k < b->ops.size() && !bail; ++k) {
+            const Op &op = b->ops[k];
+            const std::uint32_t at = b->steps[k].address;
+            const bool in_it = it != 0;
+            if (in_it) {
+                const bool run = passes(static_cast<std::uint8_t>(it >> 4), cpu);
+                it =
+                    (it & 7) == 0 ? 0 : static_cast<std::uint8_t>((it & 0xE0) | ((it << 1) & 0x1F));
+                if (!run) continue;
+            }
+            switch (op.kind) {
+                case Op::Kind::It:
+                    it = static_cast<std::uint8_t>(op.imm);
+                    break;
+                case Op::Kind::Nop:
+                    break;
+                case Op::Kind::Alu: {
+                    bool carry = cpu.c, c = cpu.c, v = cpu.v;
+                    const std::uint32_t a = op.rn == Op::kNone ? 0 : r[op.rn];
+                    const std::uint32_t m = operand2(op, carry);
+                    std::uint32_t res = 0;
+                    bool arith = false, write_rd = true;
+                    switch (op.fn) {
+                        case Op::Fn::And:
+                            res = a & m;
+                            break;
+                        case Op::Fn::Eor:
+                            res = a ^ m;
+                            break;
+                        case Op::Fn::Orr:
+                            res = a | m;
+                            break;
+                        case Op::Fn::Orn:
+                            res = a | ~m;
+                            break;
+                        case Op::Fn::Bic:
+                            res = a & ~m;
+                            break;
+                        case Op::Fn::Mov:
+                            res = m;
+                            break;
+                        case Op::Fn::Mvn:
+                            res = ~m;
+                            break;
+                        case Op::Fn::Tst:
+                            res = a & m, write_rd = false;
+                            break;
+                        case Op::Fn::Teq:
+                            res = a ^ m, write_rd = false;
+                            break;
+                        case Op::Fn::Add:
+                            res = add_with_carry(a, m, false, c, v), arith = true;
+                            break;
+                        case Op::Fn::Adc:
+                            res = add_with_carry(a, m, cpu.c, c, v), arith = true;
+                            break;
+                        case Op::Fn::Sub:
+                            res = add_with_carry(a, ~m, true, c, v), arith = true;
+                            break;
+                        case Op::Fn::Sbc:
+                            res = add_with_carry(a, ~m, cpu.c, c, v), arith = true;
+                            break;
+                        case Op::Fn::Rsb:
+                            res = add_with_carry(~a, m, true, c, v), arith = true;
+                            break;
+                        case Op::Fn::Cmp:
+                            res = add_with_carry(a, ~m, true, c, v), arith = true, write_rd = false;
+                            break;
+                        case Op::Fn::Cmn:
+                            res = add_with_carry(a, m, false, c, v), arith = true, write_rd = false;
+                            break;
+                        case Op::Fn::Mul:  // MULS: N and Z only
+                            res = a * m, carry = cpu.c;
+                            break;
+                        case Op::Fn::Sxtb:
+                            res = static_cast<std::uint32_t>(static_cast<std::int8_t>(m));
+                            break;
+                        case Op::Fn::Sxth:
+                            res = static_cast<std::uint32_t>(static_cast<std::int16_t>(m));
+                            break;
+                        case Op::Fn::Uxtb:
+                            res = m & 0xFF;
+                            break;
+                        case Op::Fn::Uxth:
+                            res = m & 0xFFFF;
+                            break;
+                        case Op::Fn::Movt:
+                            res = (a & 0xFFFF) | (m << 16);
+                            break;
+                    }
+                    if (write_rd) r[op.rd] = res;
+                    if (op.set_flags && !(in_it && op.narrow && write_rd)) {
+                        cpu.n = res >> 31;
+                        cpu.z = res == 0;
+                        if (arith) {
+                            cpu.c = c;
+                            cpu.v = v;
+                        } else {
+                            cpu.c = carry;
+                        }
+                    }
+                    break;
+                }
+                case Op::Kind::Load:
+                case Op::Kind::Store: {
+                    const std::uint32_t base = op.literal ? op.imm : r[op.rn];
+                    const std::uint32_t offset = op.literal           ? 0
+                                                 : op.rm != Op::kNone ? r[op.rm] << op.amount
+                                                                      : op.imm;
+                    const std::uint32_t offset_address = op.add ? base + offset : base - offset;
+                    const std::uint32_t address = op.pre ? offset_address : base;
+                    if (op.width == 8) {  // LDRD/STRD: RAM and flash only (of a register model
+                                          // Unicorn makes two word accesses)
+                        std::uint8_t *mem = address % 4 == 0 && address - kRamBase < kRamSize - 4
+                                                ? ram.data() + (address - kRamBase)
+                                                : nullptr;
+                        const std::uint32_t off = address - kFlashBase;
+                        if (op.kind == Op::Kind::Load && !mem && address % 4 == 0 &&
+                            off < kFlashSize - 4)
+                            mem = flash.data() + off;
+                        if (!mem) {
+                            bail = true;
+                            break;
+                        }
+                        if (op.kind == Op::Kind::Load) {
+                            std::memcpy(&r[op.rd], mem, 4);
+                            std::memcpy(&r[op.rt2], mem + 4, 4);
+                        } else {
+                            std::memcpy(mem, &r[op.rd], 4);
+                            std::memcpy(mem + 4, &r[op.rt2], 4);
+                            ram_lo = std::min(ram_lo, address);
+                            ram_hi = std::max(ram_hi, address + 8);
+                        }
+                        if (op.writeback) r[op.rn] = offset_address;
+                        break;
+                    }
+                    if (op.kind == Op::Kind::Load) {
+                        std::uint32_t value = 0;
+                        if (!read(address, op.width, at, value)) {
+                            bail = true;
+                            break;
+                        }
+                        if (op.sign)
+                            value =
+                                op.width == 1
+                                    ? static_cast<std::uint32_t>(static_cast<std::int8_t>(value))
+                                    : static_cast<std::uint32_t>(static_cast<std::int16_t>(value));
+                        if (op.rd == 15) {  // a return
+                            if (!plain_target(value)) {
+                                bail = true;
+                                break;
+                            }
+                            next = value & ~1u;
+                            if (op.writeback) r[op.rn] = offset_address;
+                            break;
+                        }
+                        if (op.writeback) r[op.rn] = offset_address;
+                        r[op.rd] = value;
+                    } else {
+                        if (!write(address, op.width, at, r[op.rd])) {
+                            bail = true;
+                            break;
+                        }
+                        if (op.writeback) r[op.rn] = offset_address;
+                    }
+                    break;
+                }
+                case Op::Kind::LoadMultiple:
+                case Op::Kind::StoreMultiple: {
+                    const unsigned n = static_cast<unsigned>(std::popcount(op.list));
+                    const std::uint32_t base = r[op.rn];
+                    const std::uint32_t lo = op.ascending ? base : base - 4 * n;
+                    // Word-aligned and in RAM: anything else is Unicorn's to fault on or to
+                    // send to a register model.
+                    if (lo % 4 != 0 || lo - kRamBase >= kRamSize ||
+                        4 * n > kRamSize - (lo - kRamBase)) {
+                        bail = true;
+                        break;
+                    }
+                    std::uint8_t *mem = ram.data() + (lo - kRamBase);
+                    if (op.kind == Op::Kind::LoadMultiple) {
+                        std::uint32_t values[16];
+                        unsigned j = 0;
+                        for (unsigned i = 0; i < 16; ++i)
+                            if (op.list & (1u << i)) std::memcpy(&values[i], mem + 4 * j++, 4);
+                        if ((op.list & 0x8000) && !plain_target(values[15])) {
+                            bail = true;
+                            break;
+                        }
+                        for (unsigned i = 0; i < 15; ++i)
+                            if (op.list & (1u << i)) r[i] = values[i];
+                        if (op.writeback) r[op.rn] = op.ascending ? base + 4 * n : lo;
+                        if (op.list & 0x8000) next = values[15] & ~1u;
+                    } else {
+                        unsigned j = 0;
+                        for (unsigned i = 0; i < 16; ++i)
+                            if (op.list & (1u << i)) std::memcpy(mem + 4 * j++, &r[i], 4);
+                        ram_lo = std::min(ram_lo, lo);
+                        ram_hi = std::max(ram_hi, lo + 4 * n);
+                        if (op.writeback) r[op.rn] = op.ascending ? base + 4 * n : lo;
+                    }
+                    break;
+                }
+                case Op::Kind::Branch:
+                    if (op.cond == 14 || passes(op.cond, cpu)) next = op.imm;
+                    break;
+                case Op::Kind::CompareBranch:
+                    if ((r[op.rn] != 0) == op.nonzero) next = op.imm;
+                    break;
+                case Op::Kind::BranchLink:
+                    if (op.rm != Op::kNone) {  // BLX Rm
+                        if (!plain_target(r[op.rm])) {
+                            bail = true;
+                            break;
+                        }
+                        next = r[op.rm] & ~1u;
+                        r[14] = (at + 2) | 1u;
+                        break;
+                    }
+                    r[14] = (at + 4) | 1u;
+                    next = op.imm;
+                    break;
+                case Op::Kind::TableBranch: {
+                    const std::uint32_t base = op.rn == 15 ? op.imm : r[op.rn];
+                    std::uint32_t entry = 0;
+                    if (!read(base + r[op.rm] * op.width, op.width, at, entry)) {
+                        bail = true;
+                        break;
+                    }
+                    next = op.imm + 2 * entry;
+                    break;
+                }
+                case Op::Kind::BitField: {
+                    const std::uint32_t field = r[op.rn] >> op.amount;
+                    const std::uint32_t mask = op.imm == 32 ? 0xFFFF'FFFFu : (1u << op.imm) - 1;
+                    r[op.rd] = op.sign ? sign_extend_bits(field & mask, op.imm) : field & mask;
+                    break;
+                }
+                case Op::Kind::Divide: {
+                    const std::uint32_t d = r[op.rm];
+                    if (d == 0) {  // the result or a trap, as CCR says: Unicorn's to do
+                        bail = true;
+                        break;
+                    }
+                    if (op.sign) {
+                        const std::int32_t n = static_cast<std::int32_t>(r[op.rn]);
+                        const std::int32_t m = static_cast<std::int32_t>(d);
+                        r[op.rd] = (n == INT32_MIN && m == -1) ? static_cast<std::uint32_t>(n)
+                                                               : static_cast<std::uint32_t>(n / m);
+                    } else {
+                        r[op.rd] = r[op.rn] / d;
+                    }
+                    break;
+                }
+                case Op::Kind::MultiplyLong: {
+                    std::uint64_t p = op.sign
+                                          ? static_cast<std::uint64_t>(
+                                                std::int64_t{static_cast<std::int32_t>(r[op.rn])} *
+                                                static_cast<std::int32_t>(r[op.rm]))
+                                          : std::uint64_t{r[op.rn]} * r[op.rm];
+                    if (op.add) p += (std::uint64_t{r[op.rt2]} << 32) | r[op.rd];
+                    r[op.rd] = static_cast<std::uint32_t>(p);
+                    r[op.rt2] = static_cast<std::uint32_t>(p >> 32);
+                    break;
+                }
+                case Op::Kind::CountZeros:
+                    r[op.rd] = static_cast<std::uint32_t>(std::countl_zero(r[op.rm]));
+                    break;
+                case Op::Kind::Reverse: {
+                    const std::uint32_t x = r[op.rm];
+                    if (op.width == 4) {
+                        r[op.rd] = __builtin_bswap32(x);
+                    } else if (!op.sign) {
+                        r[op.rd] = ((x & 0x00FF00FFu) << 8) | ((x >> 8) & 0x00FF00FFu);
+                    } else {
+                        const std::uint16_t h =
+                            static_cast<std::uint16_t>(((x & 0xFF) << 8) | ((x >> 8) & 0xFF));
+                        r[op.rd] = static_cast<std::uint32_t>(static_cast<std::int16_t>(h));
+                    }
+                    break;
+                }
+                case Op::Kind::BranchExchange:
+                    if (!plain_target(r[op.rm])) {
+                        bail = true;
+                        break;
+                    }
+                    next = r[op.rm] & ~1u;
+                    break;
+                case Op::Kind::Invalid:
+                    bail = true;
+                    break;
+            }
+        }
+        if (bail) {
+            // Unicorn runs on from the instruction: what it does there (a fault, say) is its.
+            --k;
+            const Block::Step &s = b->steps[k];
+            cycles = block_cycle + s.cost_before;
+            instructions = block_instructions + s.count_before;
+            cpu.r[15] = s.address;
+            no_interpret_at = s.address;
+            block = nullptr;
+            break;
+        }
+
+        // The block hook's commit, for this block, then its checks for the next.
+        cycles = block_cycle + b->cost;
+        instructions = block_instructions + b->count;
+        if (b->ends_in_branch && next != b->end) cycles += timing::kBranchRefill;
+        constexpr std::uint16_t kEffects = Insn::kStore | Insn::kFp | Insn::kSystem;
+        if (effects_from == b->start) {
+            if (b->flags & kEffects) side_effects = true;
+        } else if ((b->flags & kEffects) != 0) {
+            const int found = b->any(effects_from, b->end, kEffects, step_hint);
+            if (found > 0 || (found < 0 && decoder->any(effects_from, b->end, kEffects)))
+                side_effects = true;
+        }
+        cpu.r[15] = next;
+        if (b->flags & Insn::kSpWrite) check_stack();
+        block = nullptr;
+
+        const Block *following = nullptr;
+        for (const Block *s : b->successors)
+            if (s && s->start == next) following = s;
+        if (!following) following = decoder->seen_at(next);
+        if (!following || !following->runnable || request != Request::None || systick_irq_armed) {
+            handed_over_from = b;
+            handed_over_to = next;
+            break;
+        }
+        if (cycles >= cycle_limit) {
+            request_stop(StopReason::Kind::Budget, next,
+                         fmt::format("cycle budget reached at {}", where(next)));
+            break;
+        }
+        if (condition) {
+            condition_pc = next;
+            const bool met = (*condition)();
+            condition_pc.reset();
+            if (met) {
+                request_stop(StopReason::Kind::Reached, next, "condition met");
+                break;
+            }
+        }
+        b = following;
+    }
+
+    if (interpreted_blocks - blocks_before < kWorthwhile && first.short_runs < 255)
+        ++first.short_runs;
+    live = nullptr;
+    std::array<void *, 16> pointers{};
+    std::array<std::uint32_t, 16> values = cpu.r;
+    values[15] = cpu.xpsr();
+    for (std::size_t i = 0; i < values.size(); ++i) pointers[i] = &values[i];
+    uc_reg_write_batch(uc, const_cast<int *>(kRegIds.data()), pointers.data(), 16);
+    set_reg(UC_ARM_REG_PC, cpu.r[15]);
+    if (ram_lo < ram_hi && decoder->has_ram_code()) {
+        const RamWritePath::Active fast_stores(*ram_writes);
+        uc_ctl_remove_cache(uc, ram_lo, ram_hi);
+    }
+}
+
+}  // namespace corvale::sim

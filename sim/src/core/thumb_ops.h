@@ -1,0 +1,89 @@
+// The Thumb instructions the board runs itself, without Unicorn: plain integer and memory work
+// and direct branches, calls and returns, which is what a transfer loop (poll SPI1 SR, write
+// DR, next byte) and the calls around it are made of. Running those in the board saves
+// Unicorn's block hook and its slow path for every register access. Anything else (IT blocks,
+// FP, exclusive or system instructions, a load into the PC other than POP, PC as an operand)
+// decodes as Invalid and is left to Unicorn.
+#pragma once
+
+#include <cstdint>
+
+namespace corvale::sim {
+
+struct Op {
+    enum class Kind : std::uint8_t {
+        Invalid,
+        Nop,
+        Alu,             // rd = fn(rn, operand 2)
+        Load,            // rd = [address]
+        Store,           // [address] = rd
+        LoadMultiple,    // LDM/POP
+        StoreMultiple,   // STM/PUSH
+        Branch,          // B, B<cond>
+        CompareBranch,   // CBZ, CBNZ
+        BranchLink,      // BL; BLX Rm when rm is set
+        BranchExchange,  // BX
+        It,              // IT: imm is firstcond:mask, the ITSTATE it starts
+        TableBranch,     // TBB/TBH: width 1 or 2
+        BitField,        // UBFX/SBFX: rd = field of rn at amount (lsb), imm bits wide
+        Divide,          // UDIV/SDIV (sign)
+        MultiplyLong,    // UMULL/SMULL/UMLAL/SMLAL: rd = low, rt2 = high (add: accumulate)
+        CountZeros,      // CLZ
+        Reverse          // REV (width 4), REV16 (2), REVSH (sign)
+    };
+    enum class Fn : std::uint8_t {
+        And,
+        Eor,
+        Orr,
+        Orn,
+        Bic,
+        Mov,
+        Mvn,
+        Add,
+        Adc,
+        Sub,
+        Sbc,
+        Rsb,
+        Mul,
+        Tst,
+        Teq,
+        Cmp,
+        Cmn,
+        Sxtb,
+        Sxth,
+        Uxtb,
+        Uxth,
+        Movt
+    };
+    enum class Shift : std::uint8_t { Lsl, Lsr, Asr, Ror, Rrx };
+    static constexpr std::uint8_t kNone = 0xFF;
+
+    Kind kind = Kind::Invalid;
+    Fn fn = Fn::Mov;
+    Shift shift = Shift::Lsl;
+    std::uint8_t rd = 0;       // destination; the data register of a load or store
+    std::uint8_t rn = kNone;   // first operand; the base of a memory access
+    std::uint8_t rm = kNone;   // operand 2 (kNone: imm); the index of a memory access
+    std::uint8_t rs = kNone;   // register holding the shift amount
+    std::uint8_t rt2 = kNone;  // second data register of LDRD/STRD (width 8)
+    std::uint8_t amount = 0;   // immediate shift amount (LSR/ASR #32 as 32)
+    bool set_flags = false;
+    bool narrow = false;  // a 16-bit form: inside an IT block only compares set flags
+    bool imm_carry = false, imm_carry_valid = false;  // carry of an expanded immediate
+    std::uint32_t imm = 0;  // operand 2, offset, branch target or literal address
+    // Memory: width in bytes, sign extension, offset added or subtracted, address before
+    // (pre) or after the offset, base written back; literal: the address is imm.
+    std::uint8_t width = 4;
+    bool sign = false, add = true, pre = true, writeback = false, literal = false;
+    std::uint16_t list = 0;  // registers of a multiple transfer
+    bool ascending = true;   // LDM/STM IA (false: DB)
+    std::uint8_t cond = 14;  // ARM condition of a conditional branch (14: always)
+    bool nonzero = false;    // CBNZ
+};
+
+// Decodes the instruction at `address` from `code` (at least 2 bytes, 4 if `available` says so).
+// Returns its size in bytes (2 or 4); `op.kind` is Invalid for anything outside the set above.
+unsigned decode_op(const std::uint8_t *code, std::uint32_t available, std::uint32_t address,
+                   Op &op);
+
+}  // namespace corvale::sim
