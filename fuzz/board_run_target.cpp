@@ -2,8 +2,8 @@
 // picks the board's options, the rest is the flash image from 0x08000000 (vector table first),
 // wrapped in a one-segment ELF file. Any code, however broken, must end in a StopReason with a
 // one-line message: never a crash, a sanitizer report or an exception out of the board. Loaded
-// again, the image must run the same way to the cycle, on a board that ran other images before
-// (a load starts afresh).
+// again, or after reset(), the image must run the same way to the cycle, on a board that ran
+// other images before (a load starts afresh).
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -122,10 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(board.cycles() == cycles, "a second run took another number of cycles:",
             std::to_string(cycles) + " vs " + std::to_string(board.cycles()) + " (" +
                 first.message + ")");
-    // reset() and a run after it must not break the board either. (Its run is not compared
-    // with the first: after some stops, a run that follows reset() without a fresh load starts
-    // from elsewhere or counts one instruction less; see the open notes in fuzz/README.md.)
+    // After reset() (no fresh load), the image runs as it did the first time.
     board.reset();
-    require_one_line(board.run_for(kBudget).message, "stop message after reset");
+    const StopReason after_reset = board.run_for(kBudget);
+    require_one_line(after_reset.message, "stop message after reset");
+    require(after_reset.kind == first.kind && after_reset.pc == first.pc,
+            "the run after reset ended elsewhere:", first.message + " | " + after_reset.message);
+    require(board.cycles() == cycles, "the run after reset took another number of cycles:",
+            std::to_string(cycles) + " vs " + std::to_string(board.cycles()) + " (" +
+                first.message + ")");
     return 0;
 }

@@ -1,6 +1,7 @@
 // The processor the board runs and its exception entry: a Cortex-M4 (an ARMv8-M instruction is
 // undefined), SVC and faults entered as the hardware does (frame, IPSR, EXC_RETURN, fault
 // status, escalation), and the parked reports in words.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unicorn/unicorn.h>
 
@@ -104,6 +105,31 @@ INSTANTIATE_TEST_SUITE_P(
             "denies the FPU (NOCP)",
             kNoCp, kForced}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A stack pointer in flash (or its alias at 0): the frame cannot be pushed, and flash, the
+// vector table above all, stays as it was, so a reset boots as before.
+TEST(Cpu, ExceptionWithTheStackInFlashStopsAndLeavesFlashAlone) {
+    for (const std::uint32_t sp : {0x0800'0040u, 0x0000'0040u}) {
+        SCOPED_TRACE(sp);
+        auto board = test::core_board();
+        const Cycle boot_cycles = board->cycles();
+        const auto flash_before = board->read_memory(0x0800'0000, 0x100);
+        board->set_reg(UC_ARM_REG_SP, sp);
+        board->set_reg(UC_ARM_REG_PC, board->symbol("svc_probe"));
+        const StopReason stop = board->run_for(1'000);
+        ASSERT_EQ(stop.kind, StopReason::Kind::Fault) << stop.message;
+        EXPECT_NE(stop.message.find(fmt::format("cannot push the SVCall exception frame: the stack "
+                                                "pointer 0x{:08x} is outside RAM",
+                                                sp)),
+                  std::string::npos)
+            << stop.message;
+        EXPECT_EQ(board->read_memory(0x0800'0000, 0x100), flash_before);
+
+        board->reset();
+        ASSERT_EQ(board->run_until_symbol("idle", 10'000).kind, StopReason::Kind::Reached);
+        EXPECT_EQ(board->cycles(), boot_cycles);
+    }
+}
 
 TEST(Cpu, FloatingPointBeforeSystemInitFaultsInTheRealImage) {
     // main straight after reset, without the reset sequence: its first FP instruction faults.

@@ -64,7 +64,10 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
                                     return_address & ~1u,
                                     // EPSR.T is 1 for any code that runs (Unicorn may not say)
                                     (xpsr & ~(1u << 9)) | (1u << 24) | (pad ? 1u << 9 : 0u)};
-    if (uc_mem_write(uc, frame, words, sizeof words) != UC_ERR_OK) {
+    // Stacking writes RAM only: Unicorn's host-side write would go into flash as well.
+    const bool in_ram =
+        frame - kRamBase < kRamSize && sizeof words <= kRamSize - (frame - kRamBase);
+    if (!in_ram || uc_mem_write(uc, frame, words, sizeof words) != UC_ERR_OK) {
         request = Request::None;
         request_stop(
             StopReason::Kind::Fault, return_address,
