@@ -131,24 +131,36 @@ void BoardCore::activity() {
 }
 
 std::uint32_t BoardCore::mmio_read(const Region &region, std::uint32_t address, unsigned size) {
-    return mmio_read_at(region, current_pc(address, size, false), address, size);
+    const std::uint32_t pc = current_pc(address, size, false);
+    std::uint64_t instructions_at = 0;
+    const AccessContext ctx = context_of(pc, &instructions_at);
+    return mmio_read_at(region, ctx, instructions_at, address, size);
 }
 
 void BoardCore::mmio_write(const Region &region, std::uint32_t address, unsigned size,
                            std::uint32_t value) {
-    mmio_write_at(region, current_pc(address, size, true), address, size, value);
+    const std::uint32_t pc = current_pc(address, size, true);
+    std::uint64_t instructions_at = 0;
+    const AccessContext ctx = context_of(pc, &instructions_at);
+    mmio_write_at(region, ctx, instructions_at, address, size, value);
 }
 
-const BoardCore::Region *BoardCore::region_at(std::uint32_t address, unsigned size) const {
-    for (const auto &r : regions)
-        if (address - r->base < r->size && size <= r->size - (address - r->base)) return r.get();
+const BoardCore::Region *BoardCore::region_at(std::uint32_t address, unsigned size) {
+    const Region *r = last_region;
+    if (r && address - r->base < r->size && size <= r->size - (address - r->base)) return r;
+    for (const auto &each : regions) {
+        if (address - each->base < each->size && size <= each->size - (address - each->base)) {
+            last_region = each.get();
+            return each.get();
+        }
+    }
     return nullptr;
 }
 
-std::uint32_t BoardCore::mmio_read_at(const Region &region, std::uint32_t pc, std::uint32_t address,
+std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext &ctx,
+                                      std::uint64_t instructions_at, std::uint32_t address,
                                       unsigned size) {
-    std::uint64_t instructions_at = 0;
-    const AccessContext ctx = context_of(pc, &instructions_at);
+    const std::uint32_t pc = ctx.pc;
     sync_models(ctx.cycle);
     bool clocked = true, fast_forward_ok = true;
     Peripheral *p = target(region, address, clocked, fast_forward_ok);
@@ -168,10 +180,10 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, std::uint32_t pc, st
     return value;
 }
 
-void BoardCore::mmio_write_at(const Region &region, std::uint32_t pc, std::uint32_t address,
-                              unsigned size, std::uint32_t value) {
-    std::uint64_t instructions_at = 0;
-    const AccessContext ctx = context_of(pc, &instructions_at);
+void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
+                              std::uint64_t instructions_at, std::uint32_t address, unsigned size,
+                              std::uint32_t value) {
+    const std::uint32_t pc = ctx.pc;
     sync_models(ctx.cycle);
     bool clocked = true, fast_forward_ok = true;
     Peripheral *p = target(region, address, clocked, fast_forward_ok);
@@ -207,13 +219,13 @@ void BoardCore::mmio_write_at(const Region &region, std::uint32_t pc, std::uint3
 void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, bool allowed) {
     // Stores, FP or system instructions between the previous access and this one.
     constexpr std::uint16_t kEffects = Insn::kStore | Insn::kFp | Insn::kSystem;
+    const bool same = last.valid && !last.write && last.pc == a.pc && last.address == a.address &&
+                      last.size == a.size && last.value == a.value;
     bool dirty = side_effects;
-    if (!dirty && block && (block->flags & kEffects) != 0) {
+    if (same && !dirty && block && (block->flags & kEffects) != 0) {
         const int found = block->any(effects_from, a.pc, kEffects, step_hint);
         dirty = found > 0 || (found < 0 && decoder->any(effects_from, a.pc, kEffects));
     }
-    const bool same = last.valid && !last.write && last.pc == a.pc && last.address == a.address &&
-                      last.size == a.size && last.value == a.value;
     if (!same) streak_start = a.cycle;
     const Cycle period = a.cycle - last.cycle;
     const std::uint64_t steps = instructions_at - last.instructions;

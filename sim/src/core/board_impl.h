@@ -191,11 +191,12 @@ struct BoardCore {
     std::uint32_t mmio_read(const Region &region, std::uint32_t address, unsigned size);
     void mmio_write(const Region &region, std::uint32_t address, unsigned size,
                     std::uint32_t value);
-    // The same, by the instruction at `pc` of the current block.
-    std::uint32_t mmio_read_at(const Region &region, std::uint32_t pc, std::uint32_t address,
-                               unsigned size);
-    void mmio_write_at(const Region &region, std::uint32_t pc, std::uint32_t address, unsigned size,
-                       std::uint32_t value);
+    // The same, by the instruction and at the cycle and instruction count `ctx` gives.
+    std::uint32_t mmio_read_at(const Region &region, const AccessContext &ctx,
+                               std::uint64_t instructions_at, std::uint32_t address, unsigned size);
+    void mmio_write_at(const Region &region, const AccessContext &ctx, std::uint64_t instructions_at,
+                       std::uint32_t address, unsigned size, std::uint32_t value);
+    const Region *last_region = nullptr;  // region_at's last answer
     Peripheral *target(std::uint32_t address, bool &clocked, bool &fast_forward_ok);
     Peripheral *target(const Region &region, std::uint32_t address, bool &clocked,
                        bool &fast_forward_ok);
@@ -224,7 +225,7 @@ struct BoardCore {
     bool interpret_ok = false;  // this run may (no stop address)
     bool may_interpret(const Block &next) const;
     void interpret(const Block &first);
-    const Region *region_at(std::uint32_t address, unsigned size) const;
+    const Region *region_at(std::uint32_t address, unsigned size);
 
     // --- debugging (board_debug.cpp) ---
     std::unique_ptr<BoardDebug> debug;

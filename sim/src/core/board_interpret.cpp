@@ -88,34 +88,33 @@ std::uint32_t sign_extend_bits(std::uint32_t value, std::uint32_t bits) {
     return (value ^ m) - m;
 }
 
-bool passes(std::uint8_t cond, const BoardCore::Cpu &s) {
-    bool r = false;
-    switch (cond >> 1) {
-        case 0:
-            r = s.z;
-            break;
-        case 1:
-            r = s.c;
-            break;
-        case 2:
-            r = s.n;
-            break;
-        case 3:
-            r = s.v;
-            break;
-        case 4:
-            r = s.c && !s.z;
-            break;
-        case 5:
-            r = s.n == s.v;
-            break;
-        case 6:
-            r = !s.z && s.n == s.v;
-            break;
-        default:
-            return true;
+// For each condition, the NZCV values (N as bit 3) under which it holds.
+constexpr std::array<std::uint16_t, 16> kConditionTable = [] {
+    std::array<std::uint16_t, 16> t{};
+    for (unsigned cond = 0; cond < 16; ++cond) {
+        for (unsigned f = 0; f < 16; ++f) {
+            const bool n = f & 8, z = f & 4, c = f & 2, v = f & 1;
+            bool r = true;
+            switch (cond >> 1) {
+                case 0: r = z; break;
+                case 1: r = c; break;
+                case 2: r = n; break;
+                case 3: r = v; break;
+                case 4: r = c && !z; break;
+                case 5: r = n == v; break;
+                case 6: r = !z && n == v; break;
+                default: r = true;
+            }
+            if ((cond & 1) && cond != 15) r = !r;
+            if (r) t[cond] = static_cast<std::uint16_t>(t[cond] | (1u << f));
+        }
     }
-    return (cond & 1) ? !r : r;
+    return t;
+}();
+
+inline bool passes(std::uint8_t cond, const BoardCore::Cpu &s) {
+    const unsigned f = (unsigned{s.n} << 3) | (unsigned{s.z} << 2) | (unsigned{s.c} << 1) | s.v;
+    return (kConditionTable[cond & 15] >> f) & 1;
 }
 
 // Where a branch may go for the board to follow it: Thumb code below the system area.
@@ -154,6 +153,7 @@ void BoardCore::interpret(const Block &first) {
     }
     live = &cpu;
     std::uint32_t ram_lo = 0xFFFF'FFFFu, ram_hi = 0;  // RAM written, for code there
+    const Block::Step *step = nullptr;                 // the instruction running
 
     auto read = [&](std::uint32_t address, unsigned width, std::uint32_t pc, std::uint32_t &value) {
         value = 0;
@@ -167,7 +167,8 @@ void BoardCore::interpret(const Block &first) {
         } else {
             const Region *r = address % width == 0 ? region_at(address, width) : nullptr;
             if (!r) return false;
-            value = mmio_read_at(*r, pc, address, width);
+            value = mmio_read_at(*r, {pc, block_cycle + step->cost_before},
+                                 block_instructions + step->count_before, address, width);
         }
         return true;
     };
@@ -181,7 +182,8 @@ void BoardCore::interpret(const Block &first) {
         }
         const Region *r = address % width == 0 ? region_at(address, width) : nullptr;
         if (!r) return false;  // flash (write-protected) or unmapped: Unicorn faults
-        mmio_write_at(*r, pc, address, width, value);
+        mmio_write_at(*r, {pc, block_cycle + step->cost_before},
+                      block_instructions + step->count_before, address, width, value);
         return true;
     };
     auto operand2 = [&](const Op &op, bool &carry) {
@@ -211,7 +213,8 @@ void BoardCore::interpret(const Block &first) {
         auto &r = cpu.r;
         for (; k < b->ops.size() && !bail; ++k) {
             const Op &op = b->ops[k];
-            const std::uint32_t at = b->steps[k].address;
+            step = &b->steps[k];
+            const std::uint32_t at = step->address;
             const bool in_it = it != 0;
             if (in_it) {
                 const bool run = passes(static_cast<std::uint8_t>(it >> 4), cpu);
