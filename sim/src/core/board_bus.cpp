@@ -188,13 +188,13 @@ void BoardCore::mmio_write(const Region &region, std::uint32_t address, unsigned
 void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, bool allowed) {
     // Stores, FP or system instructions between the previous access and this one.
     constexpr std::uint16_t kEffects = Insn::kStore | Insn::kFp | Insn::kSystem;
+    const bool same = last.valid && !last.write && last.pc == a.pc && last.address == a.address &&
+                      last.size == a.size && last.value == a.value;
     bool dirty = side_effects;
-    if (!dirty && block && (block->flags & kEffects) != 0) {
+    if (same && !dirty && block && (block->flags & kEffects) != 0) {
         const int found = block->any(effects_from, a.pc, kEffects, step_hint);
         dirty = found > 0 || (found < 0 && decoder->any(effects_from, a.pc, kEffects));
     }
-    const bool same = last.valid && !last.write && last.pc == a.pc && last.address == a.address &&
-                      last.size == a.size && last.value == a.value;
     if (!same) streak_start = a.cycle;
     const Cycle period = a.cycle - last.cycle;
     const std::uint64_t steps = instructions_at - last.instructions;

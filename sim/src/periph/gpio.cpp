@@ -1,5 +1,6 @@
 #include "periph/gpio.h"
 
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -69,8 +70,9 @@ PinLevel Gpio::compute_level(unsigned pin) const {
     }
 }
 
-void Gpio::refresh(Cycle cycle) {
+void Gpio::refresh(Cycle cycle, std::uint32_t pins) {
     for (unsigned pin = 0; pin < kPins; ++pin) {
+        if (!((pins >> pin) & 1u)) continue;
         const PinLevel now = compute_level(pin);
         if (now == levels_[pin]) continue;
         levels_[pin] = now;
@@ -164,9 +166,21 @@ std::uint32_t Gpio::read_word(std::uint32_t offset, const AccessContext &ctx) {
 void Gpio::write(std::uint32_t offset, unsigned size, std::uint32_t value,
                  const AccessContext &ctx) {
     if (ctx.cycle > last_cycle_) last_cycle_ = ctx.cycle;
+    const std::array<std::uint32_t, 6> before = {moder_, otyper_, odr_, pupdr_, afrl_, afrh_};
     write_word(word_offset(offset), lane_merge(0, offset, size, value), lanes_written(offset, size),
                size, ctx);
-    refresh(ctx.cycle);
+    // A register write changes only the levels of the pins whose configuration it changed.
+    auto fields = [](std::uint32_t diff, unsigned bits, unsigned first) {
+        std::uint32_t pins = 0;
+        for (unsigned i = 0; i * bits < 32; ++i)
+            if ((diff >> (i * bits)) & ((1u << bits) - 1u)) pins |= 1u << (first + i);
+        return pins;
+    };
+    const std::uint32_t changed = fields(before[0] ^ moder_, 2, 0) |
+                                  ((before[1] ^ otyper_) | (before[2] ^ odr_)) |
+                                  fields(before[3] ^ pupdr_, 2, 0) |
+                                  fields(before[4] ^ afrl_, 4, 0) | fields(before[5] ^ afrh_, 4, 8);
+    if (changed & 0xFFFF) refresh(ctx.cycle, changed & 0xFFFF);
 }
 
 void Gpio::write_word(std::uint32_t offset, std::uint32_t value, std::uint32_t lanes, unsigned size,

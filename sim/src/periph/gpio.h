@@ -78,7 +78,7 @@ class Gpio : public Peripheral, public PinBus {
     void read_lckr();
     bool output_function(unsigned pin) const;
     PinLevel compute_level(unsigned pin) const;
-    void refresh(Cycle cycle);  // recompute every pin, notify changes
+    void refresh(Cycle cycle, std::uint32_t pins = 0xFFFF);  // recompute pins, notify changes
 
     Reporter report_;
     std::vector<Listener> listeners_;
