@@ -34,17 +34,31 @@ uint16_t count;
 
 namespace {
 
+// Cells past a text, painted as background: a space paints only background.
+constexpr char kBlanks[] = "        ";
+static_assert(sizeof kBlanks - 1 >= kReadingCells && sizeof kBlanks - 1 >= kCounterCells);
+
 // Draws zz, length characters, at the cursor and blanks the rest of the line's cells.
-void show_line(int length, int cells) {
+[[gnu::noinline]] void show_line(int length, int cells) {
     SSD1306_Puts(zz, &Font_7x10, SSD1306_COLOR_WHITE);
-    for (int cell = length; cell < cells; ++cell) {
-        SSD1306_Putc(' ', &Font_7x10, SSD1306_COLOR_WHITE);  // a space paints only background
+    if (length < cells) {
+        // Puts only reads the text it is given.
+        char *const blanks = const_cast<char *>(&kBlanks[sizeof kBlanks - 1 - (cells - length)]);
+        SSD1306_Puts(blanks, &Font_7x10, SSD1306_COLOR_WHITE);
     }
+}
+
+// Places the cursor at the start of row y, then draws as show_line does. Taking the length here
+// keeps main from holding it across the call, so main saves no register of its own: its frame
+// lies under sprintf's, the deepest calls of a pass.
+[[gnu::noinline]] void show_line_at(uint16_t y, int length, int cells) {
+    SSD1306_GotoXY(0, y);
+    show_line(length, cells);
 }
 
 }  // namespace
 
-int main(void) {
+[[gnu::optimize("no-move-loop-invariants")]] int main(void) {
     uart2_rxtx_init();
     // newlib builds its stream table on a stream's first use, from the heap. Its only message,
     // the assertion of a failed allocation, goes to stderr exactly when the heap is gone; set the
@@ -62,23 +76,17 @@ int main(void) {
         ay = MPU9250_accelY();
         az = MPU9250_accelZ();
 
-        int length = sprintf(zz, "ax=%0.2f", static_cast<double>(MPU9250_accelX()));
-        SSD1306_GotoXY(0, 0);
-        show_line(length, kReadingCells);
-
-        length = sprintf(zz, "ay=%0.2f", static_cast<double>(MPU9250_accelY()));
-        SSD1306_GotoXY(0, kLinePitch);
-        show_line(length, kReadingCells);
-
-        length = sprintf(zz, "az=%0.2f", static_cast<double>(MPU9250_accelZ()));
-        SSD1306_GotoXY(0, 2 * kLinePitch);
-        show_line(length, kReadingCells);
+        show_line_at(0, sprintf(zz, "ax=%0.2f", static_cast<double>(MPU9250_accelX())),
+                     kReadingCells);
+        show_line_at(kLinePitch, sprintf(zz, "ay=%0.2f", static_cast<double>(MPU9250_accelY())),
+                     kReadingCells);
+        show_line_at(2 * kLinePitch, sprintf(zz, "az=%0.2f", static_cast<double>(MPU9250_accelZ())),
+                     kReadingCells);
 
         SSD1306_GotoXY(0, 3 * kLinePitch);
         const uint16_t shown = count;  // the line shows the count before this pass's increment
         count = static_cast<uint16_t>(shown + 1);
-        length = sprintf(zz, "%d", static_cast<int>(shown));
-        show_line(length, kCounterCells);
+        show_line(sprintf(zz, "%d", static_cast<int>(shown)), kCounterCells);
 
         SSD1306_UpdateScreen();
         delay(kPassPauseMs);
