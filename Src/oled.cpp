@@ -6,6 +6,8 @@
 
 #include <string.h>
 
+#include <bit>
+
 #include "spi.h"
 #include "stm32f4xx.h"
 
@@ -67,33 +69,44 @@ constexpr uint32_t lanes(uint32_t byte) {
     memcpy(at, &word, sizeof word);
 }
 
-// Where a line of cells whose top row is bit `shift` of a page lies in the pages, as lane masks:
-// `first` holds the cell's rows in the first page (bits shift to 7, which are also the bits a
-// lane keeps of itself when shifted up by `shift`), `second` those in the next page (bits 0 to
-// shift + 1), `third` row 9 in the page after that, when the cell starts on a page's last row.
+constexpr uint32_t kThreeColumns = 0x00FFFFFFu;  // lanes 0 to 2 of a word
+
+// Where a line of cells whose top row is bit `shift` of a page lies in the pages. Rotating a
+// word of lanes left by `shift` moves each lane's rows 0 to 7 - shift to bits shift to 7 of the
+// same lane and the rest to bits 0 to shift - 1 of the next lane (the last lane's to the first);
+// a further rotation right by 8 brings those back to their own lane. `first` (bits shift to 7)
+// selects the cell's rows in the first page, and with them the bits that stayed in their lane;
+// `second` (bits 0 to shift + 1) selects the cell's rows in the next page.
 struct CellRows {
-    unsigned shift, rest;  // rest = 8 - shift: the cell's rows in the first page
-    uint32_t first, second, third;
+    unsigned rotation;  // (32 - shift) % 32: a right rotation by this is a left one by shift
+    uint32_t first, second;
 };
 
 CellRows cell_rows(unsigned shift) {
     constexpr uint32_t kRows = 0x3FF;  // the cell's ten rows
     const uint32_t rows = kRows << shift;
-    return {shift, 8 - shift, lanes(rows & 0xFFu), lanes((rows >> 8) & 0xFFu), lanes(rows >> 16)};
+    return {(32 - shift) % 32, lanes(rows & 0xFFu), lanes((rows >> 8) & 0xFFu)};
 }
 
-// Paints four columns of a cell at `at`, only those in `columns` (whole lanes). `top` holds their
-// rows 0 to 7 and `bottom` rows 8 and 9 in bits 0 and 1, a byte per column, both already in the
-// colours they end up in; the other bits of `bottom` are never used. Rows 0 to 7 go shifted into
-// the first page, their overflow and rows 8 and 9 into the second, row 9 maybe into a third.
+// Paints four columns of a cell at `at` in its first two pages, only those in `columns` (whole
+// lanes). `top` holds their rows 0 to 7 and `bottom` rows 8 and 9 in bits 0 and 1, a byte per
+// column, both already in the colours they end up in; the other bits of `bottom` are never
+// used. Rows 0 to 7 go into the first page, their overflow and rows 8 and 9 into the second.
 [[gnu::always_inline]] inline void paint_columns(uint8_t *at, uint32_t top, uint32_t bottom,
                                                  const CellRows &r, uint32_t columns) {
-    merge(at, top << r.shift, r.first & columns);
-    // Rows from `top` fill bits 0 to shift - 1 of the second page, rows 8 and 9 the two above;
-    // `first` also drops the bits that crossed from one lane into the next.
-    const uint32_t second = ((top >> r.rest) & ~r.first) | ((bottom << r.shift) & r.first);
-    merge(at + SSD1306_WIDTH, second, r.second & columns);
-    if (r.third != 0) merge(at + 2 * SSD1306_WIDTH, bottom >> r.rest, r.third & columns);
+    const uint32_t raised = std::rotr(top, static_cast<int>(r.rotation));
+    merge(at, raised, r.first & columns);
+    // Below the shifted rows 8 and 9: the rows of `top` that overflowed, back in their lane.
+    const uint32_t overflow = std::rotr(raised, 8);
+    const uint32_t low = std::rotr(bottom, static_cast<int>(r.rotation));
+    merge(at + SSD1306_WIDTH, overflow ^ ((overflow ^ low) & r.first), r.second & columns);
+}
+
+// A line whose top row is a page's last row has row 9, bit 1 of each lane of `bottom`, in bit 0
+// of a third page.
+[[gnu::always_inline]] inline void paint_third_page(uint8_t *at, uint32_t bottom,
+                                                    uint32_t columns) {
+    merge(at + 2 * SSD1306_WIDTH, bottom >> 1, lanes(0x01) & columns);
 }
 
 // Whether a pixel drawn in `color` ends up lit, after the Inverted rule.
@@ -120,13 +133,16 @@ uint32_t background_bits(SSD1306_COLOR_t color) {
 // moving the cursor as SSD1306_Putc does. Returns where it stopped: at the zero or at the first
 // character refused (no room left on the row, no glyph). One copy of the cell painting serves
 // SSD1306_Putc and SSD1306_Puts.
-[[gnu::noinline]] const char *draw_7x10(const char *text, uint32_t background) {
+[[gnu::noinline, gnu::optimize("O2")]] const char *draw_7x10(const char *text,
+                                                             uint32_t background) {
     // The row fits or not for the whole string.
     const uint32_t y = SSD1306.CurrentY;
     if (y + 10 >= SSD1306_HEIGHT) return text;
     const CellRows rows = cell_rows(y % 8);
     uint8_t *const line = &SSD1306_Buffer[(y / 8) * SSD1306_WIDTH];
     uint32_t x = SSD1306.CurrentX;  // 32 bits: a cursor near 65535 cannot wrap into a "fit"
+    const char *const start = text;
+    uint8_t *const start_at = line + x;
     for (;; ++text) {
         // The zero ends the text like any code without a glyph: the table holds 32 to 126.
         const uint32_t index = static_cast<uint8_t>(*text) - uint32_t{kFirstGlyphCode};
@@ -135,8 +151,19 @@ uint32_t background_bits(SSD1306_COLOR_t color) {
         const uint32_t bottom = glyph[2] ^ background;
         paint_columns(line + x, glyph[0] ^ background, bottom, rows, ~0u);
         // Columns 4 to 6; the word's last byte is column 7, outside the cell.
-        paint_columns(line + x + 4, glyph[1] ^ background, bottom >> 4, rows, 0x00FFFFFFu);
+        paint_columns(line + x + 4, glyph[1] ^ background, bottom >> 4, rows, kThreeColumns);
         x += 7;
+    }
+    // Only a line starting on a page's last row reaches a third page: the same cells again, in
+    // a loop of their own so that the other rows pay nothing for it.
+    if (y % 8 == 7) {
+        uint8_t *at = start_at;
+        for (const char *drawn = start; drawn != text; ++drawn, at += 7) {
+            const uint32_t index = static_cast<uint8_t>(*drawn) - uint32_t{kFirstGlyphCode};
+            const uint32_t bottom = Font7x10Columns[3 * index + 2] ^ background;
+            paint_third_page(at, bottom, ~0u);
+            paint_third_page(at + 4, bottom >> 4, kThreeColumns);
+        }
     }
     SSD1306.CurrentX = static_cast<uint16_t>(x);
     return text;
