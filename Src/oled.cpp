@@ -141,8 +141,8 @@ uint32_t background_bits(SSD1306_COLOR_t color) {
     const CellRows rows = cell_rows(y % 8);
     uint8_t *const line = &SSD1306_Buffer[(y / 8) * SSD1306_WIDTH];
     uint32_t x = SSD1306.CurrentX;  // 32 bits: a cursor near 65535 cannot wrap into a "fit"
+    const uint32_t start_x = x;
     const char *const start = text;
-    uint8_t *const start_at = line + x;
     for (;; ++text) {
         // The zero ends the text like any code without a glyph: the table holds 32 to 126.
         const uint32_t index = static_cast<uint8_t>(*text) - uint32_t{kFirstGlyphCode};
@@ -156,8 +156,8 @@ uint32_t background_bits(SSD1306_COLOR_t color) {
     }
     // Only a line starting on a page's last row reaches a third page: the same cells again, in
     // a loop of their own so that the other rows pay nothing for it.
-    if (y % 8 == 7) {
-        uint8_t *at = start_at;
+    if (y % 8 == 7 && text != start) {
+        uint8_t *at = line + start_x;
         for (const char *drawn = start; drawn != text; ++drawn, at += 7) {
             const uint32_t index = static_cast<uint8_t>(*drawn) - uint32_t{kFirstGlyphCode};
             const uint32_t bottom = Font7x10Columns[3 * index + 2] ^ background;
