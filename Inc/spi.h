@@ -29,4 +29,49 @@ void Slave_Deselect(enum SlaveSelectTypedef slave);  // its chip select high
 
 #ifdef __cplusplus
 }
+
+#include "stm32f4xx.h"
+
+// The same operations as inline code, for the display's upload: 32 transactions a frame, where
+// the calls would cost more than the bus time of a one-byte command. They make exactly the
+// register accesses of the functions above, in the same order; spi.cpp defines those with them.
+namespace spi {
+
+[[gnu::always_inline]] inline void select(SlaveSelectTypedef slave) {
+    if (slave == MPU9250_CS) {
+        GPIOA->BSRR = GPIO_BSRR_BR0;
+    } else if (slave == SSD1306_CS) {
+        GPIOA->BSRR = GPIO_BSRR_BR1;
+    }
+}
+
+[[gnu::always_inline]] inline void deselect(SlaveSelectTypedef slave) {
+    if (slave == MPU9250_CS) {
+        GPIOA->BSRR = GPIO_BSRR_BS0;
+    } else if (slave == SSD1306_CS) {
+        GPIOA->BSRR = GPIO_BSRR_BS1;
+    }
+}
+
+[[gnu::always_inline]] inline void wait_for_txe() {
+    while ((SPI1->SR & SPI_SR_TXE) == 0) {
+    }
+}
+
+[[gnu::always_inline]] inline void write(const uint8_t *data, uint32_t size) {
+    for (uint32_t i = 0; i < size; ++i) {
+        wait_for_txe();
+        SPI1->DR = data[i];
+    }
+    // TXE then BSY: the last byte has left the shift register, so the caller may deselect.
+    wait_for_txe();
+    while ((SPI1->SR & SPI_SR_BSY) != 0) {
+    }
+    // The unit received a byte per byte sent and overran from the second on. Reading DR empties
+    // the receive register, and DR then SR is the sequence that clears OVR.
+    static_cast<void>(SPI1->DR);
+    static_cast<void>(SPI1->SR);
+}
+
+}  // namespace spi
 #endif

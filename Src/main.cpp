@@ -13,14 +13,16 @@ extern "C" void uart2_rxtx_init(void);
 namespace {
 
 constexpr int kPassPauseMs = 30;
+constexpr uint16_t kLinePitch = 10;  // rows per line: the font's height
+constexpr unsigned kLines = 4;
 
 // A line's text can be shorter than the one drawn there before (a reading loses its minus sign,
-// the counter wraps). Cells up to the widest text the line can have are painted as background,
-// so no glyph of an older text stays on the panel. Readings in the 2 g range are at most
-// "ax=-2.00"; the counter at most "65535".
-constexpr int kReadingCells = 8;
-constexpr int kCounterCells = 5;
-constexpr uint16_t kLinePitch = 10;  // rows per line: the font's height
+// the counter wraps). The cells an older, longer text left are then painted as background, so
+// no glyph of it stays on the panel. Each line remembers how many cells from its left may show
+// a glyph; nothing but these lines draws there, and the panel starts cleared.
+constexpr unsigned kRowCells = (SSD1306_WIDTH - 1) / 7;        // 7 x 10 cells that fit on a row: 18
+constexpr char kBlanks[kRowCells + 1] = "                  ";  // a space paints only background
+static_assert(sizeof kBlanks - 1 == kRowCells);
 
 }  // namespace
 
@@ -34,17 +36,34 @@ uint16_t count;
 
 namespace {
 
-// Draws zz, length characters, at the cursor and blanks the rest of the line's cells.
-void show_line(int length, int cells) {
+uint8_t inked_cells[kLines];
+
+// Draws zz, length characters, at the cursor and blanks what is left of an older, longer text.
+[[gnu::noinline]] void show_line(unsigned line, int length) {
     SSD1306_Puts(zz, &Font_7x10, SSD1306_COLOR_WHITE);
-    for (int cell = length; cell < cells; ++cell) {
-        SSD1306_Putc(' ', &Font_7x10, SSD1306_COLOR_WHITE);  // a space paints only background
+    const unsigned cells = length < static_cast<int>(kRowCells) ? length : kRowCells;
+    if (cells < inked_cells[line]) {
+        // Puts only reads the text it is given.
+        const unsigned blanks = inked_cells[line] - cells;
+        SSD1306_Puts(const_cast<char *>(&kBlanks[kRowCells - blanks]), &Font_7x10,
+                     SSD1306_COLOR_WHITE);
     }
+    inked_cells[line] = static_cast<uint8_t>(cells);
+}
+
+// Places the cursor at the start of the line, then draws as show_line does. Taking the length
+// here keeps main from holding it across the call, so main saves no register of its own: its
+// frame lies under sprintf's, the deepest calls of a pass.
+[[gnu::noinline]] void show_line_at(unsigned line, int length) {
+    SSD1306_GotoXY(0, static_cast<uint16_t>(line * kLinePitch));
+    show_line(line, length);
 }
 
 }  // namespace
 
-int main(void) {
+// Not hoisting the globals' addresses out of the loop keeps them out of saved registers, so
+// main's frame is only its return address (see show_line_at).
+[[gnu::optimize("no-move-loop-invariants")]] int main(void) {
     uart2_rxtx_init();
     // newlib builds its stream table on a stream's first use, from the heap. Its only message,
     // the assertion of a failed allocation, goes to stderr exactly when the heap is gone; set the
@@ -62,23 +81,14 @@ int main(void) {
         ay = MPU9250_accelY();
         az = MPU9250_accelZ();
 
-        int length = sprintf(zz, "ax=%0.2f", static_cast<double>(MPU9250_accelX()));
-        SSD1306_GotoXY(0, 0);
-        show_line(length, kReadingCells);
-
-        length = sprintf(zz, "ay=%0.2f", static_cast<double>(MPU9250_accelY()));
-        SSD1306_GotoXY(0, kLinePitch);
-        show_line(length, kReadingCells);
-
-        length = sprintf(zz, "az=%0.2f", static_cast<double>(MPU9250_accelZ()));
-        SSD1306_GotoXY(0, 2 * kLinePitch);
-        show_line(length, kReadingCells);
+        show_line_at(0, sprintf(zz, "ax=%0.2f", static_cast<double>(MPU9250_accelX())));
+        show_line_at(1, sprintf(zz, "ay=%0.2f", static_cast<double>(MPU9250_accelY())));
+        show_line_at(2, sprintf(zz, "az=%0.2f", static_cast<double>(MPU9250_accelZ())));
 
         SSD1306_GotoXY(0, 3 * kLinePitch);
         const uint16_t shown = count;  // the line shows the count before this pass's increment
         count = static_cast<uint16_t>(shown + 1);
-        length = sprintf(zz, "%d", static_cast<int>(shown));
-        show_line(length, kCounterCells);
+        show_line(3, sprintf(zz, "%d", static_cast<int>(shown)));
 
         SSD1306_UpdateScreen();
         delay(kPassPauseMs);

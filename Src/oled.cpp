@@ -6,6 +6,8 @@
 
 #include <string.h>
 
+#include <bit>
+
 #include "spi.h"
 #include "stm32f4xx.h"
 
@@ -50,25 +52,12 @@ namespace {
 // its work. The 7 x 10 font therefore also comes turned on its side (Font7x10Columns, made from
 // the same rows when the image is built), and its cells are merged into the buffer four columns
 // per word. The result is bit for bit that of SSD1306_DrawPixel on every pixel of the cell: ink
-// in the text colour, background in the opposite one, the Inverted rule applied to both.
+// in the text colour, background in the opposite one, the Inverted rule applied to both. Colour
+// values other than black and white go pixel by pixel, through SSD1306_DrawPixel itself.
 
 // The same byte in each of a word's four lanes (one lane per column).
 constexpr uint32_t lanes(uint32_t byte) {
     return byte * 0x01010101u;
-}
-
-// Lane-wise shifts towards higher and lower rows: bits that would cross a lane are dropped.
-[[gnu::always_inline]] inline uint32_t lanes_up(uint32_t w, unsigned n) {
-    return (w << n) & lanes((0xFFu << n) & 0xFFu);
-}
-[[gnu::always_inline]] inline uint32_t lanes_down(uint32_t w, unsigned n) {
-    return n >= 8 ? 0 : (w >> n) & lanes(0xFFu >> n);
-}
-
-// Whether a pixel drawn in `color` ends up lit, after the Inverted rule.
-bool lit(SSD1306_COLOR_t color) {
-    if (SSD1306.Inverted != 0) color = opposite(color);
-    return color == SSD1306_COLOR_WHITE;
 }
 
 // Bits of `bits` where `mask` is set replace those of the four bytes at `at`, which need not be
@@ -80,74 +69,131 @@ bool lit(SSD1306_COLOR_t color) {
     memcpy(at, &word, sizeof word);
 }
 
-// Four columns of a 7 x 10 cell whose top row is bit `shift` of the page at `at`: `top` holds
-// their rows 0 to 7 and `bottom` rows 8 and 9, a byte per column. Rows 0 to 7 go shifted into the
-// first page, their overflow and rows 8 and 9 into the second, and when the cell starts on a
-// page's last row, row 9 into a third. Only the columns in `columns` (whole lanes) are painted:
-// a background bit becomes `background` (all ones: lit, zero: dark), an ink bit its opposite
-// where `contrast` is set.
-[[gnu::always_inline]] inline void paint_columns(uint8_t *at, uint32_t top, uint32_t bottom,
-                                                 unsigned shift, uint32_t columns,
-                                                 uint32_t contrast, uint32_t background) {
-    constexpr uint32_t kRows = 0x3FF;  // the cell's ten rows
-    const uint32_t rows = kRows << shift;
-    const unsigned rest = 8 - shift;
-    merge(at, (lanes_up(top, shift) & contrast) ^ background, lanes(rows & 0xFFu) & columns);
-    merge(at + SSD1306_WIDTH,
-          ((lanes_down(top, rest) | lanes_up(bottom, shift)) & contrast) ^ background,
-          lanes((rows >> 8) & 0xFFu) & columns);
-    if ((rows >> 16) != 0)
-        merge(at + 2 * SSD1306_WIDTH, (lanes_down(bottom, rest) & contrast) ^ background,
-              lanes(rows >> 16) & columns);
-}
+constexpr uint32_t kThreeColumns = 0x00FFFFFFu;  // lanes 0 to 2 of a word
 
-// How a cell's two kinds of pixel end up, after the Inverted rule: a background bit becomes
-// `background` (all ones: lit, zero: dark), an ink bit its opposite where `contrast` is set.
-struct Pen {
-    uint32_t contrast, background;
+// Where a line of cells whose top row is bit `shift` of a page lies in the pages. Rotating a
+// word of lanes left by `shift` moves each lane's rows 0 to 7 - shift to bits shift to 7 of the
+// same lane and the rest to bits 0 to shift - 1 of the next lane (the last lane's to the first);
+// a further rotation right by 8 brings those back to their own lane. `first` (bits shift to 7)
+// selects the cell's rows in the first page, and with them the bits that stayed in their lane;
+// `second` (bits 0 to shift + 1) selects the cell's rows in the next page.
+struct CellRows {
+    unsigned rotation;  // (32 - shift) % 32: a right rotation by this is a left one by shift
+    uint32_t first, second;
 };
 
-Pen pen_for(SSD1306_COLOR_t color) {
-    const uint32_t background = lit(opposite(color)) ? ~0u : 0u;
-    return {(lit(color) ? ~0u : 0u) ^ background, background};
+CellRows cell_rows(unsigned shift) {
+    constexpr uint32_t kRows = 0x3FF;  // the cell's ten rows
+    const uint32_t rows = kRows << shift;
+    return {(32 - shift) % 32, lanes(rows & 0xFFu), lanes((rows >> 8) & 0xFFu)};
+}
+
+// Paints four columns of a cell at `at` in its first two pages, only those in `columns` (whole
+// lanes). `top` holds their rows 0 to 7 and `bottom` rows 8 and 9 in bits 0 and 1, a byte per
+// column, both already in the colours they end up in; the other bits of `bottom` are never
+// used. Rows 0 to 7 go into the first page, their overflow and rows 8 and 9 into the second.
+[[gnu::always_inline]] inline void paint_columns(uint8_t *at, uint32_t top, uint32_t bottom,
+                                                 const CellRows &r, uint32_t columns) {
+    const uint32_t raised = std::rotr(top, static_cast<int>(r.rotation));
+    merge(at, raised, r.first & columns);
+    // Below the shifted rows 8 and 9: the rows of `top` that overflowed, back in their lane.
+    const uint32_t overflow = std::rotr(raised, 8);
+    const uint32_t low = std::rotr(bottom, static_cast<int>(r.rotation));
+    merge(at + SSD1306_WIDTH, overflow ^ ((overflow ^ low) & r.first), r.second & columns);
+}
+
+// A line whose top row is a page's last row has row 9, bit 1 of each lane of `bottom`, in bit 0
+// of a third page.
+[[gnu::always_inline]] inline void paint_third_page(uint8_t *at, uint32_t bottom,
+                                                    uint32_t columns) {
+    merge(at + 2 * SSD1306_WIDTH, bottom >> 1, lanes(0x01) & columns);
+}
+
+// Whether a pixel drawn in `color` ends up lit, after the Inverted rule.
+bool lit(SSD1306_COLOR_t color) {
+    if (SSD1306.Inverted != 0) color = opposite(color);
+    return color == SSD1306_COLOR_WHITE;
 }
 
 bool is_7x10(const FontDef_t *font) {
     return font->data == Font7x10 && font->FontWidth == 7 && font->FontHeight == 10;
 }
 
-// Paints the 7 x 10 glyph of `code` with its top left pixel at (x, y); the caller has checked
-// that the cell lies on the screen, so x + 7 is at most 127.
-[[gnu::always_inline]] inline void paint_7x10(uint8_t code, unsigned x, unsigned y, Pen pen) {
-    const uint32_t *glyph = &Font7x10Columns[3 * (code - kFirstGlyphCode)];
-    uint8_t *at = &SSD1306_Buffer[x + (y / 8) * SSD1306_WIDTH];
-    const unsigned shift = y % 8;
-    paint_columns(at, glyph[0], glyph[2] & lanes(0x03), shift, ~0u, pen.contrast, pen.background);
-    // Columns 4 to 6; the word's last byte is column 7, outside the cell.
-    paint_columns(at + 4, glyph[1], (glyph[2] >> 4) & lanes(0x03), shift, 0x00FFFFFFu, pen.contrast,
-                  pen.background);
+// Cells that the word-wise painting below can draw: the 7 x 10 font in black or white.
+bool paints_cells(const FontDef_t *font, SSD1306_COLOR_t color) {
+    return is_7x10(font) && (color == SSD1306_COLOR_BLACK || color == SSD1306_COLOR_WHITE);
 }
 
-// Draws characters of the 7 x 10 font at the cursor, from `text` up to `end` or, with `end`
-// null, up to the terminating zero, moving the cursor as SSD1306_Putc does. Returns where it
-// stopped: at `end` or the zero, or at the first character refused (no room left on the row,
-// no glyph). One copy of the cell painting serves SSD1306_Putc and SSD1306_Puts.
-[[gnu::noinline]] const char *draw_7x10(const char *text, const char *end, SSD1306_COLOR_t color) {
-    // The row fits or not for the whole string; the colours are the same for every cell.
-    if (uint32_t{SSD1306.CurrentY} + 10 >= SSD1306_HEIGHT) return text;
-    const Pen pen = pen_for(color);
-    for (; text != end; ++text) {
-        const uint8_t code = static_cast<uint8_t>(*text);
-        if (end == nullptr && code == 0) break;
-        // Summed in 32 bits so a cursor near 65535 cannot wrap into a "fit"; the table ends at
-        // 126 and has nothing below 32.
-        if (uint32_t{SSD1306.CurrentX} + 7 >= SSD1306_WIDTH || code < kFirstGlyphCode ||
-            code > kLastGlyphCode)
-            return text;
-        paint_7x10(code, SSD1306.CurrentX, SSD1306.CurrentY, pen);
-        SSD1306.CurrentX = static_cast<uint16_t>(SSD1306.CurrentX + 7);
+// The background's bits in every lane (ink is their opposite, as the colour is black or white).
+uint32_t background_bits(SSD1306_COLOR_t color) {
+    return lit(opposite(color)) ? ~0u : 0u;
+}
+
+// Draws characters of the 7 x 10 font at the cursor, from `text` up to its terminating zero,
+// moving the cursor as SSD1306_Putc does. Returns where it stopped: at the zero or at the first
+// character refused (no room left on the row, no glyph). One copy of the cell painting serves
+// SSD1306_Putc and SSD1306_Puts.
+[[gnu::noinline, gnu::optimize("O2")]] const char *draw_7x10(const char *text,
+                                                             uint32_t background) {
+    // The row fits or not for the whole string.
+    const uint32_t y = SSD1306.CurrentY;
+    if (y + 10 >= SSD1306_HEIGHT) return text;
+    const CellRows rows = cell_rows(y % 8);
+    uint8_t *const line = &SSD1306_Buffer[(y / 8) * SSD1306_WIDTH];
+    uint32_t x = SSD1306.CurrentX;  // 32 bits: a cursor near 65535 cannot wrap into a "fit"
+    const uint32_t start_x = x;
+    const char *const start = text;
+    for (;; ++text) {
+        // The zero ends the text like any code without a glyph: the table holds 32 to 126.
+        const uint32_t index = static_cast<uint8_t>(*text) - uint32_t{kFirstGlyphCode};
+        if (x + 7 >= SSD1306_WIDTH || index > kLastGlyphCode - kFirstGlyphCode) break;
+        const uint32_t *glyph = &Font7x10Columns[3 * index];
+        const uint32_t bottom = glyph[2] ^ background;
+        paint_columns(line + x, glyph[0] ^ background, bottom, rows, ~0u);
+        // Columns 4 to 6; the word's last byte is column 7, outside the cell.
+        paint_columns(line + x + 4, glyph[1] ^ background, bottom >> 4, rows, kThreeColumns);
+        x += 7;
     }
+    // Only a line starting on a page's last row reaches a third page: the same cells again, in
+    // a loop of their own so that the other rows pay nothing for it.
+    if (y % 8 == 7 && text != start) {
+        uint8_t *at = line + start_x;
+        for (const char *drawn = start; drawn != text; ++drawn, at += 7) {
+            const uint32_t index = static_cast<uint8_t>(*drawn) - uint32_t{kFirstGlyphCode};
+            const uint32_t bottom = Font7x10Columns[3 * index + 2] ^ background;
+            paint_third_page(at, bottom, ~0u);
+            paint_third_page(at + 4, bottom >> 4, kThreeColumns);
+        }
+    }
+    SSD1306.CurrentX = static_cast<uint16_t>(x);
     return text;
+}
+
+// Any font and colour, pixel by pixel through SSD1306_DrawPixel.
+char put_pixels(char ch, const FontDef_t *Font, SSD1306_COLOR_t color) {
+    // Summed in 32 bits so a cursor near 65535 cannot wrap into a "fit". Greater-or-equal: the
+    // last column and row are never part of a cell.
+    const uint32_t right = uint32_t{SSD1306.CurrentX} + Font->FontWidth;
+    const uint32_t bottom = uint32_t{SSD1306.CurrentY} + Font->FontHeight;
+    if (right >= SSD1306_WIDTH || bottom >= SSD1306_HEIGHT) return 0;
+
+    // No glyph, no lookup: the table ends at 126 and has nothing below 32.
+    const uint8_t code = static_cast<uint8_t>(ch);
+    if (code < kFirstGlyphCode || code > kLastGlyphCode) return 0;
+
+    const uint16_t *rows = &Font->data[(code - kFirstGlyphCode) * Font->FontHeight];
+    const SSD1306_COLOR_t background = opposite(color);
+    for (uint16_t i = 0; i < Font->FontHeight; ++i) {
+        const uint32_t row = rows[i];
+        for (uint16_t j = 0; j < Font->FontWidth; ++j) {
+            const bool ink = ((row << j) & 0x8000u) != 0;  // column j is bit 15 - j
+            SSD1306_DrawPixel(static_cast<uint16_t>(SSD1306.CurrentX + j),
+                              static_cast<uint16_t>(SSD1306.CurrentY + i),
+                              ink ? color : background);
+        }
+    }
+    SSD1306.CurrentX = static_cast<uint16_t>(SSD1306.CurrentX + Font->FontWidth);
+    return ch;
 }
 
 }  // namespace
@@ -170,19 +216,22 @@ void OLED_CommMode(void) {
     GPIOA->BSRR = GPIO_BSRR_BR10;
 }
 
-// SPI_Write returns with the bus idle, so deselecting right after it cuts no byte short.
+// Each is one chip-select bracket: the data/command level, select, the bytes, deselect. The bus
+// part is the spi module's inline code (the accesses of Slave_Select, SPI_Write and
+// Slave_Deselect, without the calls); its write returns with the bus idle, so deselecting right
+// after it cuts no byte short.
 void SSD1306_WRITECOMMAND(uint8_t command) {
     OLED_CommMode();
-    Slave_Select(SSD1306_CS);
-    SPI_Write(&command, 1);
-    Slave_Deselect(SSD1306_CS);
+    spi::select(SSD1306_CS);
+    spi::write(&command, 1);
+    spi::deselect(SSD1306_CS);
 }
 
 void SSD1306_Write_Multi_Data(uint8_t *data, uint16_t length) {
     OLED_DataMode();
-    Slave_Select(SSD1306_CS);
-    SPI_Write(data, length);
-    Slave_Deselect(SSD1306_CS);
+    spi::select(SSD1306_CS);
+    spi::write(data, length);
+    spi::deselect(SSD1306_CS);
 }
 
 uint8_t SSD1306_Init(void) {
@@ -269,36 +318,13 @@ void SSD1306_GotoXY(uint16_t x, uint16_t y) {
 }
 
 char SSD1306_Putc(char ch, FontDef_t *Font, SSD1306_COLOR_t color) {
-    if (is_7x10(Font)) return draw_7x10(&ch, &ch + 1, color) == &ch ? 0 : ch;
-
-    // Summed in 32 bits so a cursor near 65535 cannot wrap into a "fit". Greater-or-equal: the
-    // last column and row are never part of a cell.
-    const uint32_t right = uint32_t{SSD1306.CurrentX} + Font->FontWidth;
-    const uint32_t bottom = uint32_t{SSD1306.CurrentY} + Font->FontHeight;
-    if (right >= SSD1306_WIDTH || bottom >= SSD1306_HEIGHT) return 0;
-
-    // No glyph, no lookup: the table ends at 126 and has nothing below 32.
-    const uint8_t code = static_cast<uint8_t>(ch);
-    if (code < kFirstGlyphCode || code > kLastGlyphCode) return 0;
-
-    // Any other font: pixel by pixel.
-    const uint16_t *rows = &Font->data[(code - kFirstGlyphCode) * Font->FontHeight];
-    const SSD1306_COLOR_t background = opposite(color);
-    for (uint16_t i = 0; i < Font->FontHeight; ++i) {
-        const uint32_t row = rows[i];
-        for (uint16_t j = 0; j < Font->FontWidth; ++j) {
-            const bool ink = ((row << j) & 0x8000u) != 0;  // column j is bit 15 - j
-            SSD1306_DrawPixel(static_cast<uint16_t>(SSD1306.CurrentX + j),
-                              static_cast<uint16_t>(SSD1306.CurrentY + i),
-                              ink ? color : background);
-        }
-    }
-    SSD1306.CurrentX = static_cast<uint16_t>(SSD1306.CurrentX + Font->FontWidth);
-    return ch;
+    if (!paints_cells(Font, color)) return put_pixels(ch, Font, color);
+    const char text[2] = {ch, '\0'};
+    return draw_7x10(text, background_bits(color)) == text ? 0 : ch;
 }
 
 char SSD1306_Puts(char *str, FontDef_t *Font, SSD1306_COLOR_t color) {
-    if (is_7x10(Font)) return *draw_7x10(str, nullptr, color);  // 0: all of it drawn
+    if (paints_cells(Font, color)) return *draw_7x10(str, background_bits(color));  // 0: all drawn
     for (; *str != '\0'; ++str) {
         if (SSD1306_Putc(*str, Font, color) != *str) return *str;
     }

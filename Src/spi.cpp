@@ -15,11 +15,6 @@ static_assert(kAfrlSpi1OnPa5To7 == 0x55500000u, "AF5 on PA5, PA6 and PA7");
 
 constexpr uint8_t kDummyByte = 0xFF;  // what the slave sees on MOSI while we read
 
-void wait_for_txe() {
-    while ((SPI1->SR & SPI_SR_TXE) == 0) {
-    }
-}
-
 }  // namespace
 
 extern "C" {
@@ -55,17 +50,7 @@ void SPI_Configure(void) {
 }
 
 void SPI_Write(uint8_t *data, uint32_t size) {
-    for (uint32_t i = 0; i < size; ++i) {
-        wait_for_txe();
-        SPI1->DR = data[i];
-    }
-    wait_for_txe();
-    while ((SPI1->SR & SPI_SR_BSY) != 0) {
-    }
-    // The unit received a byte per byte sent and overran from the second on. Reading DR empties
-    // the receive register, and DR then SR is the sequence that clears OVR.
-    static_cast<void>(SPI1->DR);
-    static_cast<void>(SPI1->SR);
+    spi::write(data, size);
 }
 
 void SPI_Receive(uint8_t *data, uint32_t size) {
@@ -82,19 +67,11 @@ void SPI_Receive(uint8_t *data, uint32_t size) {
 }
 
 void Slave_Select(SlaveSelectTypedef slave) {
-    if (slave == MPU9250_CS) {
-        GPIOA->BSRR = GPIO_BSRR_BR0;
-    } else if (slave == SSD1306_CS) {
-        GPIOA->BSRR = GPIO_BSRR_BR1;
-    }
+    spi::select(slave);
 }
 
 void Slave_Deselect(SlaveSelectTypedef slave) {
-    if (slave == MPU9250_CS) {
-        GPIOA->BSRR = GPIO_BSRR_BS0;
-    } else if (slave == SSD1306_CS) {
-        GPIOA->BSRR = GPIO_BSRR_BS1;
-    }
+    spi::deselect(slave);
 }
 
 }  // extern "C"

@@ -19,28 +19,39 @@ static uint8_t *__sbrk_heap_end __asm__("__sbrk_heap_end") = nullptr;
 
 void *_sbrk(ptrdiff_t incr);
 
+}  // extern "C"
+
+namespace {
+
+uint32_t address(const void *p) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+// The refusal, out of line: _sbrk itself then calls nothing, so it saves no return address and
+// its frame is one register. It is the deepest call newlib's conversion makes (through malloc
+// while the heap still grows), so every byte saved there comes off the stack's peak.
+[[gnu::noinline]] void *refuse() {
+    errno = ENOMEM;
+    return reinterpret_cast<void *>(-1);
+}
+
+}  // namespace
+
+extern "C" {
+
 // Returns the break before the call and moves it by incr, or refuses with ENOMEM and leaves it
 // where it was: past the stack limit (the limit itself may be reached), or below _end.
 void *_sbrk(ptrdiff_t incr) {
-    const uint32_t stack_limit =
-        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&_estack)) -
-        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&_Min_Stack_Size));
-    const uint32_t max_heap = stack_limit;
-
     if (__sbrk_heap_end == nullptr) __sbrk_heap_end = &_end;
 
     // Unsigned 32-bit address arithmetic, as the hardware sees it.
-    const uint32_t brk = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(__sbrk_heap_end));
-    const uint32_t next = brk + static_cast<uint32_t>(incr);
-    const uint32_t heap_start = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&_end));
-    if (next > max_heap || (incr < 0 && next < heap_start)) {
-        errno = ENOMEM;
-        return reinterpret_cast<void *>(-1);
-    }
+    uint8_t *const brk = __sbrk_heap_end;
+    const uint32_t next = address(brk) + static_cast<uint32_t>(incr);
+    if (incr < 0 && next < address(&_end)) return refuse();
+    if (next > address(&_estack) - address(&_Min_Stack_Size)) return refuse();
 
-    uint8_t *const prev_heap_end = __sbrk_heap_end;
-    __sbrk_heap_end += incr;
-    return prev_heap_end;
+    __sbrk_heap_end = brk + incr;
+    return brk;
 }
 
 }  // extern "C"

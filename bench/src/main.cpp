@@ -12,6 +12,7 @@
 #include "board_speed.h"
 #include "call_map.h"
 #include "corvale/sim/board.h"
+#include "devices/mpu9250.h"
 #include "elf_facts.h"
 #include "pass_profile.h"
 #include "report.h"
@@ -129,6 +130,27 @@ void memory_and_period(Bench &bench, const PassFigures &p) {
                {"limit_ms", kPeriodLimitMs}});
 }
 
+// The same passes with readings that keep changing (the built-in gentle tilt that `make run`
+// shows): newlib's conversion of a double takes longer for some values than for the flat board's
+// round ones, and the stack goes deeper, so these are the figures' worst cases.
+void moving_readings(Bench &bench, const PassFigures &p) {
+    const double worst = ms(p.period_max, p.hclk_hz);
+    bench.add("pass_period_moving",
+              {"pass period, moving readings",
+               fmt::format("{} cycles = {:.3f} ms (longest; shortest {} = {:.3f} ms)", p.period_max,
+                           worst, p.period_min, ms(p.period_min, p.hclk_hz)),
+               fmt::format("<= {:.1f} ms", kPeriodLimitMs), met(worst <= kPeriodLimitMs)},
+              {{"cycles_max", p.period_max},
+               {"cycles_min", p.period_min},
+               {"cycles_mean", p.period_mean},
+               {"ms_max", worst},
+               {"limit_ms", kPeriodLimitMs}});
+    bench.add("stack_peak_moving",
+              {"stack peak, moving readings", fmt::format("{} B below _estack", p.stack_peak),
+               fmt::format("<= {} B", kStackLimit), met(p.stack_peak <= kStackLimit)},
+              {{"bytes", p.stack_peak}, {"limit_bytes", kStackLimit}});
+}
+
 void breakdown(Bench &bench, const PassBreakdown &b, const PassFigures &p) {
     // Every part was seen, and the parts never add up to more than the pass: a call counted twice
     // (one measured call inside another) would.
@@ -232,6 +254,12 @@ int run(const Options &o) {
         elf, [&](std::uint32_t a, std::size_t n) { return board.read_memory(a, n); }, "main");
     const PassFigures passes = measure_passes(board, elf, o.passes);
     memory_and_period(bench, passes);
+    {
+        sim::Board moving(options);
+        moving.load_elf(o.elf);
+        moving.sensor().set_gentle_tilt();
+        moving_readings(bench, measure_passes(moving, elf, o.passes));
+    }
     breakdown(bench, profile_pass(board, map), passes);
     speed(bench, o);
 

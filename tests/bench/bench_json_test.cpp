@@ -42,6 +42,8 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kFigures{
     {"heap_high_water", {"bytes", "last_growth_pass"}},
     {"stack_peak", {"bytes", "lowest_sp"}},
     {"pass_period", {"cycles_max", "cycles_min", "ms_max", "hclk_hz"}},
+    {"pass_period_moving", {"cycles_max", "cycles_min", "ms_max"}},
+    {"stack_peak_moving", {"bytes"}},
     {"pass_breakdown", {"pass_cycles", "work_cycles"}},
     {"spi_efficiency", {"ratio", "upload_bytes", "serial_clock_hz", "upload_cycles"}},
     {"board_speed", {}},

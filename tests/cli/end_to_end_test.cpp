@@ -192,7 +192,11 @@ TEST_F(EndToEndTest, WithoutTerminalOrLimitRunsFiveSeconds) {
     EXPECT_GT(frames, 100);
     EXPECT_LT(frames, 168);
     ASSERT_EQ(printed_panel_text(r.out).size(), 4u) << r.out;
-    EXPECT_EQ(printed_panel_text(r.out)[3], std::to_string(frames - 2));
+    // The five seconds may end while an upload is on its way, with the counter's rows (pages 3
+    // and 4) already sent: the panel then shows the pass after the last complete frame.
+    const std::string counter = printed_panel_text(r.out)[3];
+    EXPECT_TRUE(counter == std::to_string(frames - 2) || counter == std::to_string(frames - 1))
+        << "counter " << counter << " after " << frames << " frames";
 }
 
 }  // namespace

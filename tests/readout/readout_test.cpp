@@ -53,16 +53,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 // A line that loses its minus sign is one character shorter: nothing of the older text may stay
-// to the right of it, and a sign that comes back shows in full.
+// to the right of it, and a sign that comes back shows in full, every time the sign changes.
 TEST_F(ReadoutTest, ShorterReadingLeavesNoStaleCharacter) {
     const auto minus_002 = static_cast<std::uint16_t>(328);  // -0.0200 g
     const auto plus_001 = static_cast<std::uint16_t>(-164);  // +0.0100 g
-    feed({axes(minus_002, 0, 0), axes(plus_001, 0, 0), axes(minus_002, 0, 0)});
-    run_to_upload(4);
-    EXPECT_EQ(pass(0).lines.at(0), "ax=-0.02");
-    EXPECT_EQ(pass(1).lines.at(0), "ax=0.01");
-    EXPECT_TRUE(dark(pass(1).image, 49, 0, 128, 10)) << pass(1).image.ascii(0, 0, 128, 10);
-    EXPECT_EQ(pass(2).lines.at(0), "ax=-0.02");
+    feed({axes(minus_002, 0, 0), axes(plus_001, 0, 0), axes(minus_002, 0, 0), axes(plus_001, 0, 0),
+          axes(plus_001, 0, 0)});
+    run_to_upload(6);
+    for (std::size_t k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        const bool negative = k == 0 || k == 2;
+        EXPECT_EQ(pass(k).lines.at(0), negative ? "ax=-0.02" : "ax=0.01");
+        const unsigned end = negative ? 56 : 49;
+        EXPECT_TRUE(dark(pass(k).image, end, 0, 128, 10)) << pass(k).image.ascii(0, 0, 128, 10);
+    }
 }
 
 // Past 65535 the counter starts again at 0, shown alone on its line.

@@ -23,7 +23,13 @@ using sim::BoardOptions;
 using sim::SpiBus;
 using sim::StopReason;
 
-constexpr sim::Cycle kRunCycles = 16'000'000;  // one virtual second: about 24 passes
+// Whole passes rather than a fixed time, so both runs stop at the same point of the loop however
+// long their passes take (formatting a reading takes longer or shorter with its value). Bus
+// transactions: the start-up's (29 panel commands, the first upload's 32 brackets, two range
+// writes), then per pass the sample read and the upload's 32 brackets.
+constexpr std::size_t kPasses = 24;
+constexpr std::size_t kTransactions = 29 + 32 + 2 + kPasses * (1 + 32);
+constexpr sim::Cycle kPassBudget = 2'000'000;  // 125 ms at 16 MHz; a pass takes about 32 ms
 
 struct ProductRun {
     std::unique_ptr<Board> board;
@@ -37,7 +43,9 @@ ProductRun run_product(bool sensor, bool panel) {
     ProductRun r{std::make_unique<Board>(options), {}};
     r.board->load_elf(firmware_elf());
     r.board->sensor().set_constant({0.25, -0.5, 1.0});  // unused when absent
-    r.stop = r.board->run_for(kRunCycles);
+    const SpiBus &bus = r.board->spi_bus();
+    r.stop = r.board->run_until([&bus] { return bus.transactions().size() >= kTransactions; },
+                                kPasses * kPassBudget);
     return r;
 }
 
@@ -69,10 +77,10 @@ TEST_P(AbsentDevice, FirmwareRunsOnUnchanged) {
     ProductRun reference = run_product(true, true);
     ProductRun run = run_product(c.sensor, c.panel);
     Board &board = *run.board;
-    ASSERT_EQ(reference.stop.kind, StopReason::Kind::Budget) << reference.stop.message;
-    ASSERT_EQ(run.stop.kind, StopReason::Kind::Budget) << run.stop.message;
+    ASSERT_EQ(reference.stop.kind, StopReason::Kind::Reached) << reference.stop.message;
+    ASSERT_EQ(run.stop.kind, StopReason::Kind::Reached) << run.stop.message;
 
-    // The loop went round as often as on the complete board, and is still going.
+    // The loop went round as often as on the complete board, within the same budget.
     const auto count = board.read_memory(board.symbol("count"), 2);
     EXPECT_EQ(count, reference.board->read_memory(reference.board->symbol("count"), 2));
     EXPECT_GE(count[0], 20u);

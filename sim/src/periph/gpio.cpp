@@ -176,10 +176,10 @@ void Gpio::write(std::uint32_t offset, unsigned size, std::uint32_t value,
             if ((diff >> (i * bits)) & ((1u << bits) - 1u)) pins |= 1u << (first + i);
         return pins;
     };
-    const std::uint32_t changed =
-        fields(before[0] ^ moder_, 2, 0) | ((before[1] ^ otyper_) | (before[2] ^ odr_)) |
-        fields(before[3] ^ pupdr_, 2, 0) | fields(before[4] ^ afrl_, 4, 0) |
-        fields(before[5] ^ afrh_, 4, 8);
+    const std::uint32_t changed = fields(before[0] ^ moder_, 2, 0) |
+                                  ((before[1] ^ otyper_) | (before[2] ^ odr_)) |
+                                  fields(before[3] ^ pupdr_, 2, 0) |
+                                  fields(before[4] ^ afrl_, 4, 0) | fields(before[5] ^ afrh_, 4, 8);
     if (changed & 0xFFFF) refresh(ctx.cycle, changed & 0xFFFF);
 }
 
