@@ -166,14 +166,7 @@ std::uint16_t SpiBus::exchange(std::uint16_t mosi, const SpiFrameFormat &format,
         if (any_selected) {
             miso = device_byte(b, start, end);
         } else {
-            Transaction t;
-            t.device = "none";
-            t.mosi.assign(1, b);
-            t.miso.assign(1, 0xFF);
-            t.start = start;
-            t.end = end;
-            if (on_transaction) on_transaction(t);
-            if (recording_) transactions_.push_back(std::move(t));
+            unselected({b}, start, end);
         }
         if (on_frame_bits) on_frame_bits(mosi, miso, format, start, end);
         return miso;
@@ -216,18 +209,20 @@ std::uint16_t SpiBus::exchange(std::uint16_t mosi, const SpiFrameFormat &format,
         if (miso_wire[i]) miso = static_cast<std::uint16_t>(miso | (1u << bit));
     }
 
-    if (!any_selected) {
-        Transaction t;
-        t.device = "none";
-        t.mosi = std::move(none_bytes);
-        t.miso.assign(t.mosi.size(), 0xFF);
-        t.start = start;
-        t.end = end;
-        if (on_transaction) on_transaction(t);
-        if (recording_) transactions_.push_back(std::move(t));
-    }
+    if (!any_selected) unselected(std::move(none_bytes), start, end);
     if (on_frame_bits) on_frame_bits(mosi, miso, format, start, end);
     return miso;
+}
+
+void SpiBus::unselected(std::vector<std::uint8_t> mosi, Cycle start, Cycle end) {
+    Transaction t;
+    t.device = "none";
+    t.mosi = std::move(mosi);
+    t.miso.assign(t.mosi.size(), 0xFF);
+    t.start = start;
+    t.end = end;
+    if (on_transaction) on_transaction(t);
+    if (recording_) transactions_.push_back(std::move(t));
 }
 
 }  // namespace corvale::sim

@@ -79,6 +79,8 @@ class SpiBus : public SpiPeer {
     void close(Open &slot, Cycle at);
     void check_format(const SpiFrameFormat &format, Cycle at);
     std::uint8_t device_byte(std::uint8_t byte, Cycle start, Cycle end);
+    // Bytes clocked out with no device selected: one transaction to "none", MISO high.
+    void unselected(std::vector<std::uint8_t> mosi, Cycle start, Cycle end);
     void report(Diagnostic::Kind kind, Cycle at, std::string message);
 
     PinBus &pins_;
