@@ -124,6 +124,7 @@ void BoardCore::reset() {
     side_effects = true;
     streak_start = 0;
     skipped_reads = 0;
+    interpreted_blocks = 0;
 
     // The processor: registers cleared, thread mode, SP and PC from the vector table at 0.
     for (int r = UC_ARM_REG_R0; r <= UC_ARM_REG_R12; ++r) set_reg(r, 0);
@@ -332,6 +333,9 @@ std::uint64_t Board::instructions() const {
 }
 std::uint64_t Board::fast_forwarded_reads() const {
     return impl_->skipped_reads;
+}
+std::uint64_t Board::hot_blocks() const {
+    return impl_->interpreted_blocks;
 }
 
 const std::vector<Access> &Board::access_log() const {

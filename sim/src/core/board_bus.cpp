@@ -208,7 +208,8 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
                    ctx.cycle, instructions_at};
     snapshot.valid = false;
     side_effects = false;
-    if (block) {
+    // The board's own runs track stores as they happen.
+    if (block && !live) {
         const Insn *in = decoder->at(pc);
         effects_from = in ? pc + in->size : pc;
     }
@@ -222,7 +223,7 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
     const bool same = last.valid && !last.write && last.pc == a.pc && last.address == a.address &&
                       last.size == a.size && last.value == a.value;
     bool dirty = side_effects;
-    if (same && !dirty && block && (block->flags & kEffects) != 0) {
+    if (same && !dirty && block && !live && (block->flags & kEffects) != 0) {
         const int found = block->any(effects_from, a.pc, kEffects, step_hint);
         dirty = found > 0 || (found < 0 && decoder->any(effects_from, a.pc, kEffects));
     }
@@ -232,7 +233,8 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
     const bool candidate = options.fast_forward && allowed && same && !dirty && period > 0;
     last = LastAccess{true, false, a.pc, a.address, a.value, a.size, a.cycle, instructions_at};
     side_effects = false;
-    if (block) {
+    // The board's own runs track stores as they happen.
+    if (block && !live) {
         const Insn *in = decoder->at(a.pc);
         effects_from = in ? a.pc + in->size : a.pc;
     }

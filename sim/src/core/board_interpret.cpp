@@ -96,14 +96,29 @@ constexpr std::array<std::uint16_t, 16> kConditionTable = [] {
             const bool n = f & 8, z = f & 4, c = f & 2, v = f & 1;
             bool r = true;
             switch (cond >> 1) {
-                case 0: r = z; break;
-                case 1: r = c; break;
-                case 2: r = n; break;
-                case 3: r = v; break;
-                case 4: r = c && !z; break;
-                case 5: r = n == v; break;
-                case 6: r = !z && n == v; break;
-                default: r = true;
+                case 0:
+                    r = z;
+                    break;
+                case 1:
+                    r = c;
+                    break;
+                case 2:
+                    r = n;
+                    break;
+                case 3:
+                    r = v;
+                    break;
+                case 4:
+                    r = c && !z;
+                    break;
+                case 5:
+                    r = n == v;
+                    break;
+                case 6:
+                    r = !z && n == v;
+                    break;
+                default:
+                    r = true;
             }
             if ((cond & 1) && cond != 15) r = !r;
             if (r) t[cond] = static_cast<std::uint16_t>(t[cond] | (1u << f));
@@ -153,7 +168,7 @@ void BoardCore::interpret(const Block &first) {
     }
     live = &cpu;
     std::uint32_t ram_lo = 0xFFFF'FFFFu, ram_hi = 0;  // RAM written, for code there
-    const Block::Step *step = nullptr;                 // the instruction running
+    const Block::Step *step = nullptr;                // the instruction running
 
     auto read = [&](std::uint32_t address, unsigned width, std::uint32_t pc, std::uint32_t &value) {
         value = 0;
@@ -177,6 +192,7 @@ void BoardCore::interpret(const Block &first) {
         if (off < kRamSize && width <= kRamSize - off) {
             std::memcpy(ram.data() + off, &value, width);
             ram_lo = std::min(ram_lo, address);
+            side_effects = true;
             ram_hi = std::max(ram_hi, address + width);
             return true;
         }
@@ -211,17 +227,156 @@ void BoardCore::interpret(const Block &first) {
         std::uint8_t it = 0;  // ITSTATE: IT blocks lie within a block
         bool bail = false;
         auto &r = cpu.r;
-        for (; k < b->ops.size() && !bail; ++k) {
-            const Op &op = b->ops[k];
-            step = &b->steps[k];
-            const std::uint32_t at = step->address;
+        const std::size_t count = b->fast.size();
+        for (; k < count; ++k) {
             const bool in_it = it != 0;
             if (in_it) {
                 const bool run = passes(static_cast<std::uint8_t>(it >> 4), cpu);
                 it =
                     (it & 7) == 0 ? 0 : static_cast<std::uint8_t>((it & 0xE0) | ((it << 1) & 0x1F));
                 if (!run) continue;
+            } else {
+                const FastOp &f = b->fast[k];
+                switch (f.code) {
+                    case FastOp::Code::General:
+                        break;
+                    case FastOp::Code::Nop:
+                        continue;
+                    case FastOp::Code::B:
+                        next = f.imm;
+                        continue;
+                    case FastOp::Code::Bcc:
+                        if (passes(f.aux, cpu)) next = f.imm;
+                        continue;
+                    case FastOp::Code::Cbz:
+                        if (r[f.rn] == 0) next = f.imm;
+                        continue;
+                    case FastOp::Code::Cbnz:
+                        if (r[f.rn] != 0) next = f.imm;
+                        continue;
+                    case FastOp::Code::Bx:
+                        if (!plain_target(r[f.rm])) break;
+                        next = r[f.rm] & ~1u;
+                        continue;
+                    case FastOp::Code::Ldr:
+                    case FastOp::Code::Ldrs: {
+                        const std::uint32_t address = r[f.rn] + f.imm;
+                        const std::uint32_t off = address - kRamBase;
+                        std::uint32_t value = 0;
+                        if (off < kRamSize && f.aux <= kRamSize - off) {
+                            std::memcpy(&value, ram.data() + off, f.aux);
+                        } else {
+                            const std::uint32_t foff = address - kFlashBase;
+                            if (foff >= kFlashSize || f.aux > kFlashSize - foff) break;
+                            std::memcpy(&value, flash.data() + foff, f.aux);
+                        }
+                        if (f.code == FastOp::Code::Ldrs)
+                            value =
+                                f.aux == 1
+                                    ? static_cast<std::uint32_t>(static_cast<std::int8_t>(value))
+                                    : static_cast<std::uint32_t>(static_cast<std::int16_t>(value));
+                        r[f.rd] = value;
+                        continue;
+                    }
+                    case FastOp::Code::Str: {
+                        const std::uint32_t address = r[f.rn] + f.imm;
+                        const std::uint32_t off = address - kRamBase;
+                        if (off >= kRamSize || f.aux > kRamSize - off) break;
+                        std::memcpy(ram.data() + off, &r[f.rd], f.aux);
+                        ram_lo = std::min(ram_lo, address);
+                        ram_hi = std::max(ram_hi, address + f.aux);
+                        side_effects = true;
+                        continue;
+                    }
+                    case FastOp::Code::Const:
+                        r[f.rd] = f.imm;
+                        continue;
+                    case FastOp::Code::MovReg:
+                        r[f.rd] = r[f.rm];
+                        continue;
+                    case FastOp::Code::MovsShift: {
+                        bool carry = cpu.c;
+                        const std::uint32_t res =
+                            shift_c(r[f.rm], static_cast<Op::Shift>(f.aux), f.imm, carry);
+                        r[f.rd] = res;
+                        cpu.n = res >> 31;
+                        cpu.z = res == 0;
+                        cpu.c = carry;
+                        continue;
+                    }
+                    case FastOp::Code::CmpImm:
+                    case FastOp::Code::CmpReg: {
+                        const std::uint32_t m = f.code == FastOp::Code::CmpImm ? f.imm : r[f.rm];
+                        bool c = false, v = false;
+                        const std::uint32_t res = add_with_carry(r[f.rn], ~m, true, c, v);
+                        cpu.n = res >> 31;
+                        cpu.z = res == 0;
+                        cpu.c = c;
+                        cpu.v = v;
+                        continue;
+                    }
+                    case FastOp::Code::AluImm:
+                    case FastOp::Code::AluReg: {
+                        const std::uint32_t m = f.code == FastOp::Code::AluImm ? f.imm : r[f.rm];
+                        std::uint32_t res = 0;
+                        switch (static_cast<Op::Fn>(f.aux)) {
+                            case Op::Fn::And:
+                                res = r[f.rn] & m;
+                                break;
+                            case Op::Fn::Eor:
+                                res = r[f.rn] ^ m;
+                                break;
+                            case Op::Fn::Orr:
+                                res = r[f.rn] | m;
+                                break;
+                            case Op::Fn::Orn:
+                                res = r[f.rn] | ~m;
+                                break;
+                            case Op::Fn::Bic:
+                                res = r[f.rn] & ~m;
+                                break;
+                            case Op::Fn::Mov:
+                                res = m;
+                                break;
+                            case Op::Fn::Mvn:
+                                res = ~m;
+                                break;
+                            case Op::Fn::Add:
+                                res = r[f.rn] + m;
+                                break;
+                            case Op::Fn::Sub:
+                                res = r[f.rn] - m;
+                                break;
+                            case Op::Fn::Rsb:
+                                res = m - r[f.rn];
+                                break;
+                            case Op::Fn::Mul:
+                                res = r[f.rn] * m;
+                                break;
+                            case Op::Fn::Sxtb:
+                                res = static_cast<std::uint32_t>(static_cast<std::int8_t>(m));
+                                break;
+                            case Op::Fn::Sxth:
+                                res = static_cast<std::uint32_t>(static_cast<std::int16_t>(m));
+                                break;
+                            case Op::Fn::Uxtb:
+                                res = m & 0xFF;
+                                break;
+                            case Op::Fn::Uxth:
+                                res = m & 0xFFFF;
+                                break;
+                            default:
+                                res = 0;
+                                break;  // not specialised (flag-setting forms)
+                        }
+                        r[f.rd] = res;
+                        continue;
+                    }
+                }
             }
+            const Op &op = b->ops[k];
+            step = &b->steps[k];
+            const std::uint32_t at = step->address;
             switch (op.kind) {
                 case Op::Kind::It:
                     it = static_cast<std::uint8_t>(op.imm);
@@ -343,6 +498,7 @@ void BoardCore::interpret(const Block &first) {
                             std::memcpy(mem, &r[op.rd], 4);
                             std::memcpy(mem + 4, &r[op.rt2], 4);
                             ram_lo = std::min(ram_lo, address);
+                            side_effects = true;
                             ram_hi = std::max(ram_hi, address + 8);
                         }
                         if (op.writeback) r[op.rn] = offset_address;
@@ -410,6 +566,7 @@ void BoardCore::interpret(const Block &first) {
                         for (unsigned i = 0; i < 16; ++i)
                             if (op.list & (1u << i)) std::memcpy(mem + 4 * j++, &r[i], 4);
                         ram_lo = std::min(ram_lo, lo);
+                        side_effects = true;
                         ram_hi = std::max(ram_hi, lo + 4 * n);
                         if (op.writeback) r[op.rn] = op.ascending ? base + 4 * n : lo;
                     }
@@ -504,10 +661,10 @@ void BoardCore::interpret(const Block &first) {
                     bail = true;
                     break;
             }
+            if (bail) break;
         }
         if (bail) {
             // Unicorn runs on from the instruction: what it does there (a fault, say) is its.
-            --k;
             const Block::Step &s = b->steps[k];
             cycles = block_cycle + s.cost_before;
             instructions = block_instructions + s.count_before;
@@ -521,14 +678,6 @@ void BoardCore::interpret(const Block &first) {
         cycles = block_cycle + b->cost;
         instructions = block_instructions + b->count;
         if (b->ends_in_branch && next != b->end) cycles += timing::kBranchRefill;
-        constexpr std::uint16_t kEffects = Insn::kStore | Insn::kFp | Insn::kSystem;
-        if (effects_from == b->start) {
-            if (b->flags & kEffects) side_effects = true;
-        } else if ((b->flags & kEffects) != 0) {
-            const int found = b->any(effects_from, b->end, kEffects, step_hint);
-            if (found > 0 || (found < 0 && decoder->any(effects_from, b->end, kEffects)))
-                side_effects = true;
-        }
         cpu.r[15] = next;
         if (b->flags & Insn::kSpWrite) check_stack();
         block = nullptr;

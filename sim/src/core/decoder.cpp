@@ -321,8 +321,12 @@ const Block &Decoder::block(std::uint32_t start, std::uint32_t size) {
                 b.runnable = false;
             }
             b.ops.push_back(op);
+            b.fast.push_back(specialise(op, flash_, kFlashBase, flash_size_));
         }
-        if (!b.runnable) b.ops.clear();
+        if (!b.runnable) {
+            b.ops.clear();
+            b.fast.clear();
+        }
     }
     if (in_ram) {
         const std::uint8_t *bytes = code(start, size);

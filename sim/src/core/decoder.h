@@ -75,6 +75,7 @@ struct Block {
     mutable std::array<const Block *, 2> successors{};
     // Flash blocks made only of instructions the board can run itself: those, one per step.
     std::vector<Op> ops;
+    std::vector<FastOp> fast;  // the same, in the inner loop's shape
     bool runnable = false;
     mutable std::uint32_t visits = 0;     // times Unicorn entered it
     mutable std::uint8_t short_runs = 0;  // times the board ran few blocks from here

@@ -612,4 +612,87 @@ unsigned decode_op(const std::uint8_t *code, std::uint32_t available, std::uint3
     return 4;
 }
 
+FastOp specialise(const Op &op, const std::uint8_t *flash, std::uint32_t flash_base,
+                  std::uint32_t flash_size) {
+    using Code = FastOp::Code;
+    FastOp f;
+    f.rd = op.rd;
+    f.rn = op.rn;
+    f.rm = op.rm;
+    const bool plain_reg =
+        op.rm != Op::kNone && op.rs == Op::kNone && op.shift == Shift::Lsl && op.amount == 0;
+    const bool imm_operand = op.rm == Op::kNone;
+    switch (op.kind) {
+        case Kind::Nop:
+            f.code = Code::Nop;
+            break;
+        case Kind::Branch:
+            f.code = op.cond == 14 ? Code::B : Code::Bcc;
+            f.aux = op.cond;
+            f.imm = op.imm;
+            break;
+        case Kind::CompareBranch:
+            f.code = op.nonzero ? Code::Cbnz : Code::Cbz;
+            f.imm = op.imm;
+            break;
+        case Kind::BranchExchange:
+            f.code = Code::Bx;
+            break;
+        case Kind::Load:
+        case Kind::Store: {
+            if (op.width == 8 || op.rd == 15) break;
+            const bool load = op.kind == Kind::Load;
+            if (op.literal) {
+                const std::uint32_t off = op.imm - flash_base;
+                if (!load || op.sign || off >= flash_size || op.width > flash_size - off) break;
+                std::uint32_t value = 0;
+                for (unsigned i = 0; i < op.width; ++i)
+                    value |= std::uint32_t{flash[off + i]} << (8 * i);
+                f.code = Code::Const;
+                f.imm = value;
+                break;
+            }
+            if (!op.pre || op.writeback || op.rm != Op::kNone) break;
+            f.code = load ? (op.sign ? Code::Ldrs : Code::Ldr) : Code::Str;
+            f.aux = op.width;
+            f.imm = op.add ? op.imm : 0u - op.imm;
+            break;
+        }
+        case Kind::Alu: {
+            const bool flags = op.set_flags;
+            if (op.fn == Fn::Cmp && (imm_operand || plain_reg)) {
+                f.code = imm_operand ? Code::CmpImm : Code::CmpReg;
+                f.imm = op.imm;
+                break;
+            }
+            if (op.fn == Fn::Mov && !imm_operand && op.rs == Op::kNone && op.shift != Shift::Rrx) {
+                if (!flags && plain_reg) {
+                    f.code = Code::MovReg;
+                } else if (flags) {
+                    f.code = Code::MovsShift;
+                    f.aux = static_cast<std::uint8_t>(op.shift);
+                    f.imm = op.amount;
+                }
+                break;
+            }
+            if (flags || op.fn == Fn::Adc || op.fn == Fn::Sbc || op.fn == Fn::Movt) break;
+            if (op.fn == Fn::Tst || op.fn == Fn::Teq || op.fn == Fn::Cmn) break;
+            if (imm_operand && (op.fn == Fn::Mov || op.fn == Fn::Mvn)) {
+                f.code = Code::Const;
+                f.imm = op.fn == Fn::Mov ? op.imm : ~op.imm;
+                break;
+            }
+            if (imm_operand || plain_reg) {
+                f.code = imm_operand ? Code::AluImm : Code::AluReg;
+                f.aux = static_cast<std::uint8_t>(op.fn);
+                f.imm = op.imm;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return f;
+}
+
 }  // namespace corvale::sim

@@ -81,6 +81,40 @@ struct Op {
     bool nonzero = false;    // CBNZ
 };
 
+// An operation in the shape the board's inner loop runs fastest. The common forms (plain loads
+// and stores at an immediate offset, moves and compares, register and immediate arithmetic
+// without flags, branches) get a code of their own with the operands they need; everything
+// else, and every instruction inside an IT block, runs from its Op (General).
+struct FastOp {
+    enum class Code : std::uint8_t {
+        General,
+        Nop,
+        B,          // next = imm
+        Bcc,        // next = imm if cond (aux) holds
+        Cbz,        // next = imm if rn == 0
+        Cbnz,       // next = imm if rn != 0
+        Bx,         // next = rm (a plain Thumb target, else General)
+        Ldr,        // rd = [rn + imm] of width aux (imm: the signed offset); sign: Ldrs
+        Ldrs,       // sign-extending LDRSB/LDRSH
+        Str,        // [rn + imm] = rd, width aux
+        Const,      // rd = imm (a literal from flash, MOV/MVN immediate)
+        MovReg,     // rd = rm
+        MovsShift,  // rd = rm shifted by an immediate (shift in aux, amount in imm); N, Z, C
+        AluImm,     // rd = fn(rn, imm), no flags (fn in aux)
+        AluReg,     // rd = fn(rn, rm), no flags (fn in aux)
+        CmpImm,     // flags of rn - imm
+        CmpReg,     // flags of rn - rm
+    };
+    Code code = Code::General;
+    std::uint8_t rd = 0, rn = 0, rm = 0;
+    std::uint8_t aux = 0;
+    std::uint32_t imm = 0;
+};
+
+// The fast form of `op`; `flash` (flash_size bytes at flash_base) resolves literal loads.
+FastOp specialise(const Op &op, const std::uint8_t *flash, std::uint32_t flash_base,
+                  std::uint32_t flash_size);
+
 // Decodes the instruction at `address` from `code` (at least 2 bytes, 4 if `available` says so).
 // Returns its size in bytes (2 or 4); `op.kind` is Invalid for anything outside the set above.
 unsigned decode_op(const std::uint8_t *code, std::uint32_t available, std::uint32_t address,

@@ -139,6 +139,9 @@ class Board {
     // Register reads that fast-forward skipped over (they are in the access log and the counts
     // above as if stepped); 0 when BoardOptions::fast_forward is off.
     std::uint64_t fast_forwarded_reads() const;
+    // Blocks the board ran itself instead of Unicorn (BoardOptions::run_hot_code); they too are
+    // in the counts above.
+    std::uint64_t hot_blocks() const;
 
     // Observation.
     const std::vector<Access> &access_log() const;
