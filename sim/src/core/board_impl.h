@@ -194,8 +194,9 @@ struct BoardCore {
     // The same, by the instruction and at the cycle and instruction count `ctx` gives.
     std::uint32_t mmio_read_at(const Region &region, const AccessContext &ctx,
                                std::uint64_t instructions_at, std::uint32_t address, unsigned size);
-    void mmio_write_at(const Region &region, const AccessContext &ctx, std::uint64_t instructions_at,
-                       std::uint32_t address, unsigned size, std::uint32_t value);
+    void mmio_write_at(const Region &region, const AccessContext &ctx,
+                       std::uint64_t instructions_at, std::uint32_t address, unsigned size,
+                       std::uint32_t value);
     const Region *last_region = nullptr;  // region_at's last answer
     Peripheral *target(std::uint32_t address, bool &clocked, bool &fast_forward_ok);
     Peripheral *target(const Region &region, std::uint32_t address, bool &clocked,

@@ -217,8 +217,7 @@ void BoardCore::interpret(const Block &first) {
         block = b;
         block_cycle = cycles;
         block_instructions = instructions;
-        search_from = effects_from = b->start;
-        step_hint = 0;
+        // (search_from, effects_from and step_hint serve Unicorn's blocks only.)
         cpu.r[15] = b->start;
         ++interpreted_blocks;
 
@@ -229,13 +228,7 @@ void BoardCore::interpret(const Block &first) {
         auto &r = cpu.r;
         const std::size_t count = b->fast.size();
         for (; k < count; ++k) {
-            const bool in_it = it != 0;
-            if (in_it) {
-                const bool run = passes(static_cast<std::uint8_t>(it >> 4), cpu);
-                it =
-                    (it & 7) == 0 ? 0 : static_cast<std::uint8_t>((it & 0xE0) | ((it << 1) & 0x1F));
-                if (!run) continue;
-            } else {
+            {
                 const FastOp &f = b->fast[k];
                 switch (f.code) {
                     case FastOp::Code::General:
@@ -260,32 +253,45 @@ void BoardCore::interpret(const Block &first) {
                         continue;
                     case FastOp::Code::Ldr:
                     case FastOp::Code::Ldrs: {
-                        const std::uint32_t address = r[f.rn] + f.imm;
+                        const std::uint32_t base = r[f.rn];
+                        const std::uint32_t address =
+                            f.mode == FastOp::Mode::PostIndex ? base : base + f.imm;
                         const std::uint32_t off = address - kRamBase;
                         std::uint32_t value = 0;
                         if (off < kRamSize && f.aux <= kRamSize - off) {
                             std::memcpy(&value, ram.data() + off, f.aux);
-                        } else {
-                            const std::uint32_t foff = address - kFlashBase;
-                            if (foff >= kFlashSize || f.aux > kFlashSize - foff) break;
+                        } else if (const std::uint32_t foff = address - kFlashBase;
+                                   foff < kFlashSize && f.aux <= kFlashSize - foff) {
                             std::memcpy(&value, flash.data() + foff, f.aux);
+                        } else {
+                            step = &b->steps[k];
+                            // Anything it cannot read the general path reports.
+                            if (!read(address, f.aux, step->address, value)) break;
                         }
                         if (f.code == FastOp::Code::Ldrs)
                             value =
                                 f.aux == 1
                                     ? static_cast<std::uint32_t>(static_cast<std::int8_t>(value))
                                     : static_cast<std::uint32_t>(static_cast<std::int16_t>(value));
+                        if (f.mode != FastOp::Mode::Offset) r[f.rn] = base + f.imm;
                         r[f.rd] = value;
                         continue;
                     }
                     case FastOp::Code::Str: {
-                        const std::uint32_t address = r[f.rn] + f.imm;
+                        const std::uint32_t base = r[f.rn];
+                        const std::uint32_t address =
+                            f.mode == FastOp::Mode::PostIndex ? base : base + f.imm;
                         const std::uint32_t off = address - kRamBase;
-                        if (off >= kRamSize || f.aux > kRamSize - off) break;
-                        std::memcpy(ram.data() + off, &r[f.rd], f.aux);
-                        ram_lo = std::min(ram_lo, address);
-                        ram_hi = std::max(ram_hi, address + f.aux);
-                        side_effects = true;
+                        if (off < kRamSize && f.aux <= kRamSize - off) {
+                            std::memcpy(ram.data() + off, &r[f.rd], f.aux);
+                            ram_lo = std::min(ram_lo, address);
+                            ram_hi = std::max(ram_hi, address + f.aux);
+                            side_effects = true;
+                        } else {
+                            step = &b->steps[k];
+                            if (!write(address, f.aux, step->address, r[f.rd])) break;
+                        }
+                        if (f.mode != FastOp::Mode::Offset) r[f.rn] = base + f.imm;
                         continue;
                     }
                     case FastOp::Code::Const:
@@ -373,6 +379,13 @@ void BoardCore::interpret(const Block &first) {
                         continue;
                     }
                 }
+            }
+            const bool in_it = it != 0;
+            if (in_it) {
+                const bool run = passes(static_cast<std::uint8_t>(it >> 4), cpu);
+                it =
+                    (it & 7) == 0 ? 0 : static_cast<std::uint8_t>((it & 0xE0) | ((it << 1) & 0x1F));
+                if (!run) continue;
             }
             const Op &op = b->ops[k];
             step = &b->steps[k];
@@ -682,10 +695,11 @@ void BoardCore::interpret(const Block &first) {
         if (b->flags & Insn::kSpWrite) check_stack();
         block = nullptr;
 
-        const Block *following = nullptr;
-        for (const Block *s : b->successors)
-            if (s && s->start == next) following = s;
-        if (!following) following = decoder->seen_at(next);
+        const Block *following = b->successors[0];
+        if (!following || following->start != next) {
+            following = b->successors[1];
+            if (!following || following->start != next) following = decoder->seen_at(next);
+        }
         if (!following || !following->runnable || request != Request::None || systick_irq_armed) {
             handed_over_from = b;
             handed_over_to = next;

@@ -301,6 +301,7 @@ const Block &Decoder::block(std::uint32_t start, std::uint32_t size) {
     if (start - kFlashBase < flash_size_ && !b.self_loop &&
         !(b.flags & (Insn::kFp | Insn::kSystem | Insn::kInvalid))) {
         b.runnable = !b.steps.empty();
+        unsigned it_left = 0;  // instructions of an IT block still to come
         for (std::size_t k = 0; k < b.steps.size() && b.runnable; ++k) {
             const Block::Step &s = b.steps[k];
             const std::uint32_t left = b.end - s.address;
@@ -321,7 +322,12 @@ const Block &Decoder::block(std::uint32_t start, std::uint32_t size) {
                 b.runnable = false;
             }
             b.ops.push_back(op);
-            b.fast.push_back(specialise(op, flash_, kFlashBase, flash_size_));
+            // Inside an IT block an instruction may be skipped, and a flag-setting 16-bit form
+            // does not set flags: the general path runs those.
+            b.fast.push_back(it_left ? FastOp{} : specialise(op, flash_, kFlashBase, flash_size_));
+            if (it_left) --it_left;
+            if (op.kind == Op::Kind::It)
+                it_left = 4u - static_cast<unsigned>(__builtin_ctz(op.imm & 0xF));
         }
         if (!b.runnable) {
             b.ops.clear();

@@ -652,7 +652,10 @@ FastOp specialise(const Op &op, const std::uint8_t *flash, std::uint32_t flash_b
                 f.imm = value;
                 break;
             }
-            if (!op.pre || op.writeback || op.rm != Op::kNone) break;
+            if (op.rm != Op::kNone || (!op.pre && !op.writeback)) break;
+            f.mode = !op.writeback ? FastOp::Mode::Offset
+                     : op.pre      ? FastOp::Mode::PreIndex
+                                   : FastOp::Mode::PostIndex;
             f.code = load ? (op.sign ? Code::Ldrs : Code::Ldr) : Code::Str;
             f.aux = op.width;
             f.imm = op.add ? op.imm : 0u - op.imm;

@@ -94,9 +94,9 @@ struct FastOp {
         Cbz,        // next = imm if rn == 0
         Cbnz,       // next = imm if rn != 0
         Bx,         // next = rm (a plain Thumb target, else General)
-        Ldr,        // rd = [rn + imm] of width aux (imm: the signed offset); sign: Ldrs
+        Ldr,        // rd = [rn + imm] of width aux (imm: the signed offset), as `mode` says
         Ldrs,       // sign-extending LDRSB/LDRSH
-        Str,        // [rn + imm] = rd, width aux
+        Str,        // [rn + imm] = rd, width aux, as `mode` says
         Const,      // rd = imm (a literal from flash, MOV/MVN immediate)
         MovReg,     // rd = rm
         MovsShift,  // rd = rm shifted by an immediate (shift in aux, amount in imm); N, Z, C
@@ -105,9 +105,15 @@ struct FastOp {
         CmpImm,     // flags of rn - imm
         CmpReg,     // flags of rn - rm
     };
+    enum class Mode : std::uint8_t {
+        Offset,    // at rn + imm
+        PreIndex,  // at rn + imm, which is written back to rn
+        PostIndex  // at rn, then rn + imm written back
+    };
     Code code = Code::General;
     std::uint8_t rd = 0, rn = 0, rm = 0;
     std::uint8_t aux = 0;
+    Mode mode = Mode::Offset;
     std::uint32_t imm = 0;
 };
 
