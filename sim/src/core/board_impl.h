@@ -213,6 +213,10 @@ struct BoardCore {
         std::array<std::uint32_t, 16> r{};
         bool n = false, z = false, c = false, v = false;
         std::uint32_t xpsr_rest = 0;  // xPSR without the flags
+        // The FP registers, read from Unicorn at the first FP transfer (and written back only
+        // if changed); GE bits changed (UADD8) need a write of their own.
+        std::array<std::uint32_t, 32> s{};
+        bool fp_loaded = false, fp_dirty = false, ge_dirty = false;
         std::uint32_t xpsr() const {
             return xpsr_rest | std::uint32_t{n} << 31 | std::uint32_t{z} << 30 |
                    std::uint32_t{c} << 29 | std::uint32_t{v} << 28;

@@ -202,6 +202,21 @@ void BoardCore::interpret(const Block &first) {
                       block_instructions + step->count_before, address, width, value);
         return true;
     };
+    // The FP registers, on first use: only while CPACR grants the FPU (else Unicorn takes the
+    // NOCP fault) and CONTROL.FPCA is already set (else Unicorn sets it, for the stacking).
+    auto fp_ready = [&] {
+        if (cpu.fp_loaded) return true;
+        if (!fp_enabled || (reg(UC_ARM_REG_CONTROL) & 4u) == 0) return false;
+        std::array<int, 32> ids{};
+        std::array<void *, 32> pointers{};
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            ids[i] = UC_ARM_REG_S0 + static_cast<int>(i);
+            pointers[i] = &cpu.s[i];
+        }
+        uc_reg_read_batch(uc, ids.data(), pointers.data(), 32);
+        cpu.fp_loaded = true;
+        return true;
+    };
     auto operand2 = [&](const Op &op, bool &carry) {
         if (op.rm == Op::kNone) {
             if (op.imm_carry_valid) carry = op.imm_carry;
@@ -223,7 +238,8 @@ void BoardCore::interpret(const Block &first) {
 
         std::uint32_t next = b->end;
         std::size_t k = 0;
-        std::uint8_t it = 0;  // ITSTATE: IT blocks lie within a block
+        std::uint8_t it = 0;     // ITSTATE: IT blocks lie within a block
+        std::uint8_t it_at = 0;  // ITSTATE for the instruction on the general path
         bool bail = false;
         auto &r = cpu.r;
         const std::size_t count = b->fast.size();
@@ -381,6 +397,7 @@ void BoardCore::interpret(const Block &first) {
                 }
             }
             const bool in_it = it != 0;
+            it_at = it;
             if (in_it) {
                 const bool run = passes(static_cast<std::uint8_t>(it >> 4), cpu);
                 it =
@@ -663,6 +680,97 @@ void BoardCore::interpret(const Block &first) {
                     }
                     break;
                 }
+                case Op::Kind::MultiplyAdd: {
+                    const std::uint32_t p = r[op.rn] * r[op.rm];
+                    r[op.rd] = op.sign ? r[op.rt2] - p : r[op.rt2] + p;
+                    break;
+                }
+                case Op::Kind::AddBytes: {
+                    std::uint32_t res = 0, ge = 0;
+                    for (unsigned i = 0; i < 4; ++i) {
+                        const std::uint32_t sum =
+                            ((r[op.rn] >> (8 * i)) & 0xFF) + ((r[op.rm] >> (8 * i)) & 0xFF);
+                        res |= (sum & 0xFF) << (8 * i);
+                        if (sum > 0xFF) ge |= 1u << i;
+                    }
+                    r[op.rd] = res;
+                    cpu.xpsr_rest = (cpu.xpsr_rest & ~0x000F'0000u) | (ge << 16);
+                    cpu.ge_dirty = true;
+                    break;
+                }
+                case Op::Kind::Select: {
+                    const std::uint32_t ge = (cpu.xpsr_rest >> 16) & 15;
+                    std::uint32_t mask = 0;
+                    for (unsigned i = 0; i < 4; ++i)
+                        if (ge & (1u << i)) mask |= 0xFFu << (8 * i);
+                    r[op.rd] = (r[op.rn] & mask) | (r[op.rm] & ~mask);
+                    break;
+                }
+                case Op::Kind::FpLoad:
+                case Op::Kind::FpStore:
+                case Op::Kind::FpLoadMultiple:
+                case Op::Kind::FpStoreMultiple:
+                case Op::Kind::FpToCore:
+                case Op::Kind::FpFromCore:
+                case Op::Kind::FpCopy: {
+                    if (!fp_ready()) {
+                        bail = true;
+                        break;
+                    }
+                    side_effects = true;  // FP state is outside what fast-forward compares
+                    auto &sr = cpu.s;
+                    if (op.kind == Op::Kind::FpToCore) {
+                        r[op.rd] = sr[op.rs];
+                        if (op.amount == 2) r[op.rt2] = sr[op.rs + 1u];
+                        break;
+                    }
+                    cpu.fp_dirty = true;
+                    if (op.kind == Op::Kind::FpFromCore) {
+                        sr[op.rs] = r[op.rd];
+                        if (op.amount == 2) sr[op.rs + 1u] = r[op.rt2];
+                        break;
+                    }
+                    if (op.kind == Op::Kind::FpCopy) {
+                        sr[op.rs] = sr[op.rm];
+                        break;
+                    }
+                    // Memory: word by word, each through the same path as a core load or store.
+                    const bool multiple =
+                        op.kind == Op::Kind::FpLoadMultiple || op.kind == Op::Kind::FpStoreMultiple;
+                    const bool load =
+                        op.kind == Op::Kind::FpLoad || op.kind == Op::Kind::FpLoadMultiple;
+                    const std::uint32_t n = op.amount;
+                    std::uint32_t address = 0;
+                    if (multiple)
+                        address = op.ascending ? r[op.rn] : r[op.rn] - 4 * n;
+                    else if (op.literal)
+                        address = op.imm;
+                    else
+                        address = op.add ? r[op.rn] + op.imm : r[op.rn] - op.imm;
+                    // All of it in RAM (or, to load, in flash): a register model or a fault is
+                    // Unicorn's to do, as it does it.
+                    const std::uint32_t ro = address - kRamBase, fo = address - kFlashBase;
+                    std::uint8_t *mem = nullptr;
+                    if (address % 4 == 0 && ro < kRamSize && 4 * n <= kRamSize - ro)
+                        mem = ram.data() + ro;
+                    else if (load && address % 4 == 0 && fo < kFlashSize &&
+                             4 * n <= kFlashSize - fo)
+                        mem = flash.data() + fo;
+                    if (!mem) {
+                        bail = true;
+                        break;
+                    }
+                    if (load) {
+                        std::memcpy(&sr[op.rs], mem, 4 * n);
+                    } else {
+                        std::memcpy(mem, &sr[op.rs], 4 * n);
+                        ram_lo = std::min(ram_lo, address);
+                        ram_hi = std::max(ram_hi, address + 4 * n);
+                    }
+                    if (multiple && op.writeback)
+                        r[op.rn] = op.ascending ? r[op.rn] + 4 * n : address;
+                    break;
+                }
                 case Op::Kind::BranchExchange:
                     if (!plain_target(r[op.rm])) {
                         bail = true;
@@ -682,6 +790,10 @@ void BoardCore::interpret(const Block &first) {
             cycles = block_cycle + s.cost_before;
             instructions = block_instructions + s.count_before;
             cpu.r[15] = s.address;
+            // Inside an IT block Unicorn needs the ITSTATE: xPSR bits 26:25 and 15:10.
+            if (it_at)
+                cpu.xpsr_rest |= (std::uint32_t{it_at} & 3u) << 25 | (std::uint32_t{it_at} >> 2)
+                                                                         << 10;
             no_interpret_at = s.address;
             block = nullptr;
             break;
@@ -730,6 +842,17 @@ void BoardCore::interpret(const Block &first) {
     values[15] = cpu.xpsr();
     for (std::size_t i = 0; i < values.size(); ++i) pointers[i] = &values[i];
     uc_reg_write_batch(uc, const_cast<int *>(kRegIds.data()), pointers.data(), 16);
+    // An xPSR write leaves the GE bits alone.
+    if (cpu.ge_dirty) set_reg(UC_ARM_REG_XPSR_NZCVQG, values[15]);
+    if (cpu.fp_dirty) {
+        std::array<int, 32> ids{};
+        std::array<void *, 32> fp{};
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            ids[i] = UC_ARM_REG_S0 + static_cast<int>(i);
+            fp[i] = &cpu.s[i];
+        }
+        uc_reg_write_batch(uc, ids.data(), fp.data(), 32);
+    }
     set_reg(UC_ARM_REG_PC, cpu.r[15]);
     if (ram_lo < ram_hi && decoder->has_ram_code()) {
         const RamWritePath::Active fast_stores(*ram_writes);

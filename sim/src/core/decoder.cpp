@@ -299,7 +299,7 @@ const Block &Decoder::block(std::uint32_t start, std::uint32_t size) {
         }
     }
     if (start - kFlashBase < flash_size_ && !b.self_loop &&
-        !(b.flags & (Insn::kFp | Insn::kSystem | Insn::kInvalid))) {
+        !(b.flags & (Insn::kSystem | Insn::kInvalid))) {
         b.runnable = !b.steps.empty();
         unsigned it_left = 0;  // instructions of an IT block still to come
         for (std::size_t k = 0; k < b.steps.size() && b.runnable; ++k) {

@@ -343,12 +343,88 @@ bool dp_fn(unsigned opc, std::uint8_t rd, std::uint8_t rn, bool s, Op &op) {
     return true;
 }
 
+// Floating-point register transfers (ARMv7-M A6.4 and A7.7): VLDR, VSTR, VLDM, VSTM (VPUSH,
+// VPOP) and the VMOVs between core and FP registers or between S registers. An FPv4-SP FPU has
+// D0-D15 only. Anything else of the coprocessor space is Invalid.
+Op decode_fp(std::uint16_t h1, std::uint16_t h2, std::uint32_t address) {
+    const bool dbl = (h2 >> 8) & 1;
+    const unsigned vd = (h2 >> 12) & 15, d_bit = (h1 >> 6) & 1;
+    const std::uint8_t sd = static_cast<std::uint8_t>(dbl ? 2 * vd : (vd << 1) | d_bit);
+    const std::uint8_t rn = h1 & 15, rt = (h2 >> 12) & 15;
+    Op op;
+    if ((h1 & 0xFF20) == 0xED00) {  // VLDR, VSTR
+        if (dbl && d_bit) return invalid();
+        const bool load = (h1 >> 4) & 1;
+        op.kind = load ? Kind::FpLoad : Kind::FpStore;
+        op.rs = sd;
+        op.amount = dbl ? 2 : 1;
+        op.imm = (h2 & 0xFFu) * 4;
+        op.add = (h1 >> 7) & 1;
+        op.rn = rn;
+        if (rn == kPc) {
+            if (!load) return invalid();
+            const std::uint32_t base = (address + 4) & ~3u;
+            op.literal = true;
+            op.rn = Op::kNone;
+            op.imm = op.add ? base + op.imm : base - op.imm;
+        }
+        return op;
+    }
+    if ((h1 & 0xFE00) == 0xEC00 && (h1 & 0x01A0) != 0) {  // VLDM, VSTM: P U W not 0 0 x
+        const bool p = (h1 >> 8) & 1, u = (h1 >> 7) & 1, w = (h1 >> 5) & 1;
+        const unsigned words = h2 & 0xFF;
+        if (p == u || (p && !w) || rn == kPc || words == 0 || (dbl && (d_bit || words % 2)) ||
+            sd + words > 32)
+            return invalid();
+        op.kind = (h1 >> 4) & 1 ? Kind::FpLoadMultiple : Kind::FpStoreMultiple;
+        op.rs = sd;
+        op.amount = static_cast<std::uint8_t>(words);
+        op.rn = rn;
+        op.ascending = u;
+        op.writeback = w;
+        return op;
+    }
+    if ((h1 & 0xFFE0) == 0xEE00 && (h2 & 0x0F7F) == 0x0A10) {  // VMOV Sn <-> Rt
+        if (rt == kSp || rt == kPc) return invalid();
+        op.kind = (h1 >> 4) & 1 ? Kind::FpToCore : Kind::FpFromCore;
+        op.rs = static_cast<std::uint8_t>(((h1 & 15u) << 1) | ((h2 >> 7) & 1));
+        op.rd = rt;
+        op.amount = 1;
+        return op;
+    }
+    if ((h1 & 0xFFE0) == 0xEC40 && (h2 & 0x0ED0) == 0x0A10) {  // VMOV Rt, Rt2 <-> Dm, Sm Sm+1
+        const std::uint8_t rt2 = h1 & 15;
+        const unsigned vm = h2 & 15, m = (h2 >> 5) & 1;
+        const bool to_core = (h1 >> 4) & 1;
+        if (!plain(rt) || !plain(rt2) || (to_core && rt == rt2) || (dbl && m)) return invalid();
+        const unsigned sm = dbl ? 2 * vm : (vm << 1) | m;
+        if (sm > 30) return invalid();
+        op.kind = to_core ? Kind::FpToCore : Kind::FpFromCore;
+        op.rs = static_cast<std::uint8_t>(sm);
+        op.rd = rt;
+        op.rt2 = rt2;
+        op.amount = 2;
+        return op;
+    }
+    if ((h1 & 0xFFBF) == 0xEEB0 && (h2 & 0x0FD0) == 0x0A40) {  // VMOV.F32 Sd, Sm
+        op.kind = Kind::FpCopy;
+        op.rs = static_cast<std::uint8_t>((vd << 1) | d_bit);
+        op.rm = static_cast<std::uint8_t>(((h2 & 15u) << 1) | ((h2 >> 5) & 1));
+        return op;
+    }
+    return invalid();
+}
+
 Op decode32(std::uint16_t h1, std::uint16_t h2, std::uint32_t address) {
     const std::uint8_t rn = h1 & 15;
     const std::uint8_t rd = (h2 >> 8) & 15;
     const std::uint8_t rt = (h2 >> 12) & 15;
     const bool s = (h1 >> 4) & 1;
 
+    if ((h1 & 0xEC00) == 0xEC00) {  // the coprocessor space: CP10 and CP11 are the FPU's
+        if ((h2 & 0x0E00) == 0x0A00 && (h1 & 0x1000) == 0) return decode_fp(h1, h2, address);
+        return invalid();
+    }
     if ((h1 & 0xFE00) == 0xF800) {  // load/store single
         const bool sign = (h1 >> 8) & 1, imm12 = (h1 >> 7) & 1, load = (h1 >> 4) & 1;
         const unsigned sz = (h1 >> 5) & 3;
@@ -558,6 +634,29 @@ Op decode32(std::uint16_t h1, std::uint16_t h2, std::uint32_t address) {
         op.kind = Kind::CountZeros;
         op.rd = rd;
         op.rm = rn;
+        return op;
+    }
+    if ((h1 & 0xFFF0) == 0xFB00 && (h2 & 0x00E0) == 0 && (h2 >> 12) != 15) {  // MLA, MLS
+        const std::uint8_t rm = h2 & 15, ra = (h2 >> 12) & 15;
+        if (!plain(rd) || !plain(rn) || !plain(rm) || !plain(ra)) return invalid();
+        Op op;
+        op.kind = Kind::MultiplyAdd;
+        op.rd = rd;
+        op.rn = rn;
+        op.rm = rm;
+        op.rt2 = ra;
+        op.sign = (h2 >> 4) & 1;
+        return op;
+    }
+    if (((h1 & 0xFFF0) == 0xFA80 && (h2 & 0xF0F0) == 0xF040) ||  // UADD8
+        ((h1 & 0xFFF0) == 0xFAA0 && (h2 & 0xF0F0) == 0xF080)) {  // SEL
+        const std::uint8_t rm = h2 & 15;
+        if (!plain(rd) || !plain(rn) || !plain(rm)) return invalid();
+        Op op;
+        op.kind = (h1 & 0xFFF0) == 0xFA80 ? Kind::AddBytes : Kind::Select;
+        op.rd = rd;
+        op.rn = rn;
+        op.rm = rm;
         return op;
     }
     if ((h1 & 0xFFF0) == 0xFB00 && (h2 & 0xF0F0) == 0xF000) {  // MUL Rd, Rn, Rm

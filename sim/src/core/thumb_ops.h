@@ -29,7 +29,19 @@ struct Op {
         Divide,          // UDIV/SDIV (sign)
         MultiplyLong,    // UMULL/SMULL/UMLAL/SMLAL: rd = low, rt2 = high (add: accumulate)
         CountZeros,      // CLZ
-        Reverse          // REV (width 4), REV16 (2), REVSH (sign)
+        Reverse,         // REV (width 4), REV16 (2), REVSH (sign)
+        MultiplyAdd,     // MLA: rd = rt2 + rn * rm; MLS (sign): rd = rt2 - rn * rm
+        AddBytes,        // UADD8: rd = rn + rm bytewise, GE from each byte's carry
+        Select,          // SEL: each byte of rd from rn where its GE bit is set, else rm
+        // Floating-point register transfers, which move bits and leave FPSCR alone (arithmetic
+        // is Unicorn's). S registers by number; a D register is the pair from 2*d.
+        FpLoad,           // S[rs .. rs + amount - 1] = words at [rn +/- imm] (or literal imm)
+        FpStore,          // words at [rn +/- imm] = S[rs ..]
+        FpLoadMultiple,   // VLDM/VPOP: amount words from rn (ascending: rn up; else rn - 4n)
+        FpStoreMultiple,  // VSTM/VPUSH
+        FpToCore,         // rd = S[rs] (and rt2 = S[rs + 1] when amount is 2)
+        FpFromCore,       // S[rs] = rd (and S[rs + 1] = rt2 when amount is 2)
+        FpCopy            // S[rs] = S[rm] (VMOV.F32 Sd, Sm)
     };
     enum class Fn : std::uint8_t {
         And,
