@@ -102,6 +102,14 @@ void BoardCore::sync_models(Cycle now) {
     for (Peripheral *p : timed) p->sync(now);
 }
 
+// In sync_models' order, but a model with nothing due by `now` is left alone: its sync would
+// change nothing that can be seen (SysTick would only move the cycle its count is reckoned from).
+void BoardCore::sync_due(Cycle now) {
+    if (systick->next_event() <= now) systick->sync(now);
+    spi->sync(now);
+    usart->sync(now);
+}
+
 std::array<std::uint32_t, 16> BoardCore::read_core_registers() const {
     if (live) {
         std::array<std::uint32_t, 16> values = live->r;
@@ -161,7 +169,7 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext 
                                       std::uint64_t instructions_at, std::uint32_t address,
                                       unsigned size) {
     const std::uint32_t pc = ctx.pc;
-    sync_models(ctx.cycle);
+    sync_due(ctx.cycle);
     bool clocked = true, fast_forward_ok = true;
     Peripheral *p = target(region, address, clocked, fast_forward_ok);
     const std::size_t before = diagnostics.size();
@@ -184,7 +192,7 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
                               std::uint64_t instructions_at, std::uint32_t address, unsigned size,
                               std::uint32_t value) {
     const std::uint32_t pc = ctx.pc;
-    sync_models(ctx.cycle);
+    sync_due(ctx.cycle);
     bool clocked = true, fast_forward_ok = true;
     Peripheral *p = target(region, address, clocked, fast_forward_ok);
     const std::size_t before = diagnostics.size();
@@ -248,8 +256,8 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
 
     // Reads j = 1..n come at a.cycle + j * period; each must come before the next event, the
     // budget's end and the stuck deadline (stepping stops at the first read past it).
-    Cycle limit = cycle_limit;
-    for (const Peripheral *p : timed) limit = std::min(limit, p->next_event());
+    Cycle limit =
+        std::min({cycle_limit, systick->next_event(), spi->next_event(), usart->next_event()});
     const Cycle deadline = streak_start + stuck_cycles();
     if (deadline >= streak_start) limit = std::min(limit, deadline + 1);
     if (limit <= a.cycle + period) return;

@@ -35,7 +35,6 @@ void Spi::reset() {
     shifting_ = false;
     shift_start_ = shift_end_ = 0;
     dr_read_during_ovr_ = sr_read_during_modf_ = false;
-    synced_ = 0;
 }
 
 SpiFrameFormat Spi::format() const {
@@ -66,7 +65,7 @@ void Spi::start_frame(Cycle at) {
     shift_end_ = at + (shift_format_.sixteen_bit ? 16 : 8) * shift_format_.bit_cycles;
 }
 
-void Spi::sync(Cycle now) {
+void Spi::finish_frames(Cycle now) {
     while (shifting_ && shift_end_ <= now) {
         std::uint16_t in = peer_.exchange(shift_value_, shift_format_, shift_start_, shift_end_);
         if (!shift_format_.sixteen_bit) in &= 0xFF;
@@ -82,11 +81,6 @@ void Spi::sync(Cycle now) {
         }
         if (!txe_ && running()) start_frame(shift_end_);  // back to back
     }
-    if (now > synced_) synced_ = now;
-}
-
-Cycle Spi::next_event() const {
-    return shifting_ ? shift_end_ : kNever;
 }
 
 std::uint32_t Spi::read(std::uint32_t offset, unsigned size, const AccessContext &ctx) {

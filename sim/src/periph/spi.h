@@ -19,7 +19,7 @@
 
 namespace corvale::sim {
 
-class Spi : public Peripheral {
+class Spi final : public Peripheral {
   public:
     enum Offset : std::uint32_t {
         CR1 = 0x00,
@@ -43,8 +43,11 @@ class Spi : public Peripheral {
     std::uint32_t read(std::uint32_t offset, unsigned size, const AccessContext &ctx) override;
     void write(std::uint32_t offset, unsigned size, std::uint32_t value,
                const AccessContext &ctx) override;
-    void sync(Cycle now) override;
-    Cycle next_event() const override;
+    // Nothing to do unless a frame has ended by `now`: the common case is one compare.
+    void sync(Cycle now) override {
+        if (shifting_ && shift_end_ <= now) finish_frames(now);
+    }
+    Cycle next_event() const override { return shifting_ ? shift_end_ : kNever; }
 
     // The frame format CR1 selects now (bit_cycles from BR and the APB2 divider).
     SpiFrameFormat format() const;
@@ -59,6 +62,7 @@ class Spi : public Peripheral {
     void check_mode_fault(const AccessContext &ctx);
     bool running() const;  // enabled master: frames move
     void start_frame(Cycle at);
+    void finish_frames(Cycle now);
     std::uint32_t sr() const;
 
     Reporter report_;
@@ -72,7 +76,6 @@ class Spi : public Peripheral {
     Cycle shift_start_ = 0, shift_end_ = 0;
     bool dr_read_during_ovr_ = false;   // first half of the OVR clear sequence
     bool sr_read_during_modf_ = false;  // first half of the MODF clear sequence
-    Cycle synced_ = 0;
 };
 
 }  // namespace corvale::sim
