@@ -37,6 +37,37 @@ bool inside(const Peripheral &p, std::uint32_t address) {
     return address - p.base() < p.size();
 }
 
+// The rare outcomes of an access, out of the common path's way.
+[[gnu::cold, gnu::noinline]] void report_unmodelled(BoardCore &b, const AccessContext &ctx,
+                                                    std::uint32_t address, bool write,
+                                                    std::uint32_t value) {
+    b.sink({Diagnostic::Kind::NotModelled, ctx.pc, address, ctx.cycle,
+            write ? fmt::format("write of 0x{:x} to {}: no model implements it", value,
+                                describe_address(address))
+                  : fmt::format("read of {}: no model implements it", describe_address(address))});
+}
+
+[[gnu::cold, gnu::noinline]] void stop_if_not_modelled(BoardCore &b, std::size_t from,
+                                                       const AccessContext &ctx) {
+    for (std::size_t i = from; i < b.diagnostics.size(); ++i) {
+        if (b.diagnostics[i].kind == Diagnostic::Kind::NotModelled) {
+            b.request_stop(
+                StopReason::Kind::NotModelled, ctx.pc,
+                fmt::format("not modelled: {} (pc 0x{:08x} in {})", b.diagnostics[i].message,
+                            ctx.pc, b.image ? b.image->function_at(ctx.pc) : ""));
+            break;
+        }
+    }
+}
+
+[[gnu::cold, gnu::noinline]] void stop_stuck(BoardCore &b, const AccessContext &ctx) {
+    b.request_stop(
+        StopReason::Kind::Stuck, ctx.pc,
+        fmt::format("stuck in {} polling {} for {:.3f} s",
+                    b.image ? b.image->function_at(ctx.pc) : "?", describe_address(b.last.address),
+                    b.seconds_at(ctx.cycle) - b.seconds_at(b.streak_start)));
+}
+
 }  // namespace
 
 void BoardCore::map_peripherals() {
@@ -47,6 +78,11 @@ void BoardCore::map_peripherals() {
         if (p == spi.get()) region->gate_register = Rcc::APB2ENR, region->gate_bit = 12;
         if (p == usart.get()) region->gate_register = Rcc::APB1ENR, region->gate_bit = 17;
         if (p == pwr.get()) region->gate_register = Rcc::APB1ENR, region->gate_bit = 28;
+        if (region->gate_bit < 32) {
+            region->gate = rcc->enable_register(region->gate_register);
+            region->gate_mask = 1u << region->gate_bit;
+        }
+        region->fast_forward_ok = p != rcc.get();
         regions.push_back(std::move(region));
         const uc_err err = uc_mmio_map(uc, base, size, &read_callback, regions.back().get(),
                                        &write_callback, regions.back().get());
@@ -89,25 +125,26 @@ Peripheral *BoardCore::target(std::uint32_t address, bool &clocked, bool &fast_f
     return nullptr;
 }
 
-Peripheral *BoardCore::target(const Region &region, std::uint32_t address, bool &clocked,
-                              bool &fast_forward_ok) {
-    Peripheral *p = region.peripheral;
-    if (!p) return target(address, clocked, fast_forward_ok);
-    clocked = region.gate_bit >= 32 || rcc->clock_enabled(region.gate_register, region.gate_bit);
-    fast_forward_ok = p != rcc.get();
-    return p;
-}
-
 void BoardCore::sync_models(Cycle now) {
     for (Peripheral *p : timed) p->sync(now);
 }
 
 // In sync_models' order, but a model with nothing due by `now` is left alone: its sync would
 // change nothing that can be seen (SysTick would only move the cycle its count is reckoned from).
-void BoardCore::sync_due(Cycle now) {
+inline void BoardCore::sync_due(Cycle now) {
     if (systick->next_event() <= now) systick->sync(now);
     spi->sync(now);
     usart->sync(now);
+}
+
+inline Peripheral *BoardCore::target(const Region &region, std::uint32_t address, bool &clocked,
+                                     bool &fast_forward_ok) {
+    Peripheral *p = region.peripheral;
+    if (!p) [[unlikely]]
+        return target(address, clocked, fast_forward_ok);
+    clocked = !region.gate || (*region.gate & region.gate_mask) != 0;
+    fast_forward_ok = region.fast_forward_ok;
+    return p;
 }
 
 std::array<std::uint32_t, 16> BoardCore::read_core_registers() const {
@@ -130,7 +167,19 @@ std::array<std::uint32_t, 16> BoardCore::read_core_registers() const {
 }
 
 Cycle BoardCore::stuck_cycles() const {
-    return static_cast<Cycle>(options.stuck_after_seconds_x1000) * clock.hz() / 1000;
+    const std::uint64_t hz = clock.hz();
+    if (hz != stuck_hz) {  // worked out again only when the clock changes
+        stuck_hz = hz;
+        stuck_after = static_cast<Cycle>(options.stuck_after_seconds_x1000) * hz / 1000;
+    }
+    return stuck_after;
+}
+
+inline void BoardCore::after_access(std::size_t diagnostics_before, const AccessContext &ctx) {
+    if (diagnostics.size() != diagnostics_before && options.strict) [[unlikely]]
+        stop_if_not_modelled(*this, diagnostics_before, ctx);
+    if (last.valid && !last.write && ctx.cycle - streak_start > stuck_cycles()) [[unlikely]]
+        stop_stuck(*this, ctx);
 }
 
 void BoardCore::activity() {
@@ -174,11 +223,10 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext 
     Peripheral *p = target(region, address, clocked, fast_forward_ok);
     const std::size_t before = diagnostics.size();
     std::uint32_t value = 0;
-    if (!p) {
-        sink({Diagnostic::Kind::NotModelled, pc, address, ctx.cycle,
-              fmt::format("read of {}: no model implements it", describe_address(address))});
+    if (!p) [[unlikely]] {
+        report_unmodelled(*this, ctx, address, false, 0);
     } else if (clocked) {
-        value = p->read(address - p->base(), size, ctx);
+        value = p->read(address - (region.peripheral ? region.base : p->base()), size, ctx);
     }
     const Access access{ctx.cycle, pc, address, static_cast<std::uint8_t>(size), false, value};
     log.add(access);
@@ -196,12 +244,10 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
     bool clocked = true, fast_forward_ok = true;
     Peripheral *p = target(region, address, clocked, fast_forward_ok);
     const std::size_t before = diagnostics.size();
-    if (!p) {
-        sink({Diagnostic::Kind::NotModelled, pc, address, ctx.cycle,
-              fmt::format("write of 0x{:x} to {}: no model implements it", value,
-                          describe_address(address))});
+    if (!p) [[unlikely]] {
+        report_unmodelled(*this, ctx, address, true, value);
     } else if (clocked) {
-        p->write(address - p->base(), size, value, ctx);
+        p->write(address - (region.peripheral ? region.base : p->base()), size, value, ctx);
     }
     if (p == systick.get() && address == systick->base() + SysTickTimer::CTRL)
         systick_irq_armed = (value & 3u) == 3u;
@@ -229,15 +275,25 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
     constexpr std::uint16_t kEffects = Insn::kStore | Insn::kFp | Insn::kSystem;
     const bool same = last.valid && !last.write && last.pc == a.pc && last.address == a.address &&
                       last.size == a.size && last.value == a.value;
+    if (!same) {  // most reads: a new streak starts, and no loop is seen yet
+        streak_start = a.cycle;
+        last = LastAccess{true, false, a.pc, a.address, a.value, a.size, a.cycle, instructions_at};
+        side_effects = false;
+        if (block) {
+            const Insn *in = decoder->at(a.pc);
+            effects_from = in ? a.pc + in->size : a.pc;
+        }
+        snapshot.valid = false;
+        return;
+    }
     bool dirty = side_effects;
-    if (same && !dirty && block && (block->flags & kEffects) != 0) {
+    if (!dirty && block && (block->flags & kEffects) != 0) {
         const int found = block->any(effects_from, a.pc, kEffects, step_hint);
         dirty = found > 0 || (found < 0 && decoder->any(effects_from, a.pc, kEffects));
     }
-    if (!same) streak_start = a.cycle;
     const Cycle period = a.cycle - last.cycle;
     const std::uint64_t steps = instructions_at - last.instructions;
-    const bool candidate = options.fast_forward && allowed && same && !dirty && period > 0;
+    const bool candidate = options.fast_forward && allowed && !dirty && period > 0;
     last = LastAccess{true, false, a.pc, a.address, a.value, a.size, a.cycle, instructions_at};
     side_effects = false;
     if (block) {
@@ -272,27 +328,6 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
     last.cycle += skipped;
     last.instructions += n * steps;
     skipped_reads += n;
-}
-
-void BoardCore::after_access(std::size_t diagnostics_before, const AccessContext &ctx) {
-    if (options.strict) {
-        for (std::size_t i = diagnostics_before; i < diagnostics.size(); ++i) {
-            if (diagnostics[i].kind == Diagnostic::Kind::NotModelled) {
-                request_stop(
-                    StopReason::Kind::NotModelled, ctx.pc,
-                    fmt::format("not modelled: {} (pc 0x{:08x} in {})", diagnostics[i].message,
-                                ctx.pc, image ? image->function_at(ctx.pc) : ""));
-                break;
-            }
-        }
-    }
-    if (last.valid && !last.write && ctx.cycle - streak_start > stuck_cycles()) {
-        request_stop(
-            StopReason::Kind::Stuck, ctx.pc,
-            fmt::format("stuck in {} polling {} for {:.3f} s",
-                        image ? image->function_at(ctx.pc) : "?", describe_address(last.address),
-                        seconds_at(ctx.cycle) - seconds_at(streak_start)));
-    }
 }
 
 }  // namespace corvale::sim
