@@ -129,24 +129,6 @@ void BoardCore::sync_models(Cycle now) {
     for (Peripheral *p : timed) p->sync(now);
 }
 
-// In sync_models' order, but a model with nothing due by `now` is left alone: its sync would
-// change nothing that can be seen (SysTick would only move the cycle its count is reckoned from).
-inline void BoardCore::sync_due(Cycle now) {
-    if (systick->next_event() <= now) systick->sync(now);
-    spi->sync(now);
-    usart->sync(now);
-}
-
-inline Peripheral *BoardCore::target(const Region &region, std::uint32_t address, bool &clocked,
-                                     bool &fast_forward_ok) {
-    Peripheral *p = region.peripheral;
-    if (!p) [[unlikely]]
-        return target(address, clocked, fast_forward_ok);
-    clocked = !region.gate || (*region.gate & region.gate_mask) != 0;
-    fast_forward_ok = region.fast_forward_ok;
-    return p;
-}
-
 std::array<std::uint32_t, 16> BoardCore::read_core_registers() const {
     if (live) {
         std::array<std::uint32_t, 16> values = live->r;
@@ -173,13 +155,6 @@ Cycle BoardCore::stuck_cycles() const {
         stuck_after = static_cast<Cycle>(options.stuck_after_seconds_x1000) * hz / 1000;
     }
     return stuck_after;
-}
-
-inline void BoardCore::after_access(std::size_t diagnostics_before, const AccessContext &ctx) {
-    if (diagnostics.size() != diagnostics_before && options.strict) [[unlikely]]
-        stop_if_not_modelled(*this, diagnostics_before, ctx);
-    if (last.valid && !last.write && ctx.cycle - streak_start > stuck_cycles()) [[unlikely]]
-        stop_stuck(*this, ctx);
 }
 
 void BoardCore::activity() {
@@ -214,13 +189,64 @@ const BoardCore::Region *BoardCore::region_at(std::uint32_t address, unsigned si
     return nullptr;
 }
 
+namespace {
+
+// The common path of every access, inlined into mmio_read_at and mmio_write_at.
+
+// sync_models' work for an access, in its order; but a model with nothing due by `now` is left
+// alone: its sync would change nothing that can be seen (SysTick would only move the cycle its
+// count is reckoned from).
+inline void sync_due(BoardCore &b, Cycle now) {
+    if (b.systick->next_event() <= now) b.systick->sync(now);
+    b.spi->sync(now);
+    b.usart->sync(now);
+}
+
+// The model behind the access, whether its clock is on, and whether fast-forward may apply.
+inline Peripheral *target_of(BoardCore &b, const BoardCore::Region &region, std::uint32_t address,
+                             bool &clocked, bool &fast_forward_ok) {
+    Peripheral *p = region.peripheral;
+    if (!p) [[unlikely]]
+        return b.target(address, clocked, fast_forward_ok);
+    clocked = !region.gate || (*region.gate & region.gate_mask) != 0;
+    fast_forward_ok = region.fast_forward_ok;
+    return p;
+}
+
+// Where the instruction at `pc` (the one that made the access) ends.
+inline std::uint32_t after_instruction(BoardCore &b, std::uint32_t pc) {
+    const Insn *in = b.decoder->at(pc);
+    return in ? pc + in->size : pc;
+}
+
+// A read unlike the last access (most reads): a new streak starts, and no loop is seen yet.
+inline void new_streak(BoardCore &b, const Access &a, std::uint64_t instructions_at) {
+    b.streak_start = a.cycle;
+    b.last = BoardCore::LastAccess{true,    false,  a.pc,    a.address,
+                                   a.value, a.size, a.cycle, instructions_at};
+    b.side_effects = false;
+    if (b.block) b.effects_from = after_instruction(b, a.pc);
+    b.snapshot.valid = false;
+}
+
+// Stops the run for a strict-mode "not modelled" finding or a stuck poll loop.
+inline void check_after_access(BoardCore &b, std::size_t diagnostics_before,
+                               const AccessContext &ctx) {
+    if (b.diagnostics.size() != diagnostics_before && b.options.strict) [[unlikely]]
+        stop_if_not_modelled(b, diagnostics_before, ctx);
+    if (b.last.valid && !b.last.write && ctx.cycle - b.streak_start > b.stuck_cycles()) [[unlikely]]
+        stop_stuck(b, ctx);
+}
+
+}  // namespace
+
 std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext &ctx,
                                       std::uint64_t instructions_at, std::uint32_t address,
                                       unsigned size) {
     const std::uint32_t pc = ctx.pc;
-    sync_due(ctx.cycle);
+    sync_due(*this, ctx.cycle);
     bool clocked = true, fast_forward_ok = true;
-    Peripheral *p = target(region, address, clocked, fast_forward_ok);
+    Peripheral *p = target_of(*this, region, address, clocked, fast_forward_ok);
     const std::size_t before = diagnostics.size();
     std::uint32_t value = 0;
     if (!p) [[unlikely]] {
@@ -231,8 +257,12 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext 
     const Access access{ctx.cycle, pc, address, static_cast<std::uint8_t>(size), false, value};
     log.add(access);
 
-    fast_forward(access, instructions_at, fast_forward_ok && diagnostics.size() == before);
-    after_access(before, ctx);
+    if (last.valid && !last.write && last.pc == pc && last.address == address) {
+        fast_forward(access, instructions_at, fast_forward_ok && diagnostics.size() == before);
+    } else {
+        new_streak(*this, access, instructions_at);
+    }
+    check_after_access(*this, before, ctx);
     return value;
 }
 
@@ -240,9 +270,9 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
                               std::uint64_t instructions_at, std::uint32_t address, unsigned size,
                               std::uint32_t value) {
     const std::uint32_t pc = ctx.pc;
-    sync_due(ctx.cycle);
+    sync_due(*this, ctx.cycle);
     bool clocked = true, fast_forward_ok = true;
-    Peripheral *p = target(region, address, clocked, fast_forward_ok);
+    Peripheral *p = target_of(*this, region, address, clocked, fast_forward_ok);
     const std::size_t before = diagnostics.size();
     if (!p) [[unlikely]] {
         report_unmodelled(*this, ctx, address, true, value);
@@ -263,11 +293,10 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
     snapshot.valid = false;
     side_effects = false;
     if (block) {
-        const Insn *in = decoder->at(pc);
-        effects_from = in ? pc + in->size : pc;
+        effects_from = after_instruction(*this, pc);
     }
     streak_start = ctx.cycle;
-    after_access(before, ctx);
+    check_after_access(*this, before, ctx);
 }
 
 void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, bool allowed) {
@@ -275,15 +304,8 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
     constexpr std::uint16_t kEffects = Insn::kStore | Insn::kFp | Insn::kSystem;
     const bool same = last.valid && !last.write && last.pc == a.pc && last.address == a.address &&
                       last.size == a.size && last.value == a.value;
-    if (!same) {  // most reads: a new streak starts, and no loop is seen yet
-        streak_start = a.cycle;
-        last = LastAccess{true, false, a.pc, a.address, a.value, a.size, a.cycle, instructions_at};
-        side_effects = false;
-        if (block) {
-            const Insn *in = decoder->at(a.pc);
-            effects_from = in ? a.pc + in->size : a.pc;
-        }
-        snapshot.valid = false;
+    if (!same) {
+        new_streak(*this, a, instructions_at);
         return;
     }
     bool dirty = side_effects;
@@ -297,8 +319,7 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
     last = LastAccess{true, false, a.pc, a.address, a.value, a.size, a.cycle, instructions_at};
     side_effects = false;
     if (block) {
-        const Insn *in = decoder->at(a.pc);
-        effects_from = in ? a.pc + in->size : a.pc;
+        effects_from = after_instruction(*this, a.pc);
     }
     if (!candidate) {
         snapshot.valid = false;

@@ -203,11 +203,7 @@ struct BoardCore {
                        std::uint32_t address, unsigned size, std::uint32_t value);
     const Region *last_region = nullptr;  // region_at's last answer
     Peripheral *target(std::uint32_t address, bool &clocked, bool &fast_forward_ok);
-    Peripheral *target(const Region &region, std::uint32_t address, bool &clocked,
-                       bool &fast_forward_ok);
     void sync_models(Cycle now);
-    void sync_due(Cycle now);  // sync_models for a register access: only the models with work due
-    void after_access(std::size_t diagnostics_before, const AccessContext &ctx);
     void fast_forward(const Access &access, std::uint64_t instructions_at, bool allowed);
     std::array<std::uint32_t, 16> read_core_registers() const;
     Cycle stuck_cycles() const;
