@@ -166,6 +166,9 @@ struct BoardCore {
         Peripheral *peripheral = nullptr;
         std::uint32_t gate_register = 0;
         unsigned gate_bit = 32;  // 32: no gate
+        const std::uint32_t *gate = nullptr;  // the gate's enable register in RCC, and its bit
+        std::uint32_t gate_mask = 0;
+        bool fast_forward_ok = true;  // not RCC, whose ready flags count reads
     };
     std::vector<std::unique_ptr<Region>> regions;
     AccessLog log;
@@ -183,6 +186,8 @@ struct BoardCore {
         std::array<std::uint32_t, 16> regs{};
     } snapshot;
     Cycle streak_start = 0;  // start of the current run of identical reads ("stuck")
+    mutable std::uint64_t stuck_hz = 0;  // the clock rate stuck_cycles() last worked out for
+    mutable Cycle stuck_after = 0;       // and its answer
     std::uint64_t skipped_reads = 0;
 
     void map_peripherals();
@@ -199,10 +204,7 @@ struct BoardCore {
                        std::uint32_t value);
     const Region *last_region = nullptr;  // region_at's last answer
     Peripheral *target(std::uint32_t address, bool &clocked, bool &fast_forward_ok);
-    Peripheral *target(const Region &region, std::uint32_t address, bool &clocked,
-                       bool &fast_forward_ok);
     void sync_models(Cycle now);
-    void after_access(std::size_t diagnostics_before, const AccessContext &ctx);
     void fast_forward(const Access &access, std::uint64_t instructions_at, bool allowed);
     std::array<std::uint32_t, 16> read_core_registers() const;
     Cycle stuck_cycles() const;
