@@ -195,7 +195,7 @@ namespace {
 
 // sync_models' work for an access, in its order; but a model with nothing due by `now` is left
 // alone: its sync would change nothing that can be seen (SysTick would only move the cycle its
-// count is reckoned from).
+// count is reckoned from). These are the models of `timed` (board.cpp), as fast_forward's limit.
 inline void sync_due(BoardCore &b, Cycle now) {
     if (b.systick->next_event() <= now) b.systick->sync(now);
     b.spi->sync(now);
