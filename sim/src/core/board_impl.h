@@ -165,7 +165,7 @@ struct BoardCore {
         // Space, which target() splits), so an access need not search for them.
         Peripheral *peripheral = nullptr;
         std::uint32_t gate_register = 0;
-        unsigned gate_bit = 32;  // 32: no gate
+        unsigned gate_bit = 32;               // 32: no gate
         const std::uint32_t *gate = nullptr;  // the gate's enable register in RCC, and its bit
         std::uint32_t gate_mask = 0;
         bool fast_forward_ok = true;  // not RCC, whose ready flags count reads
@@ -185,7 +185,7 @@ struct BoardCore {
         bool valid = false;
         std::array<std::uint32_t, 16> regs{};
     } snapshot;
-    Cycle streak_start = 0;  // start of the current run of identical reads ("stuck")
+    Cycle streak_start = 0;              // start of the current run of identical reads ("stuck")
     mutable std::uint64_t stuck_hz = 0;  // the clock rate stuck_cycles() last worked out for
     mutable Cycle stuck_after = 0;       // and its answer
     std::uint64_t skipped_reads = 0;

@@ -243,6 +243,11 @@ void BoardCore::interpret(const Block &first) {
         bool bail = false;
         auto &r = cpu.r;
         const std::size_t count = b->fast.size();
+        // The block's closing Bcc, run by the flag-setting op before it.
+        auto take_bcc = [&](std::size_t &at) {
+            const FastOp &branch = b->fast[++at];
+            if (passes(branch.aux, cpu)) next = branch.imm;
+        };
         for (; k < count; ++k) {
             {
                 const FastOp &f = b->fast[k];
@@ -324,6 +329,7 @@ void BoardCore::interpret(const Block &first) {
                         cpu.n = res >> 31;
                         cpu.z = res == 0;
                         cpu.c = carry;
+                        if (f.then_bcc) take_bcc(k);
                         continue;
                     }
                     case FastOp::Code::CmpImm:
@@ -335,6 +341,70 @@ void BoardCore::interpret(const Block &first) {
                         cpu.z = res == 0;
                         cpu.c = c;
                         cpu.v = v;
+                        if (f.then_bcc) take_bcc(k);
+                        continue;
+                    }
+                    case FastOp::Code::AluImmS:
+                    case FastOp::Code::AluRegS: {
+                        const std::uint32_t m = f.code == FastOp::Code::AluImmS ? f.imm : r[f.rm];
+                        bool c = f.carry ? f.carry == 2 : cpu.c, v = cpu.v, write_rd = true;
+                        std::uint32_t res = 0;
+                        switch (static_cast<Op::Fn>(f.aux)) {
+                            case Op::Fn::And:
+                                res = r[f.rn] & m;
+                                break;
+                            case Op::Fn::Eor:
+                                res = r[f.rn] ^ m;
+                                break;
+                            case Op::Fn::Orr:
+                                res = r[f.rn] | m;
+                                break;
+                            case Op::Fn::Orn:
+                                res = r[f.rn] | ~m;
+                                break;
+                            case Op::Fn::Bic:
+                                res = r[f.rn] & ~m;
+                                break;
+                            case Op::Fn::Mov:
+                                res = m;
+                                break;
+                            case Op::Fn::Mvn:
+                                res = ~m;
+                                break;
+                            case Op::Fn::Tst:
+                                res = r[f.rn] & m, write_rd = false;
+                                break;
+                            case Op::Fn::Teq:
+                                res = r[f.rn] ^ m, write_rd = false;
+                                break;
+                            case Op::Fn::Add:
+                                res = add_with_carry(r[f.rn], m, false, c, v);
+                                break;
+                            case Op::Fn::Adc:
+                                res = add_with_carry(r[f.rn], m, cpu.c, c, v);
+                                break;
+                            case Op::Fn::Sub:
+                                res = add_with_carry(r[f.rn], ~m, true, c, v);
+                                break;
+                            case Op::Fn::Sbc:
+                                res = add_with_carry(r[f.rn], ~m, cpu.c, c, v);
+                                break;
+                            case Op::Fn::Rsb:
+                                res = add_with_carry(~r[f.rn], m, true, c, v);
+                                break;
+                            case Op::Fn::Cmn:
+                                res = add_with_carry(r[f.rn], m, false, c, v), write_rd = false;
+                                break;
+                            default:
+                                res = r[f.rn] * m;
+                                break;  // MULS: N and Z only
+                        }
+                        if (write_rd) r[f.rd] = res;
+                        cpu.n = res >> 31;
+                        cpu.z = res == 0;
+                        cpu.c = c;
+                        cpu.v = v;
+                        if (f.then_bcc) take_bcc(k);
                         continue;
                     }
                     case FastOp::Code::AluImm:

@@ -332,6 +332,12 @@ const Block &Decoder::block(std::uint32_t start, std::uint32_t size) {
         if (!b.runnable) {
             b.ops.clear();
             b.fast.clear();
+        } else if (b.fast.size() >= 2 && b.fast.back().code == FastOp::Code::Bcc) {
+            FastOp &last = b.fast[b.fast.size() - 2];
+            using C = FastOp::Code;
+            last.then_bcc = last.code == C::CmpImm || last.code == C::CmpReg ||
+                            last.code == C::MovsShift || last.code == C::AluImmS ||
+                            last.code == C::AluRegS;
         }
     }
     if (in_ram) {

@@ -777,6 +777,35 @@ FastOp specialise(const Op &op, const std::uint8_t *flash, std::uint32_t flash_b
                 }
                 break;
             }
+            if (flags && (imm_operand || plain_reg)) {
+                switch (op.fn) {
+                    case Fn::And:
+                    case Fn::Eor:
+                    case Fn::Orr:
+                    case Fn::Orn:
+                    case Fn::Bic:
+                    case Fn::Mov:
+                    case Fn::Mvn:
+                    case Fn::Tst:
+                    case Fn::Teq:
+                        if (imm_operand && op.imm_carry_valid) f.carry = op.imm_carry ? 2 : 1;
+                        break;
+                    case Fn::Add:
+                    case Fn::Adc:
+                    case Fn::Sub:
+                    case Fn::Sbc:
+                    case Fn::Rsb:
+                    case Fn::Cmn:
+                    case Fn::Mul:
+                        break;
+                    default:
+                        return f;  // General
+                }
+                f.code = imm_operand ? Code::AluImmS : Code::AluRegS;
+                f.aux = static_cast<std::uint8_t>(op.fn);
+                f.imm = op.imm;
+                break;
+            }
             if (flags || op.fn == Fn::Adc || op.fn == Fn::Sbc || op.fn == Fn::Movt) break;
             if (op.fn == Fn::Tst || op.fn == Fn::Teq || op.fn == Fn::Cmn) break;
             if (imm_operand && (op.fn == Fn::Mov || op.fn == Fn::Mvn)) {

@@ -116,6 +116,8 @@ struct FastOp {
         AluReg,     // rd = fn(rn, rm), no flags (fn in aux)
         CmpImm,     // flags of rn - imm
         CmpReg,     // flags of rn - rm
+        AluImmS,    // rd = fn(rn, imm) and its flags (fn in aux; TST, TEQ, CMN write no rd)
+        AluRegS,    // rd = fn(rn, rm) and its flags
     };
     enum class Mode : std::uint8_t {
         Offset,    // at rn + imm
@@ -126,6 +128,11 @@ struct FastOp {
     std::uint8_t rd = 0, rn = 0, rm = 0;
     std::uint8_t aux = 0;
     Mode mode = Mode::Offset;
+    // A logical operation's carry from its expanded immediate: 0 keeps C, 1 clears, 2 sets.
+    std::uint8_t carry = 0;
+    // A flag-setting op whose block ends in the Bcc right after it: the op takes the branch
+    // too, which saves a dispatch at the end of most blocks.
+    bool then_bcc = false;
     std::uint32_t imm = 0;
 };
 
