@@ -177,9 +177,7 @@ void BoardCore::mmio_write(const Region &region, std::uint32_t address, unsigned
     mmio_write_at(region, ctx, instructions_at, address, size, value);
 }
 
-const BoardCore::Region *BoardCore::region_at(std::uint32_t address, unsigned size) {
-    const Region *r = last_region;
-    if (r && address - r->base < r->size && size <= r->size - (address - r->base)) return r;
+const BoardCore::Region *BoardCore::region_search(std::uint32_t address, unsigned size) {
     for (const auto &each : regions) {
         if (address - each->base < each->size && size <= each->size - (address - each->base)) {
             last_region = each.get();

@@ -232,7 +232,13 @@ struct BoardCore {
     bool interpret_ok = false;  // this run may (no stop address)
     bool may_interpret(const Block &next) const;
     void interpret(const Block &first);
-    const Region *region_at(std::uint32_t address, unsigned size);
+    // The register region that holds the access, nullptr if none: the last one found first.
+    const Region *region_at(std::uint32_t address, unsigned size) {
+        const Region *r = last_region;
+        if (r && address - r->base < r->size && size <= r->size - (address - r->base)) return r;
+        return region_search(address, size);
+    }
+    const Region *region_search(std::uint32_t address, unsigned size);
 
     // --- debugging (board_debug.cpp) ---
     std::unique_ptr<BoardDebug> debug;

@@ -285,9 +285,13 @@ void BoardCore::interpret(const Block &first) {
                                    foff < kFlashSize && f.aux <= kFlashSize - foff) {
                             std::memcpy(&value, flash.data() + foff, f.aux);
                         } else {
-                            step = &b->steps[k];
-                            // Anything it cannot read the general path reports.
-                            if (!read(address, f.aux, step->address, value)) break;
+                            // A register: anything else (a fault) the general path reports.
+                            const Region *rg =
+                                address % f.aux == 0 ? region_at(address, f.aux) : nullptr;
+                            if (!rg) break;
+                            value =
+                                mmio_read_at(*rg, {f.pc, block_cycle + f.cost_before},
+                                             block_instructions + f.count_before, address, f.aux);
                         }
                         if (f.code == FastOp::Code::Ldrs)
                             value =
@@ -309,8 +313,12 @@ void BoardCore::interpret(const Block &first) {
                             ram_hi = std::max(ram_hi, address + f.aux);
                             side_effects = true;
                         } else {
-                            step = &b->steps[k];
-                            if (!write(address, f.aux, step->address, r[f.rd])) break;
+                            const Region *rg =
+                                address % f.aux == 0 ? region_at(address, f.aux) : nullptr;
+                            if (!rg) break;
+                            mmio_write_at(*rg, {f.pc, block_cycle + f.cost_before},
+                                          block_instructions + f.count_before, address, f.aux,
+                                          r[f.rd]);
                         }
                         if (f.mode != FastOp::Mode::Offset) r[f.rn] = base + f.imm;
                         continue;
@@ -407,9 +415,20 @@ void BoardCore::interpret(const Block &first) {
                         if (f.then_bcc) take_bcc(k);
                         continue;
                     }
+                    case FastOp::Code::Bl:
+                        r[14] = (f.pc + 4) | 1u;
+                        next = f.imm;
+                        continue;
                     case FastOp::Code::AluImm:
-                    case FastOp::Code::AluReg: {
-                        const std::uint32_t m = f.code == FastOp::Code::AluImm ? f.imm : r[f.rm];
+                    case FastOp::Code::AluReg:
+                    case FastOp::Code::AluShift: {
+                        bool unused_carry = false;
+                        const std::uint32_t m =
+                            f.code == FastOp::Code::AluImm ? f.imm
+                            : f.code == FastOp::Code::AluReg
+                                ? r[f.rm]
+                                : shift_c(r[f.rm], static_cast<Op::Shift>(f.shift), f.amount,
+                                          unused_carry);
                         std::uint32_t res = 0;
                         switch (static_cast<Op::Fn>(f.aux)) {
                             case Op::Fn::And:

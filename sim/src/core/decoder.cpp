@@ -324,7 +324,12 @@ const Block &Decoder::block(std::uint32_t start, std::uint32_t size) {
             b.ops.push_back(op);
             // Inside an IT block an instruction may be skipped, and a flag-setting 16-bit form
             // does not set flags: the general path runs those.
-            b.fast.push_back(it_left ? FastOp{} : specialise(op, flash_, kFlashBase, flash_size_));
+            FastOp fast = it_left ? FastOp{} : specialise(op, flash_, kFlashBase, flash_size_);
+            fast.pc = s.address;
+            fast.cost_before = static_cast<std::uint16_t>(s.cost_before);
+            fast.count_before = static_cast<std::uint16_t>(s.count_before);
+            if (s.cost_before > 0xFFFF || s.count_before > 0xFFFF) fast = FastOp{};  // too long
+            b.fast.push_back(fast);
             if (it_left) --it_left;
             if (op.kind == Op::Kind::It)
                 it_left = 4u - static_cast<unsigned>(__builtin_ctz(op.imm & 0xF));

@@ -737,6 +737,12 @@ FastOp specialise(const Op &op, const std::uint8_t *flash, std::uint32_t flash_b
         case Kind::BranchExchange:
             f.code = Code::Bx;
             break;
+        case Kind::BranchLink:
+            if (op.rm == Op::kNone) {  // BL (BLX Rm is General)
+                f.code = Code::Bl;
+                f.imm = op.imm;
+            }
+            break;
         case Kind::Load:
         case Kind::Store: {
             if (op.width == 8 || op.rd == 15) break;
@@ -817,6 +823,12 @@ FastOp specialise(const Op &op, const std::uint8_t *flash, std::uint32_t flash_b
                 f.code = imm_operand ? Code::AluImm : Code::AluReg;
                 f.aux = static_cast<std::uint8_t>(op.fn);
                 f.imm = op.imm;
+            } else if (op.rs == Op::kNone && op.shift != Shift::Rrx && op.rn != Op::kNone &&
+                       op.fn != Fn::Mul) {
+                f.code = Code::AluShift;
+                f.aux = static_cast<std::uint8_t>(op.fn);
+                f.shift = static_cast<std::uint8_t>(op.shift);
+                f.amount = op.amount;
             }
             break;
         }

@@ -118,6 +118,8 @@ struct FastOp {
         CmpReg,     // flags of rn - rm
         AluImmS,    // rd = fn(rn, imm) and its flags (fn in aux; TST, TEQ, CMN write no rd)
         AluRegS,    // rd = fn(rn, rm) and its flags
+        AluShift,   // rd = fn(rn, rm shifted by an immediate), no flags (shift, amount)
+        Bl,         // lr = the next instruction, next = imm
     };
     enum class Mode : std::uint8_t {
         Offset,    // at rn + imm
@@ -133,7 +135,12 @@ struct FastOp {
     // A flag-setting op whose block ends in the Bcc right after it: the op takes the branch
     // too, which saves a dispatch at the end of most blocks.
     bool then_bcc = false;
+    std::uint8_t shift = 0, amount = 0;  // AluShift: Op::Shift and its immediate amount
     std::uint32_t imm = 0;
+    // Where the instruction is, and what its block has run before it (set by the decoder):
+    // what a register access or a hand-back needs.
+    std::uint32_t pc = 0;
+    std::uint16_t cost_before = 0, count_before = 0;
 };
 
 // The fast form of `op`; `flash` (flash_size bytes at flash_base) resolves literal loads.
