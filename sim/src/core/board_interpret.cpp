@@ -36,7 +36,8 @@ constexpr std::array<int, 16> kRegIds = {
     UC_ARM_REG_R6,  UC_ARM_REG_R7, UC_ARM_REG_R8, UC_ARM_REG_R9,  UC_ARM_REG_R10, UC_ARM_REG_R11,
     UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR, UC_ARM_REG_XPSR};
 
-std::uint32_t shift_c(std::uint32_t value, Op::Shift type, unsigned amount, bool &carry) {
+[[gnu::always_inline]] inline std::uint32_t shift_c(std::uint32_t value, Op::Shift type,
+                                                    unsigned amount, bool &carry) {
     if (type == Op::Shift::Rrx) {
         const std::uint32_t r = (std::uint32_t{carry} << 31) | (value >> 1);
         carry = value & 1;
@@ -180,7 +181,7 @@ void BoardCore::interpret(const Block &first) {
         } else if ((off = address - kRamBase) < kRamSize && width <= kRamSize - off) {
             std::memcpy(&value, ram.data() + off, width);
         } else {
-            const Region *r = address % width == 0 ? region_at(address, width) : nullptr;
+            const Region *r = (address & (width - 1)) == 0 ? region_at(address, width) : nullptr;
             if (!r) return false;
             value = mmio_read_at(*r, {pc, block_cycle + step->cost_before},
                                  block_instructions + step->count_before, address, width);
@@ -196,7 +197,7 @@ void BoardCore::interpret(const Block &first) {
             ram_hi = std::max(ram_hi, address + width);
             return true;
         }
-        const Region *r = address % width == 0 ? region_at(address, width) : nullptr;
+        const Region *r = (address & (width - 1)) == 0 ? region_at(address, width) : nullptr;
         if (!r) return false;  // flash (write-protected) or unmapped: Unicorn faults
         mmio_write_at(*r, {pc, block_cycle + step->cost_before},
                       block_instructions + step->count_before, address, width, value);
@@ -287,7 +288,7 @@ void BoardCore::interpret(const Block &first) {
                         } else {
                             // A register: anything else (a fault) the general path reports.
                             const Region *rg =
-                                address % f.aux == 0 ? region_at(address, f.aux) : nullptr;
+                                (address & (f.aux - 1u)) == 0 ? region_at(address, f.aux) : nullptr;
                             if (!rg) break;
                             value =
                                 mmio_read_at(*rg, {f.pc, block_cycle + f.cost_before},
@@ -314,7 +315,7 @@ void BoardCore::interpret(const Block &first) {
                             side_effects = true;
                         } else {
                             const Region *rg =
-                                address % f.aux == 0 ? region_at(address, f.aux) : nullptr;
+                                (address & (f.aux - 1u)) == 0 ? region_at(address, f.aux) : nullptr;
                             if (!rg) break;
                             mmio_write_at(*rg, {f.pc, block_cycle + f.cost_before},
                                           block_instructions + f.count_before, address, f.aux,
