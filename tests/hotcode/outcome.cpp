@@ -48,41 +48,53 @@ Outcome outcome_of(Board &board, const StopReason &stop) {
     return o;
 }
 
-std::string first_difference(const Outcome &off, const Outcome &on) {
+std::string differences(const Outcome &off, const Outcome &on) {
+    std::vector<std::string> found;
     const StopReason &a = off.stop, &b = on.stop;
     if (a.kind != b.kind || a.pc != b.pc || a.exception != b.exception ||
         a.function != b.function || a.message != b.message)
-        return fmt::format("stop: \"{}\" (pc 0x{:08x}) vs \"{}\" (pc 0x{:08x})", a.message, a.pc,
-                           b.message, b.pc);
+        found.push_back(fmt::format("stop: \"{}\" (pc 0x{:08x}) vs \"{}\" (pc 0x{:08x})", a.message,
+                                    a.pc, b.message, b.pc));
     for (std::size_t i = 0; i < off.regs.size(); ++i)
         if (off.regs[i] != on.regs[i])
-            return fmt::format("{}: 0x{:08x} vs 0x{:08x}", kRegNames[i], off.regs[i], on.regs[i]);
-    if (off.cycles != on.cycles) return fmt::format("cycles: {} vs {}", off.cycles, on.cycles);
+            found.push_back(
+                fmt::format("{}: 0x{:08x} vs 0x{:08x}", kRegNames[i], off.regs[i], on.regs[i]));
+    if (off.cycles != on.cycles)
+        found.push_back(fmt::format("cycles: {} vs {}", off.cycles, on.cycles));
     if (off.instructions != on.instructions)
-        return fmt::format("instructions: {} vs {}", off.instructions, on.instructions);
+        found.push_back(fmt::format("instructions: {} vs {}", off.instructions, on.instructions));
     for (std::size_t i = 0; i < off.ram.size() && i < on.ram.size(); ++i)
-        if (off.ram[i] != on.ram[i])
-            return fmt::format("RAM byte 0x{:08x}: 0x{:02x} vs 0x{:02x}", kRamBase + i, off.ram[i],
-                               on.ram[i]);
+        if (off.ram[i] != on.ram[i]) {
+            found.push_back(fmt::format("RAM byte 0x{:08x}: 0x{:02x} vs 0x{:02x}", kRamBase + i,
+                                        off.ram[i], on.ram[i]));
+            break;
+        }
     for (std::size_t i = 0; i < off.log.size() && i < on.log.size(); ++i)
-        if (!same(off.log[i], on.log[i]))
-            return fmt::format("access {}: {} vs {}", i, access_text(off.log[i]),
-                               access_text(on.log[i]));
+        if (!same(off.log[i], on.log[i])) {
+            found.push_back(fmt::format("access {}: {} vs {}", i, access_text(off.log[i]),
+                                        access_text(on.log[i])));
+            break;
+        }
     if (off.log.size() != on.log.size())
-        return fmt::format("access log: {} vs {} entries", off.log.size(), on.log.size());
+        found.push_back(fmt::format("access log: {} vs {} entries", off.log.size(), on.log.size()));
     for (std::size_t i = 0; i < off.diagnostics.size() && i < on.diagnostics.size(); ++i)
         if (off.diagnostics[i].message != on.diagnostics[i].message ||
-            off.diagnostics[i].cycle != on.diagnostics[i].cycle)
-            return fmt::format("diagnostic {}: \"{}\" vs \"{}\"", i, off.diagnostics[i].message,
-                               on.diagnostics[i].message);
+            off.diagnostics[i].cycle != on.diagnostics[i].cycle) {
+            found.push_back(fmt::format("diagnostic {}: \"{}\" vs \"{}\"", i,
+                                        off.diagnostics[i].message, on.diagnostics[i].message));
+            break;
+        }
     if (off.diagnostics.size() != on.diagnostics.size())
-        return fmt::format("diagnostics: {} vs {}", off.diagnostics.size(), on.diagnostics.size());
+        found.push_back(
+            fmt::format("diagnostics: {} vs {}", off.diagnostics.size(), on.diagnostics.size()));
     if (off.console != on.console)
-        return fmt::format("console: \"{}\" vs \"{}\"", off.console, on.console);
+        found.push_back(fmt::format("console: \"{}\" vs \"{}\"", off.console, on.console));
     if (off.panel != on.panel || off.panel_uploads != on.panel_uploads)
-        return fmt::format("panel: {} vs {} uploads, display RAM {}", off.panel_uploads,
-                           on.panel_uploads, off.panel == on.panel ? "equal" : "differs");
-    return "";
+        found.push_back(fmt::format("panel: {} vs {} uploads, display RAM {}", off.panel_uploads,
+                                    on.panel_uploads, off.panel == on.panel ? "equal" : "differs"));
+    std::string out;
+    for (const std::string &line : found) out += (out.empty() ? "" : "; ") + line;
+    return out;
 }
 
 }  // namespace corvale::sim::test

@@ -27,7 +27,8 @@ struct Outcome {
 
 Outcome outcome_of(Board &board, const StopReason &stop);
 
-// "" when `on` matches `off` in everything but hot_blocks; else the first difference in words.
-std::string first_difference(const Outcome &off, const Outcome &on);
+// "" when `on` matches `off` in everything but hot_blocks; else, in words, each register that
+// differs and the first difference of each other kind, "; " between them (off's value first).
+std::string differences(const Outcome &off, const Outcome &on);
 
 }  // namespace corvale::sim::test

@@ -2,11 +2,12 @@
 // form the board runs itself, each looping long enough to become hot, run once with hot code on
 // and once with it off; registers, flags, RAM, counts and the access log must agree.
 //
-// Register roles: r0-r5, r8, r10, r11 hold data (random forms write only these); r7 points into a
-// random RAM scratch area (reset each pass, moved only by writebacks of multiples of 4), r6 is a
-// small index derived from data each pass, r9 is SysTick's base (the program reads its counter,
-// so any slip in the cycle of an access shows), r12 counts the passes, SP points below the top of
-// RAM with the stack balanced within each form, LR belongs to the calls.
+// Register roles: r0-r5, r8, r10-r12 hold data (random forms write only these); r7 points into a
+// random RAM scratch area (reset each pass, moved only by writebacks of multiples of 4), r6 counts
+// the passes down and is the index of the register-offset forms, r9 is SysTick's base (the
+// program reads its counter, so any slip in the cycle of an access shows), SP points below the top
+// of RAM with the stack balanced within each form, LR belongs to the calls. The loop's own
+// control sets no flags, so the flags at the end are those of the last random instruction.
 #include <capstone/capstone.h>
 #include <gtest/gtest.h>
 #include <unicorn/unicorn.h>
@@ -59,12 +60,18 @@ struct Gen {
     ThumbAsm::Label sub;
     std::vector<ThumbAsm::Label> pool;  // one label per literal word
     bool one = false;                   // exactly one instruction: inside an IT block
+    bool in_sub = false;                // the return address is on the stack: no stores above SP
     std::vector<std::pair<ThumbAsm::Label, unsigned>> pending;  // bound after n more forms
 
-    unsigned d() { return rng.pick<unsigned>({0, 1, 2, 3, 4, 5, 8, 10, 11}); }
+    unsigned d() { return rng.pick<unsigned>({0, 1, 2, 3, 4, 5, 8, 10, 11, 12}); }
     unsigned dl() { return rng.below(6); }
     unsigned s() { return rng.pick<unsigned>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}); }
     unsigned sl() { return rng.below(8); }
+    // The base of a store at a positive offset: SP now and then, but not where it would overwrite
+    // the subroutine's return address.
+    unsigned store_base(bool load, unsigned sp_percent) {
+        return (load || !in_sub) && rng.chance(sp_percent) ? kSp : 7;
+    }
     unsigned s_not7() { return rng.pick<unsigned>({0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12}); }
     // A shift amount field, the edges (0: #32 or RRX, 1, 31) half the time.
     unsigned shift_amount() {
@@ -241,7 +248,7 @@ const Form kForms[] = {
      }},
     {"LDR/STR [SP, #imm8]", 2, kSingle,
      [](Gen &g) {
-         const bool load = g.rng.chance(50);
+         const bool load = g.in_sub || g.rng.chance(50);
          g.a.ldst_sp16(load, load ? g.dl() : g.sl(), g.rng.below(256));
      }},
     {"LDR [PC, #imm8]", 2, kSingle,
@@ -262,7 +269,7 @@ const Form kForms[] = {
          const bool load = g.rng.chance(50);
          const unsigned size = g.rng.below(3);
          const bool sign = load && size < 2 && g.rng.chance(40);
-         const unsigned base = g.rng.chance(80) ? 7 : kSp;
+         const unsigned base = g.store_base(load, 20);
          unsigned rt = load ? g.d() : g.s();
          if (load && size == 0 && !sign && g.rng.chance(10)) rt = kPc;  // PLD
          g.a.ldst_imm12(load, size, sign, rt, base, g.rng.below(4096));
@@ -284,8 +291,7 @@ const Form kForms[] = {
          const bool load = g.rng.chance(50);
          const unsigned size = g.rng.below(3);
          const bool sign = load && size < 2 && g.rng.chance(40);
-         g.a.ldst_reg32(load, size, sign, load ? g.d() : g.s(), 7, g.rng.pick<unsigned>({6, 12}),
-                        g.rng.below(4));
+         g.a.ldst_reg32(load, size, sign, load ? g.d() : g.s(), 7, 6, g.rng.below(4));
      }},
     {"LDRD/STRD", 4, kSingle,
      [](Gen &g) {
@@ -295,14 +301,14 @@ const Form kForms[] = {
          const unsigned rt = load ? g.d() : wb ? g.s_not7() : g.s();
          unsigned rt2 = load ? g.d() : wb ? g.s_not7() : g.s();
          while (load && rt2 == rt) rt2 = g.d();
-         const unsigned base = !wb && g.rng.chance(30) ? kSp : 7;
+         const unsigned base = wb ? 7 : g.store_base(load, 30);
          g.a.ldrd_strd(load, rt, rt2, base, wb ? g.rng.below(16) : g.rng.below(256), mode != 2,
                        base == kSp || g.rng.chance(50), wb);
      }},
     {"LDM/STM{IA,DB}.W", 3, kSingle,
      [](Gen &g) {
          const bool load = g.rng.chance(50), wb = g.rng.chance(50);
-         const unsigned list = load ? g.reg_list({0, 1, 2, 3, 4, 5, 8, 10, 11}, 2, 6)
+         const unsigned list = load ? g.reg_list({0, 1, 2, 3, 4, 5, 8, 10, 11, 12}, 2, 6)
                                     : g.reg_list({0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12}, 2, 6);
          g.a.ldm_stm32(load, g.rng.chance(50), wb, 7, list);
      }},
@@ -427,6 +433,8 @@ struct Program {
     std::vector<std::uint8_t> bytes;
     std::uint32_t code_size = 0;  // the literal pool follows
     std::uint32_t park = 0;       // the branch-to-self after the last pass
+    Cycle budget = kBudget;
+    bool stop_midway = false;  // a quarter of the programs run out of budget, mostly hot by then
     std::array<std::uint32_t, 13> regs{};
     std::uint32_t lr = 0, xpsr = 0;
     std::vector<std::uint8_t> scratch;
@@ -435,14 +443,13 @@ struct Program {
 Program make_program(std::uint64_t seed) {
     Rng rng{seed};
     ThumbAsm a(kOrigin);
-    Gen g{rng, a, a.label(), {}, false, {}};
+    Gen g{rng, a, a.label(), {}, false, false, {}};
     for (int i = 0; i < 16; ++i) g.pool.push_back(a.label());
 
     const ThumbAsm::Label loop = a.label();
     a.bind(loop);
     a.movw(7, kScratch & 0xFFFF);
     a.movt(7, kScratch >> 16);
-    a.dp_imm(AND, false, 6, g.d(), 0x7E);
     for (unsigned n = 8 + rng.below(25); n > 0; --n) {
         pick_form(g, kBranch);
         for (auto it = g.pending.begin(); it != g.pending.end();) {
@@ -456,9 +463,10 @@ Program make_program(std::uint64_t seed) {
     }
     a.nop();  // so that a CBZ just before has somewhere forward to go
     for (const auto &p : g.pending) a.bind(p.first);
-    a.dp_imm(SUB, true, 12, 12, 1);
-    a.b32(loop, NE);
     const ThumbAsm::Label park = a.label();
+    a.dp_imm(SUB, false, 6, 6, 1);
+    a.cbz(false, 6, park);
+    a.b32(loop);
     const std::uint32_t park_at = a.here();
     a.bind(park);
     a.b16(park);
@@ -473,7 +481,9 @@ Program make_program(std::uint64_t seed) {
     } else if (ret == 2) {
         a.ldst_imm8(false, 2, false, kLr, kSp, 4, true, false, true);  // STR LR, [SP, #-4]!
     }
+    g.in_sub = true;
     for (unsigned n = 1 + rng.below(4); n > 0; --n) plain(g);
+    g.in_sub = false;
     if (ret == 0) {
         a.bx(kLr, false);
     } else if (ret == 1) {
@@ -494,10 +504,11 @@ Program make_program(std::uint64_t seed) {
     p.bytes = a.finish();
 
     for (unsigned r = 0; r < 13; ++r) p.regs[r] = rng.value();
+    p.regs[6] = kPasses;
     p.regs[9] = kSysTick;
-    p.regs[12] = kPasses;
     p.lr = rng.value();
     p.xpsr = (rng.value() & 0xF800'0000u) | (rng.below(16) << 16) | (1u << 24);
+    p.stop_midway = seed % 4 == 0;
     p.scratch.resize(kScratchSize);
     for (auto &b : p.scratch) b = static_cast<std::uint8_t>(rng.next());
     return p;
@@ -556,7 +567,7 @@ Outcome run(const Program &p, bool hot) {
     board.set_reg(UC_ARM_REG_XPSR, p.xpsr);
     board.set_reg(UC_ARM_REG_PC, kOrigin);
     board.clear_access_log();
-    const StopReason stop = board.run_for(kBudget);
+    const StopReason stop = board.run_for(p.budget);
     return outcome_of(board, stop);
 }
 
@@ -568,7 +579,11 @@ TEST(HotCode, RandomProgramsRunAsUnicornRunsThem) {
     unsigned failures = 0;
     std::uint64_t hot = 0;
     for (std::uint64_t seed = first; seed < first + count && failures < 3; ++seed) {
-        const Program p = make_program(seed);
+        Program p = make_program(seed);
+        if (p.stop_midway) {  // somewhere in the second half of the whole run
+            const Cycle whole = run(p, false).cycles;
+            p.budget = whole / 2 + Rng{seed}.next() % (whole / 2);
+        }
         const std::string foreign = not_run_by_board(p);
         EXPECT_EQ(foreign, "") << "seed " << seed << ": the board leaves these to Unicorn\n"
                                << listing(p);
@@ -578,9 +593,12 @@ TEST(HotCode, RandomProgramsRunAsUnicornRunsThem) {
             fmt::print("seed {} hot {} instr {} cycles {} stop {}\n", seed, on.hot_blocks,
                        on.instructions, on.cycles, on.stop.message);
         EXPECT_EQ(off.hot_blocks, 0u);
-        // Every program ends parked on its branch-to-self in thread mode, not in a fault.
-        EXPECT_EQ(off.stop.pc, p.park) << "seed " << seed << ": " << off.stop.message;
-        const std::string diff = first_difference(off, on);
+        // Every program ends parked on its branch-to-self in thread mode, not in a fault, unless
+        // its budget runs out first.
+        if (off.stop.kind != StopReason::Kind::Budget) {
+            EXPECT_EQ(off.stop.pc, p.park) << "seed " << seed << ": " << off.stop.message;
+        }
+        const std::string diff = differences(off, on);
         if (!diff.empty() || on.hot_blocks == 0) {
             ++failures;
             ADD_FAILURE() << "seed " << seed << ": " << (diff.empty() ? "no block ran hot" : diff)
