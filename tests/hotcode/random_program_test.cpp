@@ -572,13 +572,14 @@ Outcome run(const Program &p, bool hot) {
 }
 
 TEST(HotCode, RandomProgramsRunAsUnicornRunsThem) {
+    // Seeds that once found a difference seeds 1 to kSeeds do not show, then those.
     // HOT_CODE_SEED=n runs that seed alone (to reproduce a failure).
-    std::uint64_t first = 1, count = kSeeds;
-    if (const char *one = std::getenv("HOT_CODE_SEED"))
-        first = std::strtoull(one, nullptr, 0), count = 1;
+    std::vector<std::uint64_t> seeds = {208, 2082};
+    for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) seeds.push_back(seed);
+    if (const char *one = std::getenv("HOT_CODE_SEED")) seeds = {std::strtoull(one, nullptr, 0)};
     unsigned failures = 0;
     std::uint64_t hot = 0;
-    for (std::uint64_t seed = first; seed < first + count && failures < 3; ++seed) {
+    for (const std::uint64_t seed : seeds) {
         Program p = make_program(seed);
         if (p.stop_midway) {  // somewhere in the second half of the whole run
             const Cycle whole = run(p, false).cycles;
@@ -589,9 +590,6 @@ TEST(HotCode, RandomProgramsRunAsUnicornRunsThem) {
                                << listing(p);
         const Outcome off = run(p, false), on = run(p, true);
         hot += on.hot_blocks;
-        if (std::getenv("HOT_CODE_DEBUG"))
-            fmt::print("seed {} hot {} instr {} cycles {} stop {}\n", seed, on.hot_blocks,
-                       on.instructions, on.cycles, on.stop.message);
         EXPECT_EQ(off.hot_blocks, 0u);
         // Every program ends parked on its branch-to-self in thread mode, not in a fault, unless
         // its budget runs out first.
@@ -599,15 +597,15 @@ TEST(HotCode, RandomProgramsRunAsUnicornRunsThem) {
             EXPECT_EQ(off.stop.pc, p.park) << "seed " << seed << ": " << off.stop.message;
         }
         const std::string diff = differences(off, on);
-        if (!diff.empty() || on.hot_blocks == 0) {
-            ++failures;
+        if (!diff.empty() || on.hot_blocks == 0) {  // the first three with their code
+            if (++failures > 20) continue;
             ADD_FAILURE() << "seed " << seed << ": " << (diff.empty() ? "no block ran hot" : diff)
                           << "\n(off: " << off.stop.message << "; on: " << on.stop.message << ", "
                           << on.hot_blocks << " hot blocks)\n"
-                          << listing(p);
+                          << (failures <= 3 ? listing(p) : "");
         }
     }
-    EXPECT_GT(hot, count * kPasses) << "few blocks ran hot";
+    EXPECT_GT(hot, seeds.size() * kPasses) << "few blocks ran hot";
 }
 
 }  // namespace
