@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unicorn/unicorn.h>
 
+#include <ostream>
 #include <string>
 
 #include "outcome.h"
@@ -119,6 +120,10 @@ Outcome run(const Case &c, bool hot, Cycle budget) {
     else
         stop = board.run_for(budget);
     return outcome_of(board, stop);
+}
+
+void PrintTo(const Case &c, std::ostream *out) {
+    *out << c.name;
 }
 
 class HotStop : public ::testing::TestWithParam<Case> {};
