@@ -943,7 +943,7 @@ void BoardCore::interpret(const Block &first) {
         }
         uc_reg_write_batch(uc, ids.data(), fp.data(), 32);
     }
-    set_reg(UC_ARM_REG_PC, cpu.r[15]);
+    set_reg(UC_ARM_REG_PC, cpu.r[15] | 1u);  // bit 0 of a PC write is the Thumb state
     if (ram_lo < ram_hi && decoder->has_ram_code()) {
         const RamWritePath::Active fast_stores(*ram_writes);
         uc_ctl_remove_cache(uc, ram_lo, ram_hi);
