@@ -35,6 +35,9 @@ Outcome outcome_of(Board &board, const StopReason &stop) {
     Outcome o;
     o.stop = stop;
     for (std::size_t i = 0; i < kRegs.size(); ++i) o.regs[i] = board.reg(kRegs[i]);
+    for (std::size_t i = 0; i < o.fp.size(); ++i)
+        o.fp[i] = board.reg(UC_ARM_REG_S0 + static_cast<int>(i));
+    o.control = board.reg(UC_ARM_REG_CONTROL);
     o.ram = board.read_memory(kRamBase, kRamSize);
     o.cycles = board.cycles();
     o.instructions = board.instructions();
@@ -59,6 +62,11 @@ std::string differences(const Outcome &off, const Outcome &on) {
         if (off.regs[i] != on.regs[i])
             found.push_back(
                 fmt::format("{}: 0x{:08x} vs 0x{:08x}", kRegNames[i], off.regs[i], on.regs[i]));
+    for (std::size_t i = 0; i < off.fp.size(); ++i)
+        if (off.fp[i] != on.fp[i])
+            found.push_back(fmt::format("s{}: 0x{:08x} vs 0x{:08x}", i, off.fp[i], on.fp[i]));
+    if (off.control != on.control)
+        found.push_back(fmt::format("control: 0x{:x} vs 0x{:x}", off.control, on.control));
     if (off.cycles != on.cycles)
         found.push_back(fmt::format("cycles: {} vs {}", off.cycles, on.cycles));
     if (off.instructions != on.instructions)

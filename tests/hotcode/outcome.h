@@ -14,7 +14,9 @@ namespace corvale::sim::test {
 struct Outcome {
     StopReason stop;
     std::array<std::uint32_t, 17> regs{};  // r0-r12, sp, lr, pc, xpsr
-    std::vector<std::uint8_t> ram;         // all of SRAM
+    std::array<std::uint32_t, 32> fp{};    // s0-s31
+    std::uint32_t control = 0;
+    std::vector<std::uint8_t> ram;  // all of SRAM
     Cycle cycles = 0;
     std::uint64_t instructions = 0;
     std::vector<Access> log;

@@ -234,6 +234,64 @@ const Form kForms[] = {
          g.a.div(sign, rd, rn, rm);
      }},
     {"CLZ", 1, kSingle, [](Gen &g) { g.a.clz(g.d(), g.s()); }},
+    {"MLA/MLS", 2, kSingle,
+     [](Gen &g) {  // 11111 0110 000 Rn | Ra Rd 000 op Rm
+         const unsigned rn = g.s(), ra = g.s(), rd = g.d(), rm = g.s();
+         g.a.t32(static_cast<std::uint16_t>(0xFB00 | rn),
+                 static_cast<std::uint16_t>(ra << 12 | rd << 8 | g.rng.below(2) << 4 | rm));
+     }},
+    {"UADD8/SEL", 2, kSingle,
+     [](Gen &g) {  // 11111 010 1000 Rn | 1111 Rd 0100 Rm; SEL: 1010 Rn | 1111 Rd 1000 Rm
+         const bool sel = g.rng.chance(50);
+         const unsigned rn = g.s(), rd = g.d(), rm = g.s();
+         g.a.t32(static_cast<std::uint16_t>((sel ? 0xFAA0 : 0xFA80) | rn),
+                 static_cast<std::uint16_t>((sel ? 0xF080 : 0xF040) | rd << 8 | rm));
+     }},
+    // Floating-point register transfers (the FPU is open: the image's reset handler sets CPACR).
+    {"VMOV Sn <-> Rt", 2, kSingle,
+     [](Gen &g) {  // 11101110 000 op Vn | Rt 1010 N 001 0000
+         const bool to_core = g.rng.chance(50);
+         const unsigned sn = g.rng.below(32), rt = to_core ? g.d() : g.s();
+         g.a.t32(static_cast<std::uint16_t>(0xEE00 | to_core << 4 | sn >> 1),
+                 static_cast<std::uint16_t>(rt << 12 | 0x0A10 | (sn & 1) << 7));
+     }},
+    {"VMOV Rt, Rt2 <-> Dm or Sm, Sm+1", 2, kSingle,
+     [](Gen &g) {  // 11101100 010 op Rt2 | Rt 101 sz 00 M 1 Vm
+         const bool to_core = g.rng.chance(50), dbl = g.rng.chance(50);
+         const unsigned rt = to_core ? g.d() : g.s();
+         unsigned rt2 = to_core ? g.d() : g.s();
+         while (to_core && rt2 == rt) rt2 = g.d();
+         const unsigned m = dbl ? g.rng.below(16) : g.rng.below(31);  // Dm, or Sm with Sm+1
+         const unsigned low = dbl ? m : m >> 1, mbit = dbl ? 0 : m & 1;
+         g.a.t32(static_cast<std::uint16_t>(0xEC40 | to_core << 4 | rt2),
+                 static_cast<std::uint16_t>(rt << 12 | (dbl ? 0x0B10 : 0x0A10) | mbit << 5 | low));
+     }},
+    {"VMOV.F32 Sd, Sm", 1, kSingle,
+     [](Gen &g) {  // 11101110 1D11 0000 | Vd 1010 01M0 Vm
+         const unsigned sd = g.rng.below(32), sm = g.rng.below(32);
+         g.a.t32(static_cast<std::uint16_t>(0xEEB0 | (sd & 1) << 6),
+                 static_cast<std::uint16_t>((sd >> 1) << 12 | 0x0A40 | (sm & 1) << 5 | sm >> 1));
+     }},
+    {"VLDR/VSTR S or D [r7, #+-imm8*4]", 3, kSingle,
+     [](Gen &g) {  // 11101101 UD0L Rn | Vd 101 sz imm8
+         const bool load = g.rng.chance(50), dbl = g.rng.chance(50), up = g.rng.chance(75);
+         const unsigned reg = dbl ? g.rng.below(16) : g.rng.below(32);
+         const unsigned vd = dbl ? reg : reg >> 1, dbit = dbl ? 0 : reg & 1;
+         const unsigned base = load && g.rng.chance(20) ? kSp : 7;
+         g.a.t32(static_cast<std::uint16_t>(0xED00 | up << 7 | dbit << 6 | load << 4 | base),
+                 static_cast<std::uint16_t>(vd << 12 | (dbl ? 0x0B00 : 0x0A00) |
+                                            g.rng.below(up ? 256 : 32)));
+     }},
+    {"VLDM/VSTM S or D [r7]{!}", 2, kSingle,
+     [](Gen &g) {  // 1110110 P U D W L Rn | Vd 101 sz imm8: IA (P 0 U 1)
+         const bool load = g.rng.chance(50), dbl = g.rng.chance(50), wb = g.rng.chance(30);
+         const unsigned n = 1 + g.rng.below(4);
+         const unsigned first = dbl ? g.rng.below(16 - n + 1) : g.rng.below(32 - n + 1);
+         const unsigned vd = dbl ? first : first >> 1, dbit = dbl ? 0 : first & 1;
+         g.a.t32(
+             static_cast<std::uint16_t>(0xEC80 | dbit << 6 | wb << 5 | load << 4 | 7),
+             static_cast<std::uint16_t>(vd << 12 | (dbl ? 0x0B00 : 0x0A00) | (dbl ? 2 * n : n)));
+     }},
     // Loads and stores.
     {"LDR/STR{B,H} [r7, #imm5]", 4, kSingle,
      [](Gen &g) {
@@ -361,6 +419,21 @@ const Form kForms[] = {
              g.a.pop16(list, false);
          }
      }},
+    {"VPUSH/VPOP", 2, 0,
+     [](Gen &g) {  // VPUSH 11101101 0D10 1101 | Vd 101 sz imm8; VPOP 11101100 1D11 1101 | ...
+         const bool dbl = g.rng.chance(50);
+         const unsigned n = 1 + g.rng.below(4);
+         auto transfer = [&](bool pop, unsigned first) {
+             const unsigned vd = dbl ? first : first >> 1, dbit = dbl ? 0 : first & 1;
+             g.a.t32(static_cast<std::uint16_t>((pop ? 0xECBD : 0xED2D) | dbit << 6),
+                     static_cast<std::uint16_t>(vd << 12 | (dbl ? 0x0B00 : 0x0A00) |
+                                                (dbl ? 2 * n : n)));
+         };
+         const unsigned limit = (dbl ? 16 : 32) - n + 1;
+         transfer(false, g.rng.below(limit));
+         for (unsigned k = g.rng.below(3); k > 0; --k) single(g);
+         transfer(true, g.rng.below(limit));  // into other registers, maybe
+     }},
     {"IT block", 4, 0,
      [](Gen &g) {
          const unsigned count = 1 + g.rng.below(4);
@@ -437,6 +510,7 @@ struct Program {
     bool stop_midway = false;  // a quarter of the programs run out of budget, mostly hot by then
     std::array<std::uint32_t, 13> regs{};
     std::uint32_t lr = 0, xpsr = 0;
+    std::array<std::uint32_t, 32> fp{};  // s0-s31
     std::vector<std::uint8_t> scratch;
 };
 
@@ -446,6 +520,10 @@ Program make_program(std::uint64_t seed) {
     Gen g{rng, a, a.label(), {}, false, false, {}};
     for (int i = 0; i < 16; ++i) g.pool.push_back(a.label());
 
+    // Start-up code uses the FPU, which sets CONTROL.FPCA, before anything runs hot. (Unicorn
+    // sets FPCA at the first FP instruction of a translated block only, and not at all when an IT
+    // condition skips that one: the board's own FP transfers wait for FPCA to be set.)
+    a.t32(0xEEB0, 0x0A40);  // VMOV.F32 s0, s0
     const ThumbAsm::Label loop = a.label();
     a.bind(loop);
     a.movw(7, kScratch & 0xFFFF);
@@ -507,6 +585,7 @@ Program make_program(std::uint64_t seed) {
     p.regs[6] = kPasses;
     p.regs[9] = kSysTick;
     p.lr = rng.value();
+    for (auto &v : p.fp) v = rng.value();
     p.xpsr = (rng.value() & 0xF800'0000u) | (rng.below(16) << 16) | (1u << 24);
     p.stop_midway = seed % 4 == 0;
     p.scratch.resize(kScratchSize);
@@ -565,6 +644,7 @@ Outcome run(const Program &p, bool hot) {
     board.set_reg(UC_ARM_REG_SP, kStack);
     board.set_reg(UC_ARM_REG_LR, p.lr);
     board.set_reg(UC_ARM_REG_XPSR, p.xpsr);
+    for (unsigned r = 0; r < 32; ++r) board.set_reg(UC_ARM_REG_S0 + static_cast<int>(r), p.fp[r]);
     board.set_reg(UC_ARM_REG_PC, kOrigin);
     board.clear_access_log();
     const StopReason stop = board.run_for(p.budget);
