@@ -165,5 +165,14 @@ TEST(Cpu, BranchToSelfInThreadModeIsParked) {
     EXPECT_NE(stop.message.find("in thread mode"), std::string::npos) << stop.message;
 }
 
+TEST(Cpu, XpsrWriteSetsTheFlagsAndTheGeBits) {
+    // Unicorn's own xPSR write keeps the old GE bits; an exception return unstacks all of it.
+    auto board = test::core_board();
+    for (const std::uint32_t xpsr : {0x810F'0000u, 0x2105'0000u, 0x0100'0000u}) {
+        board->set_reg(UC_ARM_REG_XPSR, xpsr);
+        EXPECT_EQ(board->reg(UC_ARM_REG_XPSR) & 0xF10F'0000u, xpsr) << fmt::format("{:08x}", xpsr);
+    }
+}
+
 }  // namespace
 }  // namespace corvale::sim

@@ -19,8 +19,7 @@ void AccessLog::push(const Access &a) {
     entries_.push_back(a);
 }
 
-void AccessLog::add(const Access &a) {
-    if (capacity_ == 0) return;
+void AccessLog::append(const Access &a) {
     if (extends(a)) {
         Access &last = entries_.back();
         if (last.repeat == 1) last.period = a.cycle - last.cycle;

@@ -17,7 +17,9 @@ class AccessLog {
     explicit AccessLog(std::size_t capacity = kUnbounded) : capacity_(capacity) {}
     static constexpr std::size_t kUnbounded = static_cast<std::size_t>(-1);
 
-    void add(const Access &access);
+    void add(const Access &access) {
+        if (capacity_ != 0) append(access);  // long runs keep no log: that costs one compare
+    }
     // `times` more reads identical to `first`, the first at first.cycle, `period` apart.
     void add_reads(const Access &first, std::uint64_t times, Cycle period);
 
@@ -26,6 +28,7 @@ class AccessLog {
     void set_capacity(std::size_t capacity);
 
   private:
+    void append(const Access &a);
     bool extends(const Access &a) const;
     void push(const Access &a);
 

@@ -113,6 +113,8 @@ void BoardCore::reset() {
     cycles = 0;
     instructions = 0;
     block = nullptr;
+    handed_over_from = nullptr;
+    no_interpret_at = 0xFFFF'FFFF;
     request = Request::None;
     current_exception = kThread;
     exception_cause.clear();
@@ -122,6 +124,7 @@ void BoardCore::reset() {
     side_effects = true;
     streak_start = 0;
     skipped_reads = 0;
+    interpreted_blocks = 0;
 
     // The processor: registers cleared, thread mode, SP and PC from the vector table at 0.
     for (int r = UC_ARM_REG_R0; r <= UC_ARM_REG_R12; ++r) set_reg(r, 0);
@@ -274,6 +277,7 @@ void Board::write_memory(std::uint32_t address, const std::vector<std::uint8_t> 
     if (address - kFlashBase < kFlashSize && n <= kFlashSize - (address - kFlashBase)) {
         std::memcpy(b.flash.data() + (address - kFlashBase), bytes.data(), n);
         b.decoder->clear();  // code may have changed
+        b.handed_over_from = nullptr;
     } else if (address - kRamBase < kRamSize && n <= kRamSize - (address - kRamBase)) {
         std::memcpy(b.ram.data() + (address - kRamBase), bytes.data(), n);
     } else {
@@ -329,6 +333,9 @@ std::uint64_t Board::instructions() const {
 }
 std::uint64_t Board::fast_forwarded_reads() const {
     return impl_->skipped_reads;
+}
+std::uint64_t Board::hot_blocks() const {
+    return impl_->interpreted_blocks;
 }
 
 const std::vector<Access> &Board::access_log() const {

@@ -37,16 +37,52 @@ bool inside(const Peripheral &p, std::uint32_t address) {
     return address - p.base() < p.size();
 }
 
+// The rare outcomes of an access, out of the common path's way.
+[[gnu::cold, gnu::noinline]] void report_unmodelled(BoardCore &b, const AccessContext &ctx,
+                                                    std::uint32_t address, bool write,
+                                                    std::uint32_t value) {
+    b.sink({Diagnostic::Kind::NotModelled, ctx.pc, address, ctx.cycle,
+            write ? fmt::format("write of 0x{:x} to {}: no model implements it", value,
+                                describe_address(address))
+                  : fmt::format("read of {}: no model implements it", describe_address(address))});
+}
+
+[[gnu::cold, gnu::noinline]] void stop_if_not_modelled(BoardCore &b, std::size_t from,
+                                                       const AccessContext &ctx) {
+    for (std::size_t i = from; i < b.diagnostics.size(); ++i) {
+        if (b.diagnostics[i].kind == Diagnostic::Kind::NotModelled) {
+            b.request_stop(
+                StopReason::Kind::NotModelled, ctx.pc,
+                fmt::format("not modelled: {} (pc 0x{:08x} in {})", b.diagnostics[i].message,
+                            ctx.pc, b.image ? b.image->function_at(ctx.pc) : ""));
+            break;
+        }
+    }
+}
+
+[[gnu::cold, gnu::noinline]] void stop_stuck(BoardCore &b, const AccessContext &ctx) {
+    b.request_stop(
+        StopReason::Kind::Stuck, ctx.pc,
+        fmt::format("stuck in {} polling {} for {:.3f} s",
+                    b.image ? b.image->function_at(ctx.pc) : "?", describe_address(b.last.address),
+                    b.seconds_at(ctx.cycle) - b.seconds_at(b.streak_start)));
+}
+
 }  // namespace
 
 void BoardCore::map_peripherals() {
     auto map = [&](std::uint32_t base, std::uint32_t size, Peripheral *p = nullptr) {
-        auto region = std::make_unique<Region>(Region{this, base, p});
+        auto region = std::make_unique<Region>(Region{this, base, size, p});
         // The same gates as target() applies.
         if (p == gpio.get()) region->gate_register = Rcc::AHB1ENR, region->gate_bit = 0;
         if (p == spi.get()) region->gate_register = Rcc::APB2ENR, region->gate_bit = 12;
         if (p == usart.get()) region->gate_register = Rcc::APB1ENR, region->gate_bit = 17;
         if (p == pwr.get()) region->gate_register = Rcc::APB1ENR, region->gate_bit = 28;
+        if (region->gate_bit < 32) {
+            region->gate = rcc->enable_register(region->gate_register);
+            region->gate_mask = 1u << region->gate_bit;
+        }
+        region->fast_forward_ok = p != rcc.get();
         regions.push_back(std::move(region));
         const uc_err err = uc_mmio_map(uc, base, size, &read_callback, regions.back().get(),
                                        &write_callback, regions.back().get());
@@ -89,20 +125,16 @@ Peripheral *BoardCore::target(std::uint32_t address, bool &clocked, bool &fast_f
     return nullptr;
 }
 
-Peripheral *BoardCore::target(const Region &region, std::uint32_t address, bool &clocked,
-                              bool &fast_forward_ok) {
-    Peripheral *p = region.peripheral;
-    if (!p) return target(address, clocked, fast_forward_ok);
-    clocked = region.gate_bit >= 32 || rcc->clock_enabled(region.gate_register, region.gate_bit);
-    fast_forward_ok = p != rcc.get();
-    return p;
-}
-
 void BoardCore::sync_models(Cycle now) {
     for (Peripheral *p : timed) p->sync(now);
 }
 
 std::array<std::uint32_t, 16> BoardCore::read_core_registers() const {
+    if (live) {
+        std::array<std::uint32_t, 16> values = live->r;
+        values[15] = live->xpsr();
+        return values;
+    }
     static const std::array<int, 16> ids = {
         UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3,
         UC_ARM_REG_R4,  UC_ARM_REG_R5, UC_ARM_REG_R6,  UC_ARM_REG_R7,
@@ -117,7 +149,12 @@ std::array<std::uint32_t, 16> BoardCore::read_core_registers() const {
 }
 
 Cycle BoardCore::stuck_cycles() const {
-    return static_cast<Cycle>(options.stuck_after_seconds_x1000) * clock.hz() / 1000;
+    const std::uint64_t hz = clock.hz();
+    if (hz != stuck_hz) {  // worked out again only when the clock changes
+        stuck_hz = hz;
+        stuck_after = static_cast<Cycle>(options.stuck_after_seconds_x1000) * hz / 1000;
+    }
+    return stuck_after;
 }
 
 void BoardCore::activity() {
@@ -129,23 +166,7 @@ std::uint32_t BoardCore::mmio_read(const Region &region, std::uint32_t address, 
     const std::uint32_t pc = current_pc(address, size, false);
     std::uint64_t instructions_at = 0;
     const AccessContext ctx = context_of(pc, &instructions_at);
-    sync_models(ctx.cycle);
-    bool clocked = true, fast_forward_ok = true;
-    Peripheral *p = target(region, address, clocked, fast_forward_ok);
-    const std::size_t before = diagnostics.size();
-    std::uint32_t value = 0;
-    if (!p) {
-        sink({Diagnostic::Kind::NotModelled, pc, address, ctx.cycle,
-              fmt::format("read of {}: no model implements it", describe_address(address))});
-    } else if (clocked) {
-        value = p->read(address - p->base(), size, ctx);
-    }
-    const Access access{ctx.cycle, pc, address, static_cast<std::uint8_t>(size), false, value};
-    log.add(access);
-
-    fast_forward(access, instructions_at, fast_forward_ok && diagnostics.size() == before);
-    after_access(before, ctx);
-    return value;
+    return mmio_read_at(region, ctx, instructions_at, address, size);
 }
 
 void BoardCore::mmio_write(const Region &region, std::uint32_t address, unsigned size,
@@ -153,16 +174,108 @@ void BoardCore::mmio_write(const Region &region, std::uint32_t address, unsigned
     const std::uint32_t pc = current_pc(address, size, true);
     std::uint64_t instructions_at = 0;
     const AccessContext ctx = context_of(pc, &instructions_at);
-    sync_models(ctx.cycle);
+    mmio_write_at(region, ctx, instructions_at, address, size, value);
+}
+
+const BoardCore::Region *BoardCore::region_search(std::uint32_t address, unsigned size) {
+    for (const auto &each : regions) {
+        if (address - each->base < each->size && size <= each->size - (address - each->base)) {
+            last_region = each.get();
+            return each.get();
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The common path of every access, inlined into mmio_read_at and mmio_write_at.
+
+// sync_models' work for an access, in its order; but a model with nothing due by `now` is left
+// alone: its sync would change nothing that can be seen (SysTick would only move the cycle its
+// count is reckoned from). These are the models of `timed` (board.cpp), as fast_forward's limit.
+inline void sync_due(BoardCore &b, Cycle now) {
+    if (b.systick->next_event() <= now) b.systick->sync(now);
+    b.spi->sync(now);
+    b.usart->sync(now);
+}
+
+// The model behind the access, whether its clock is on, and whether fast-forward may apply.
+inline Peripheral *target_of(BoardCore &b, const BoardCore::Region &region, std::uint32_t address,
+                             bool &clocked, bool &fast_forward_ok) {
+    Peripheral *p = region.peripheral;
+    if (!p) [[unlikely]]
+        return b.target(address, clocked, fast_forward_ok);
+    clocked = !region.gate || (*region.gate & region.gate_mask) != 0;
+    fast_forward_ok = region.fast_forward_ok;
+    return p;
+}
+
+// Where the instruction at `pc` (the one that made the access) ends.
+inline std::uint32_t after_instruction(BoardCore &b, std::uint32_t pc) {
+    const Insn *in = b.decoder->at(pc);
+    return in ? pc + in->size : pc;
+}
+
+// A read unlike the last access (most reads): a new streak starts, and no loop is seen yet.
+inline void new_streak(BoardCore &b, const Access &a, std::uint64_t instructions_at) {
+    b.streak_start = a.cycle;
+    b.last = BoardCore::LastAccess{true,    false,  a.pc,    a.address,
+                                   a.value, a.size, a.cycle, instructions_at};
+    b.side_effects = false;
+    if (b.block && !b.live) b.effects_from = after_instruction(b, a.pc);
+    b.snapshot.valid = false;
+}
+
+// Stops the run for a strict-mode "not modelled" finding or a stuck poll loop.
+inline void check_after_access(BoardCore &b, std::size_t diagnostics_before,
+                               const AccessContext &ctx) {
+    if (b.diagnostics.size() != diagnostics_before && b.options.strict) [[unlikely]]
+        stop_if_not_modelled(b, diagnostics_before, ctx);
+    if (b.last.valid && !b.last.write && ctx.cycle - b.streak_start > b.stuck_cycles()) [[unlikely]]
+        stop_stuck(b, ctx);
+}
+
+}  // namespace
+
+std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext &ctx,
+                                      std::uint64_t instructions_at, std::uint32_t address,
+                                      unsigned size) {
+    const std::uint32_t pc = ctx.pc;
+    sync_due(*this, ctx.cycle);
     bool clocked = true, fast_forward_ok = true;
-    Peripheral *p = target(region, address, clocked, fast_forward_ok);
+    Peripheral *p = target_of(*this, region, address, clocked, fast_forward_ok);
     const std::size_t before = diagnostics.size();
-    if (!p) {
-        sink({Diagnostic::Kind::NotModelled, pc, address, ctx.cycle,
-              fmt::format("write of 0x{:x} to {}: no model implements it", value,
-                          describe_address(address))});
+    std::uint32_t value = 0;
+    if (!p) [[unlikely]] {
+        report_unmodelled(*this, ctx, address, false, 0);
     } else if (clocked) {
-        p->write(address - p->base(), size, value, ctx);
+        value = p->read(address - (region.peripheral ? region.base : p->base()), size, ctx);
+    }
+    const Access access{ctx.cycle, pc, address, static_cast<std::uint8_t>(size), false, value};
+    log.add(access);
+
+    if (last.valid && !last.write && last.pc == pc && last.address == address) {
+        fast_forward(access, instructions_at, fast_forward_ok && diagnostics.size() == before);
+    } else {
+        new_streak(*this, access, instructions_at);
+    }
+    check_after_access(*this, before, ctx);
+    return value;
+}
+
+void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
+                              std::uint64_t instructions_at, std::uint32_t address, unsigned size,
+                              std::uint32_t value) {
+    const std::uint32_t pc = ctx.pc;
+    sync_due(*this, ctx.cycle);
+    bool clocked = true, fast_forward_ok = true;
+    Peripheral *p = target_of(*this, region, address, clocked, fast_forward_ok);
+    const std::size_t before = diagnostics.size();
+    if (!p) [[unlikely]] {
+        report_unmodelled(*this, ctx, address, true, value);
+    } else if (clocked) {
+        p->write(address - (region.peripheral ? region.base : p->base()), size, value, ctx);
     }
     if (p == systick.get() && address == systick->base() + SysTickTimer::CTRL)
         systick_irq_armed = (value & 3u) == 3u;
@@ -177,12 +290,12 @@ void BoardCore::mmio_write(const Region &region, std::uint32_t address, unsigned
                    ctx.cycle, instructions_at};
     snapshot.valid = false;
     side_effects = false;
-    if (block) {
-        const Insn *in = decoder->at(pc);
-        effects_from = in ? pc + in->size : pc;
+    // The board's own runs track stores as they happen.
+    if (block && !live) {
+        effects_from = after_instruction(*this, pc);
     }
     streak_start = ctx.cycle;
-    after_access(before, ctx);
+    check_after_access(*this, before, ctx);
 }
 
 void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, bool allowed) {
@@ -190,20 +303,23 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
     constexpr std::uint16_t kEffects = Insn::kStore | Insn::kFp | Insn::kSystem;
     const bool same = last.valid && !last.write && last.pc == a.pc && last.address == a.address &&
                       last.size == a.size && last.value == a.value;
+    if (!same) {
+        new_streak(*this, a, instructions_at);
+        return;
+    }
     bool dirty = side_effects;
-    if (same && !dirty && block && (block->flags & kEffects) != 0) {
+    if (!dirty && block && !live && (block->flags & kEffects) != 0) {
         const int found = block->any(effects_from, a.pc, kEffects, step_hint);
         dirty = found > 0 || (found < 0 && decoder->any(effects_from, a.pc, kEffects));
     }
-    if (!same) streak_start = a.cycle;
     const Cycle period = a.cycle - last.cycle;
     const std::uint64_t steps = instructions_at - last.instructions;
-    const bool candidate = options.fast_forward && allowed && same && !dirty && period > 0;
+    const bool candidate = options.fast_forward && allowed && !dirty && period > 0;
     last = LastAccess{true, false, a.pc, a.address, a.value, a.size, a.cycle, instructions_at};
     side_effects = false;
-    if (block) {
-        const Insn *in = decoder->at(a.pc);
-        effects_from = in ? a.pc + in->size : a.pc;
+    // The board's own runs track stores as they happen.
+    if (block && !live) {
+        effects_from = after_instruction(*this, a.pc);
     }
     if (!candidate) {
         snapshot.valid = false;
@@ -217,8 +333,8 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
 
     // Reads j = 1..n come at a.cycle + j * period; each must come before the next event, the
     // budget's end and the stuck deadline (stepping stops at the first read past it).
-    Cycle limit = cycle_limit;
-    for (const Peripheral *p : timed) limit = std::min(limit, p->next_event());
+    Cycle limit =
+        std::min({cycle_limit, systick->next_event(), spi->next_event(), usart->next_event()});
     const Cycle deadline = streak_start + stuck_cycles();
     if (deadline >= streak_start) limit = std::min(limit, deadline + 1);
     if (limit <= a.cycle + period) return;
@@ -233,27 +349,6 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
     last.cycle += skipped;
     last.instructions += n * steps;
     skipped_reads += n;
-}
-
-void BoardCore::after_access(std::size_t diagnostics_before, const AccessContext &ctx) {
-    if (options.strict) {
-        for (std::size_t i = diagnostics_before; i < diagnostics.size(); ++i) {
-            if (diagnostics[i].kind == Diagnostic::Kind::NotModelled) {
-                request_stop(
-                    StopReason::Kind::NotModelled, ctx.pc,
-                    fmt::format("not modelled: {} (pc 0x{:08x} in {})", diagnostics[i].message,
-                                ctx.pc, image ? image->function_at(ctx.pc) : ""));
-                break;
-            }
-        }
-    }
-    if (last.valid && !last.write && ctx.cycle - streak_start > stuck_cycles()) {
-        request_stop(
-            StopReason::Kind::Stuck, ctx.pc,
-            fmt::format("stuck in {} polling {} for {:.3f} s",
-                        image ? image->function_at(ctx.pc) : "?", describe_address(last.address),
-                        seconds_at(ctx.cycle) - seconds_at(streak_start)));
-    }
 }
 
 }  // namespace corvale::sim

@@ -4,6 +4,7 @@
 //   board_bus.cpp        peripheral dispatch, clock gates, access log, fast-forward, "stuck"
 //   board_exceptions.cpp exception entry, faults, parked and other reports
 //   board_debug.cpp      break- and watchpoints, steps and halts for a debugger
+//   board_interpret.cpp  hot flash code run by the board itself instead of Unicorn
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -113,13 +114,14 @@ struct BoardCore {
     std::size_t step_hint = 0;       // where in block->steps the last look-up ended
 
     // Why the current uc_emu_start should end, set by hooks.
-    enum class Request { None, Stop, Exception, Fault, Split, ExceptionReturn };
+    enum class Request { None, Stop, Exception, Fault, Split, ExceptionReturn, Interpret };
     Request request = Request::None;
     StopReason stop_report;          // for Request::Stop
     unsigned pending_exception = 0;  // for Request::Exception
     std::uint32_t pending_return = 0;
     std::uint32_t split_at = 0;  // for Request::Split: run up to this address
     std::string pending_cause;
+    const Block *interpret_from = nullptr;  // for Request::Interpret
     struct PendingFault {
         unsigned kind = 0;  // kUsageFault, kBusFault, kHardFault (BKPT)
         std::uint32_t cfsr = 0, hfsr = 0;
@@ -158,12 +160,15 @@ struct BoardCore {
     // --- peripherals (board_bus.cpp) ---
     struct Region {  // one uc_mmio_map
         BoardCore *board;
-        std::uint32_t base;
+        std::uint32_t base, size;
         // The model behind the whole region and its clock gate (none for the System Control
         // Space, which target() splits), so an access need not search for them.
         Peripheral *peripheral = nullptr;
         std::uint32_t gate_register = 0;
-        unsigned gate_bit = 32;  // 32: no gate
+        unsigned gate_bit = 32;               // 32: no gate
+        const std::uint32_t *gate = nullptr;  // the gate's enable register in RCC, and its bit
+        std::uint32_t gate_mask = 0;
+        bool fast_forward_ok = true;  // not RCC, whose ready flags count reads
     };
     std::vector<std::unique_ptr<Region>> regions;
     AccessLog log;
@@ -180,7 +185,9 @@ struct BoardCore {
         bool valid = false;
         std::array<std::uint32_t, 16> regs{};
     } snapshot;
-    Cycle streak_start = 0;  // start of the current run of identical reads ("stuck")
+    Cycle streak_start = 0;              // start of the current run of identical reads ("stuck")
+    mutable std::uint64_t stuck_hz = 0;  // the clock rate stuck_cycles() last worked out for
+    mutable Cycle stuck_after = 0;       // and its answer
     std::uint64_t skipped_reads = 0;
 
     void map_peripherals();
@@ -189,15 +196,49 @@ struct BoardCore {
     std::uint32_t mmio_read(const Region &region, std::uint32_t address, unsigned size);
     void mmio_write(const Region &region, std::uint32_t address, unsigned size,
                     std::uint32_t value);
+    // The same, by the instruction and at the cycle and instruction count `ctx` gives.
+    std::uint32_t mmio_read_at(const Region &region, const AccessContext &ctx,
+                               std::uint64_t instructions_at, std::uint32_t address, unsigned size);
+    void mmio_write_at(const Region &region, const AccessContext &ctx,
+                       std::uint64_t instructions_at, std::uint32_t address, unsigned size,
+                       std::uint32_t value);
+    const Region *last_region = nullptr;  // region_at's last answer
     Peripheral *target(std::uint32_t address, bool &clocked, bool &fast_forward_ok);
-    Peripheral *target(const Region &region, std::uint32_t address, bool &clocked,
-                       bool &fast_forward_ok);
     void sync_models(Cycle now);
-    void after_access(std::size_t diagnostics_before, const AccessContext &ctx);
     void fast_forward(const Access &access, std::uint64_t instructions_at, bool allowed);
     std::array<std::uint32_t, 16> read_core_registers() const;
     Cycle stuck_cycles() const;
     void activity();  // a console byte or a panel frame: not stuck
+
+    // --- hot code run by the board (board_interpret.cpp) ---
+    struct Cpu {  // the registers while the board runs code itself
+        std::array<std::uint32_t, 16> r{};
+        bool n = false, z = false, c = false, v = false;
+        std::uint32_t xpsr_rest = 0;  // xPSR without the flags
+        // The FP registers, read from Unicorn at the first FP transfer (and written back only
+        // if changed); GE bits changed (UADD8) need a write of their own.
+        std::array<std::uint32_t, 32> s{};
+        bool fp_loaded = false, fp_dirty = false, ge_dirty = false;
+        std::uint32_t xpsr() const {
+            return xpsr_rest | std::uint32_t{n} << 31 | std::uint32_t{z} << 30 |
+                   std::uint32_t{c} << 29 | std::uint32_t{v} << 28;
+        }
+    };
+    Cpu *live = nullptr;                          // set while it does
+    const Block *handed_over_from = nullptr;      // the block run last before Unicorn took over,
+    std::uint32_t handed_over_to = 0;             // and where Unicorn went on
+    std::uint32_t no_interpret_at = 0xFFFF'FFFF;  // a block to leave to Unicorn once
+    std::uint64_t interpreted_blocks = 0;
+    bool interpret_ok = false;  // this run may (no stop address)
+    bool may_interpret(const Block &next) const;
+    void interpret(const Block &first);
+    // The register region that holds the access, nullptr if none: the last one found first.
+    const Region *region_at(std::uint32_t address, unsigned size) {
+        const Region *r = last_region;
+        if (r && address - r->base < r->size && size <= r->size - (address - r->base)) return r;
+        return region_search(address, size);
+    }
+    const Region *region_search(std::uint32_t address, unsigned size);
 
     // --- debugging (board_debug.cpp) ---
     std::unique_ptr<BoardDebug> debug;

@@ -52,6 +52,14 @@ std::uint32_t BoardCore::reg(int id) const {
     // In a block hook Unicorn's PC still holds wherever it last synchronised it; a run condition
     // asks about the block that is about to run.
     if (id == UC_ARM_REG_PC && condition_pc) return *condition_pc;
+    if (live) {
+        if (id >= UC_ARM_REG_R0 && id <= UC_ARM_REG_R12)
+            return live->r[static_cast<std::size_t>(id - UC_ARM_REG_R0)];
+        if (id == UC_ARM_REG_SP) return live->r[13];
+        if (id == UC_ARM_REG_LR) return live->r[14];
+        if (id == UC_ARM_REG_XPSR) return live->xpsr();
+        if (id == UC_ARM_REG_PC) return live->r[15];
+    }
     std::uint32_t v = 0;
     uc_reg_read(uc, id, &v);
     return v;
@@ -59,6 +67,9 @@ std::uint32_t BoardCore::reg(int id) const {
 
 void BoardCore::set_reg(int id, std::uint32_t value) {
     check(uc_reg_write(uc, id, &value), "write register");
+    // Unicorn's xPSR write leaves the GE bits as they were (an exception return must restore
+    // them too): they have a register id of their own.
+    if (id == UC_ARM_REG_XPSR) check(uc_reg_write(uc, UC_ARM_REG_XPSR_NZCVQG, &value), "write GE");
 }
 
 void BoardCore::open_cpu() {
@@ -113,6 +124,41 @@ AccessContext BoardCore::context_of(std::uint32_t pc, std::uint64_t *instruction
 
 std::uint32_t BoardCore::current_pc(std::uint32_t address, unsigned size, bool write) {
     if (!block) return reg(UC_ARM_REG_PC);
+    // A load or store in an IT block that its condition skipped made no access. The flags as
+    // they stand decide, as they did for it unless a flag-setting instruction of the same IT
+    // block lies between the two.
+    std::optional<std::uint32_t> nzcv;
+    auto condition_holds = [&](const Insn &in) {
+        if (in.cond == 0 || in.cond >= 15) return true;  // Capstone: none, or AL
+        if (!nzcv) nzcv = reg(UC_ARM_REG_XPSR) >> 28;
+        const bool n = *nzcv & 8, z = *nzcv & 4, c = *nzcv & 2, v = *nzcv & 1;
+        const unsigned cond = in.cond - 1u;  // Capstone's codes are ARM's plus one
+        bool holds = true;
+        switch (cond >> 1) {
+            case 0:
+                holds = z;
+                break;
+            case 1:
+                holds = c;
+                break;
+            case 2:
+                holds = n;
+                break;
+            case 3:
+                holds = v;
+                break;
+            case 4:
+                holds = c && !z;
+                break;
+            case 5:
+                holds = n == v;
+                break;
+            default:
+                holds = !z && n == v;
+                break;
+        }
+        return (cond & 1) ? !holds : holds;
+    };
     const std::uint16_t kind = write ? Insn::kStore : Insn::kLoad;
     std::uint32_t fallback = 0;
     // The block's own list of instructions when the search starts on one of them (it always
@@ -135,7 +181,7 @@ std::uint32_t BoardCore::current_pc(std::uint32_t address, unsigned size, bool w
             stepped ? (k < block->steps.size() ? block->steps[k++].insn : nullptr) : decoder->at(a);
         if (!in) break;
         if (stepped) step_hint = k - 1;  // the cycle of the instruction found is looked up next
-        if (in->has(kind) && in->mem != Insn::Mem::None) {
+        if (in->has(kind) && in->mem != Insn::Mem::None && condition_holds(*in)) {
             if (!fallback) fallback = a;
             std::uint32_t lo = 0, hi = 0;
             const std::uint32_t base = in->base == UC_ARM_REG_PC ? ((a + 4) & ~3u) : reg(in->base);
@@ -213,6 +259,17 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
             block->successors[0] = next;
         }
     }
+    if (!block && handed_over_from) {
+        // The board ran the block before this one itself: it learns where that one leads.
+        auto &s = handed_over_from->successors;
+        if (handed_over_to == address && address - kRamBase >= kRamSize && s[0] != next &&
+            s[1] != next) {
+            s[1] = s[0];
+            s[0] = next;
+        }
+        handed_over_from = nullptr;
+    }
+    if (address == no_interpret_at && !block) no_interpret_at = 0xFFFF'FFFF;
     block = next;
     block_cycle = cycles;
     block_instructions = instructions;
@@ -271,6 +328,11 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
     }
     if (met) {
         request_stop(StopReason::Kind::Reached, address, "condition met");
+        stop = true;
+    }
+    if (!stop && interpret_ok && may_interpret(*block)) {
+        request = Request::Interpret;
+        interpret_from = block;
         stop = true;
     }
     if (stop) {
@@ -380,6 +442,8 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
     if (!image) throw std::logic_error("Board: no image loaded");
     cycle_limit = budget >= kNever - cycles ? kNever : cycles + budget;
     condition = cond;
+    // The board runs hot code itself only where no stop address is to be met inside it.
+    interpret_ok = !until;
     // An address the code never reaches when no stop address is asked for.
     const std::uint64_t end = until ? (*until & ~1u) : 0xFFFF'FFFFu;
     std::uint32_t split = 0;  // when set, run only up to here (an FP instruction to fault on)
@@ -471,6 +535,11 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                 continue;
             case Request::ExceptionReturn:
                 exception_return();
+                if (request == Request::Stop) break;
+                continue;
+            case Request::Interpret:
+                request = Request::None;
+                interpret(*interpret_from);
                 if (request == Request::Stop) break;
                 continue;
         }

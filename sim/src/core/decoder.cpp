@@ -6,6 +6,8 @@
 #include <unicorn/unicorn.h>
 
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "core/timing.h"
@@ -186,6 +188,7 @@ Decoder::~Decoder() {
 void Decoder::clear() {
     if (fresh_) return;  // the tables are as constructed (megabytes not written again)
     fresh_ = true;
+    ram_code_ = false;
     std::fill(flash_table_.begin(), flash_table_.end(), Insn{});
     std::fill(ram_table_.begin(), ram_table_.end(), Insn{});
     blocks_.clear();
@@ -214,6 +217,7 @@ const std::uint8_t *Decoder::code(std::uint32_t address, std::uint32_t size) con
 
 void Decoder::decode_range(std::uint32_t start, std::uint32_t size) {
     fresh_ = false;
+    if (start - kRamBase < ram_size_) ram_code_ = true;
     const std::uint8_t *bytes = code(start, size);
     if (!bytes) return;
     csh h = handle_;
@@ -292,6 +296,53 @@ const Block &Decoder::block(std::uint32_t start, std::uint32_t size) {
             const bool single = ahead == 1 && sole.mem == Insn::Mem::Single && sole.width != 8;
             (kind == Insn::kLoad ? b.steps[k].sole_load : b.steps[k].sole_store) =
                 single ? first : -1;
+        }
+    }
+    if (start - kFlashBase < flash_size_ && !b.self_loop &&
+        !(b.flags & (Insn::kSystem | Insn::kInvalid))) {
+        b.runnable = !b.steps.empty();
+        unsigned it_left = 0;  // instructions of an IT block still to come
+        for (std::size_t k = 0; k < b.steps.size() && b.runnable; ++k) {
+            const Block::Step &s = b.steps[k];
+            const std::uint32_t left = b.end - s.address;
+            Op op;
+            const unsigned n = decode_op(code(s.address, std::min(left, 4u)), left, s.address, op);
+            const bool branch =
+                op.kind == Op::Kind::Branch || op.kind == Op::Kind::CompareBranch ||
+                op.kind == Op::Kind::BranchLink || op.kind == Op::Kind::BranchExchange ||
+                op.kind == Op::Kind::TableBranch || (op.kind == Op::Kind::Load && op.rd == 15) ||
+                (op.kind == Op::Kind::LoadMultiple && (op.list & 0x8000));
+            const bool last = k + 1 == b.steps.size();
+            // An IT block must lie within the block, so that no block starts inside one.
+            if (op.kind == Op::Kind::It) {
+                const unsigned covered = 4u - static_cast<unsigned>(__builtin_ctz(op.imm & 0xF));
+                if (k + covered >= b.steps.size()) b.runnable = false;
+            }
+            if (op.kind == Op::Kind::Invalid || n != s.insn->size || (branch && !last)) {
+                b.runnable = false;
+            }
+            b.ops.push_back(op);
+            // Inside an IT block an instruction may be skipped, and a flag-setting 16-bit form
+            // does not set flags: the general path runs those.
+            FastOp fast = it_left ? FastOp{} : specialise(op, flash_, kFlashBase, flash_size_);
+            fast.pc = s.address;
+            fast.cost_before = static_cast<std::uint16_t>(s.cost_before);
+            fast.count_before = static_cast<std::uint16_t>(s.count_before);
+            if (s.cost_before > 0xFFFF || s.count_before > 0xFFFF) fast = FastOp{};  // too long
+            b.fast.push_back(fast);
+            if (it_left) --it_left;
+            if (op.kind == Op::Kind::It)
+                it_left = 4u - static_cast<unsigned>(__builtin_ctz(op.imm & 0xF));
+        }
+        if (!b.runnable) {
+            b.ops.clear();
+            b.fast.clear();
+        } else if (b.fast.size() >= 2 && b.fast.back().code == FastOp::Code::Bcc) {
+            FastOp &last = b.fast[b.fast.size() - 2];
+            using C = FastOp::Code;
+            last.then_bcc = last.code == C::CmpImm || last.code == C::CmpReg ||
+                            last.code == C::MovsShift || last.code == C::AluImmS ||
+                            last.code == C::AluRegS;
         }
     }
     if (in_ram) {

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/thumb_ops.h"
+
 namespace corvale::sim {
 
 struct Insn {
@@ -71,6 +73,12 @@ struct Block {
     // The blocks run after this one last time (flash only: RAM code is checked for rewrites on
     // every run), so that the block hook need not look them up again.
     mutable std::array<const Block *, 2> successors{};
+    // Flash blocks made only of instructions the board can run itself: those, one per step.
+    std::vector<Op> ops;
+    std::vector<FastOp> fast;  // the same, in the inner loop's shape
+    bool runnable = false;
+    mutable std::uint32_t visits = 0;     // times Unicorn entered it
+    mutable std::uint8_t short_runs = 0;  // times the board ran few blocks from here
 
     // The first step at or after `address`, steps.size() if none. `hint` (updated) is where
     // the previous look-up ended: walks inside a block mostly move forward a step at a time.
@@ -94,6 +102,14 @@ class Decoder {
 
     // The block Unicorn is about to run; decoded on first sight (RAM: again if rewritten).
     const Block &block(std::uint32_t start, std::uint32_t size);
+    // A flash block seen lately that starts at `start` and ends in a branch: as Unicorn
+    // translates code there (a block cut short by a stop address ends elsewhere). nullptr if none.
+    const Block *seen_at(std::uint32_t start) const {
+        const Block *b = recent_[(start >> 1) & (recent_.size() - 1)];
+        return b && b->start == start && b->ends_in_branch && start - 0x0800'0000u < flash_size_
+                   ? b
+                   : nullptr;
+    }
     // The instruction at `address`, decoded on demand; nullptr outside flash and RAM.
     const Insn *at(std::uint32_t address);
 
@@ -104,6 +120,7 @@ class Decoder {
 
     std::string disassemble(std::uint32_t address);  // "ldr r1, [r0]" or "(undecodable)"
     void clear();                                    // forget everything (new image)
+    bool has_ram_code() const { return ram_code_; }  // a block in RAM was decoded
 
   private:
     std::uint32_t normalize(std::uint32_t address) const;
@@ -118,6 +135,7 @@ class Decoder {
     std::unordered_map<std::uint64_t, Block> blocks_;
     std::array<Block *, 4096> recent_{};
     bool fresh_ = true;  // nothing decoded since construction or the last clear()
+    bool ram_code_ = false;
 };
 
 inline std::size_t Block::step_at_or_after(std::uint32_t address, std::size_t &hint) const {

@@ -12,11 +12,6 @@ bool standard(const SpiFrameFormat &f) {
     return !f.cpol && !f.cpha && !f.lsb_first && !f.sixteen_bit;
 }
 
-bool same_framing(const SpiFrameFormat &a, const SpiFrameFormat &b) {
-    return a.cpol == b.cpol && a.cpha == b.cpha && a.lsb_first == b.lsb_first &&
-           a.sixteen_bit == b.sixteen_bit;
-}
-
 // Only in mode 1 do the devices latch each bit one bit late (see the header).
 bool one_bit_late(const SpiFrameFormat &f) {
     return !f.cpol && f.cpha;
@@ -46,6 +41,7 @@ std::string describe(const SpiFrameFormat &f) {
 SpiBus::SpiBus(PinBus &pins, DiagnosticSink diag) : pins_(pins), diag_(std::move(diag)) {
     sensor_selected_ = pins_.level(kSensorCsPin) == PinLevel::Low;
     panel_selected_ = pins_.level(kPanelCsPin) == PinLevel::Low;
+    dc_high_ = pins_.level(kPanelDcPin) == PinLevel::High;
     if (sensor_selected_) open(sensor_open_, "MPU9250", 0);
     if (panel_selected_) open(panel_open_, "SSD1306", 0);
     pins_.subscribe(
@@ -73,6 +69,7 @@ void SpiBus::attach_panel(Ssd1306 *panel) {
 void SpiBus::pin_changed(unsigned pin, PinLevel level, Cycle cycle) {
     const bool low = level == PinLevel::Low;
     now_ = cycle;
+    if (pin == kPanelDcPin) dc_high_ = !low;
     if (pin == kSensorCsPin && low != sensor_selected_) {
         sensor_selected_ = low;
         if (low) {
@@ -98,9 +95,15 @@ void SpiBus::pin_changed(unsigned pin, PinLevel level, Cycle cycle) {
 
 void SpiBus::open(Open &slot, const char *device, Cycle at) {
     slot.active = true;
-    slot.t = Transaction{};
-    slot.t.device = device;
-    slot.t.start = at;
+    // A fresh record; the byte buffers keep their room unless the last record took them.
+    Transaction &t = slot.t;
+    t.device = device;
+    t.data_mode = false;
+    t.mosi.clear();
+    t.miso.clear();
+    t.dc.clear();
+    t.start = at;
+    t.end = 0;
 }
 
 // Brackets with no frame in them are not records of any traffic (the pins' set-up drives both
@@ -118,8 +121,7 @@ void SpiBus::report(Diagnostic::Kind kind, Cycle at, std::string message) {
     if (diag_) diag_(Diagnostic{kind, 0, 0, at, std::move(message)});
 }
 
-void SpiBus::check_format(const SpiFrameFormat &format, Cycle at) {
-    if (last_format_ && same_framing(*last_format_, format)) return;
+void SpiBus::format_changed(const SpiFrameFormat &format, Cycle at) {
     last_format_ = format;
     if (!standard(format)) report(Diagnostic::Kind::BusMode, at, describe(format));
 }
@@ -133,7 +135,7 @@ std::uint8_t SpiBus::device_byte(std::uint8_t byte, Cycle start, Cycle end) {
         sensor_open_.t.miso.push_back(miso);
     }
     if (panel_selected_) {
-        const bool data = pins_.level(kPanelDcPin) == PinLevel::High;  // D/C at the byte's end
+        const bool data = dc_high_;  // D/C at the byte's end
         if (panel_) panel_->write(byte, data, end);
         auto &t = panel_open_.t;
         if (t.mosi.empty()) t.data_mode = data;

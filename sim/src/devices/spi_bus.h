@@ -77,7 +77,15 @@ class SpiBus : public SpiPeer {
     void pin_changed(unsigned pin, PinLevel level, Cycle cycle);
     void open(Open &slot, const char *device, Cycle at);
     void close(Open &slot, Cycle at);
-    void check_format(const SpiFrameFormat &format, Cycle at);
+    // Reports a framing the devices do not take, once per change of it.
+    void check_format(const SpiFrameFormat &format, Cycle at) {
+        if (!last_format_ || !same_framing(*last_format_, format)) format_changed(format, at);
+    }
+    static bool same_framing(const SpiFrameFormat &a, const SpiFrameFormat &b) {
+        return a.cpol == b.cpol && a.cpha == b.cpha && a.lsb_first == b.lsb_first &&
+               a.sixteen_bit == b.sixteen_bit;
+    }
+    void format_changed(const SpiFrameFormat &format, Cycle at);
     std::uint8_t device_byte(std::uint8_t byte, Cycle start, Cycle end);
     // Bytes clocked out with no device selected: one transaction to "none", MISO high.
     void unselected(std::vector<std::uint8_t> mosi, Cycle start, Cycle end);
@@ -93,6 +101,7 @@ class SpiBus : public SpiPeer {
     Open sensor_open_, panel_open_;
     std::optional<SpiFrameFormat> last_format_;
     bool last_mosi_bit_ = false;
+    bool dc_high_ = false;  // the D/C pin's level, as the pin changes tell it
     Cycle now_ = 0;
     bool recording_ = true;
     std::vector<Transaction> transactions_;

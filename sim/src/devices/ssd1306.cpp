@@ -57,8 +57,7 @@ void Ssd1306::select(Cycle) {}
 // multi-byte command, since our firmware sends every parameter in a bracket of its own.
 void Ssd1306::deselect(Cycle) {}
 
-void Ssd1306::write(std::uint8_t byte, bool is_data, Cycle at) {
-    last_cycle_ = at;
+void Ssd1306::write_other(std::uint8_t byte, bool is_data, Cycle at) {
     if (is_data) {
         if (cmd_len_ != 0) {
             misuse(
@@ -243,18 +242,14 @@ void Ssd1306::data(std::uint8_t byte) {
         misuse("display RAM written while scrolling is active");
         warned_ram_while_scrolling_ = true;
     }
-    const unsigned index = page_ * kColumns + column_;
-    ram_[index] = byte;
-    if (!covered_[index]) {
-        covered_[index] = true;
-        if (++covered_count_ == kRamSize) {
-            covered_.fill(false);
-            covered_count_ = 0;
-            ++frames_;
-            if (on_frame) on_frame();
-        }
-    }
-    advance_pointer();
+    store(byte);
+}
+
+void Ssd1306::frame_complete() {
+    covered_.fill(false);
+    covered_count_ = 0;
+    ++frames_;
+    if (on_frame) on_frame();
 }
 
 // The pointer moves as the datasheet's addressing modes say: horizontal runs along the column

@@ -56,7 +56,15 @@ class Ssd1306 {
     // The serial side, as SpiBus drives it. `data` is the D/C level sampled with the byte.
     void select(Cycle at);
     void deselect(Cycle at);
-    void write(std::uint8_t byte, bool data, Cycle at);
+    void write(std::uint8_t byte, bool data, Cycle at) {
+        last_cycle_ = at;
+        // The common case inline: display data with no command pending and no scrolling.
+        if (data && cmd_len_ == 0 && !scrolling_) {
+            store(byte);
+        } else {
+            write_other(byte, data, at);
+        }
+    }
 
     // Full-screen uploads: counted when data writes since the last count have covered all of
     // RAM; on_frame is called after each.
@@ -106,9 +114,25 @@ class Ssd1306 {
     double frame_rate_hz() const;  // the panel's refresh rate from clock, pre-charge and mux
 
   private:
+    void write_other(std::uint8_t byte, bool data, Cycle at);
     void command(std::uint8_t byte, Cycle at);
     void finish_command(Cycle at);
     void data(std::uint8_t byte);
+    // A data byte into RAM at the pointers, which then move on.
+    void store(std::uint8_t byte) {
+        const unsigned index = page_ * kColumns + column_;
+        ram_[index] = byte;
+        if (!covered_[index]) {
+            covered_[index] = true;
+            if (++covered_count_ == kRamSize) frame_complete();
+        }
+        if (mode_ == AddressingMode::Horizontal && column_ < col_end_ && column_ + 1 < kColumns) {
+            ++column_;  // within the column range: what advance_pointer() does then
+        } else {
+            advance_pointer();
+        }
+    }
+    void frame_complete();
     void advance_pointer();
     void misuse(const std::string &what);
     std::uint64_t scroll_steps(Cycle now) const;

@@ -12,6 +12,25 @@ namespace {
 constexpr std::uint32_t kLckk = 1u << 16;
 constexpr unsigned kModeInput = 0, kModeOutput = 1, kModeAlternate = 2, kModeAnalog = 3;
 
+// Bit i set where field i of a register of 2-bit (4-bit) fields is non-zero.
+constexpr std::uint32_t pins_of_2bit_fields(std::uint32_t diff) {
+    std::uint32_t x = (diff | diff >> 1) & 0x5555'5555u;
+    x = (x | x >> 1) & 0x3333'3333u;
+    x = (x | x >> 2) & 0x0F0F'0F0Fu;
+    x = (x | x >> 4) & 0x00FF'00FFu;
+    return (x | x >> 8) & 0xFFFFu;
+}
+constexpr std::uint32_t pins_of_4bit_fields(std::uint32_t diff) {
+    std::uint32_t x = (diff | diff >> 1 | diff >> 2 | diff >> 3) & 0x1111'1111u;
+    x = (x | x >> 3) & 0x0303'0303u;
+    x = (x | x >> 6) & 0x000F'000Fu;
+    return (x | x >> 12) & 0xFFu;
+}
+static_assert(pins_of_2bit_fields(0x8000'0001u) == 0x8001u);
+static_assert(pins_of_2bit_fields(0x0000'0C02u) == 0x0021u);
+static_assert(pins_of_4bit_fields(0x8000'0001u) == 0x81u);
+static_assert(pins_of_4bit_fields(0x0420'0000u) == 0x60u);
+
 void check_pin(unsigned pin) {
     if (pin >= Gpio::kPins) throw std::invalid_argument("GPIOA has no pin " + std::to_string(pin));
 }
@@ -71,8 +90,8 @@ PinLevel Gpio::compute_level(unsigned pin) const {
 }
 
 void Gpio::refresh(Cycle cycle, std::uint32_t pins) {
-    for (unsigned pin = 0; pin < kPins; ++pin) {
-        if (!((pins >> pin) & 1u)) continue;
+    for (pins &= 0xFFFF; pins != 0; pins &= pins - 1) {
+        const unsigned pin = static_cast<unsigned>(__builtin_ctz(pins));
         const PinLevel now = compute_level(pin);
         if (now == levels_[pin]) continue;
         levels_[pin] = now;
@@ -170,16 +189,10 @@ void Gpio::write(std::uint32_t offset, unsigned size, std::uint32_t value,
     write_word(word_offset(offset), lane_merge(0, offset, size, value), lanes_written(offset, size),
                size, ctx);
     // A register write changes only the levels of the pins whose configuration it changed.
-    auto fields = [](std::uint32_t diff, unsigned bits, unsigned first) {
-        std::uint32_t pins = 0;
-        for (unsigned i = 0; i * bits < 32; ++i)
-            if ((diff >> (i * bits)) & ((1u << bits) - 1u)) pins |= 1u << (first + i);
-        return pins;
-    };
-    const std::uint32_t changed = fields(before[0] ^ moder_, 2, 0) |
-                                  ((before[1] ^ otyper_) | (before[2] ^ odr_)) |
-                                  fields(before[3] ^ pupdr_, 2, 0) |
-                                  fields(before[4] ^ afrl_, 4, 0) | fields(before[5] ^ afrh_, 4, 8);
+    const std::uint32_t changed =
+        pins_of_2bit_fields(before[0] ^ moder_) | ((before[1] ^ otyper_) | (before[2] ^ odr_)) |
+        pins_of_2bit_fields(before[3] ^ pupdr_) | pins_of_4bit_fields(before[4] ^ afrl_) |
+        (pins_of_4bit_fields(before[5] ^ afrh_) << 8);
     if (changed & 0xFFFF) refresh(ctx.cycle, changed & 0xFFFF);
 }
 

@@ -109,18 +109,22 @@ unsigned Rcc::apb2_divider() const {
 }
 
 bool Rcc::clock_enabled(std::uint32_t reg, unsigned bit) const {
-    if (bit >= 32) return false;
+    const std::uint32_t *enables = enable_register(reg);
+    return bit < 32 && enables && ((*enables >> bit) & 1u);
+}
+
+const std::uint32_t *Rcc::enable_register(std::uint32_t reg) const {
     switch (reg) {
         case AHB1ENR:
-            return (ahb1enr_ >> bit) & 1u;
+            return &ahb1enr_;
         case AHB2ENR:
-            return (ahb2enr_ >> bit) & 1u;
+            return &ahb2enr_;
         case APB1ENR:
-            return (apb1enr_ >> bit) & 1u;
+            return &apb1enr_;
         case APB2ENR:
-            return (apb2enr_ >> bit) & 1u;
+            return &apb2enr_;
         default:
-            return false;
+            return nullptr;
     }
 }
 

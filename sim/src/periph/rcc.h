@@ -70,6 +70,9 @@ class Rcc : public Peripheral, public ClockTree {
     unsigned apb1_divider() const override;
     unsigned apb2_divider() const override;
     bool clock_enabled(std::uint32_t reg, unsigned bit) const override;
+    // The enable register clock_enabled(reg, ...) reads (nullptr for any other offset), so a
+    // caller that checks one gate often can test its bit directly.
+    const std::uint32_t *enable_register(std::uint32_t reg) const;
 
     std::uint64_t sysclk_hz() const;
     std::uint64_t pll_output_hz() const;  // main PLL P output from PLLCFGR, 0 if the source is off

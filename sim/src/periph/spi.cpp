@@ -13,9 +13,7 @@ constexpr std::uint32_t kCpha = 1u << 0, kCpol = 1u << 1, kMstr = 1u << 2, kBrSh
 constexpr std::uint32_t kFormatBits = kCpha | kCpol | kBrMask | kLsbFirst | kDff;
 // CR2 (20.5.2): bit 3 reserved
 constexpr std::uint32_t kCr2Valid = 0xF7, kSsoe = 1u << 2, kFrf = 1u << 4;
-// SR (20.5.3)
-constexpr std::uint32_t kRxne = 1u << 0, kTxe = 1u << 1, kCrcErr = 1u << 4, kModf = 1u << 5,
-                        kOvr = 1u << 6, kBsy = 1u << 7;
+constexpr std::uint32_t kCrcErr = 1u << 4;  // SR (20.5.3)
 constexpr std::uint32_t kI2sMod = 1u << 11;
 constexpr std::uint32_t kI2sCfgValid = 0x0FBF, kI2sPrValid = 0x03FF;
 }  // namespace
@@ -35,7 +33,6 @@ void Spi::reset() {
     shifting_ = false;
     shift_start_ = shift_end_ = 0;
     dr_read_during_ovr_ = sr_read_during_modf_ = false;
-    synced_ = 0;
 }
 
 SpiFrameFormat Spi::format() const {
@@ -48,25 +45,23 @@ SpiFrameFormat Spi::format() const {
     return f;
 }
 
-bool Spi::running() const {
-    return (cr1_ & kSpe) && (cr1_ & kMstr);
-}
-
-std::uint32_t Spi::sr() const {
-    return (rxne_ ? kRxne : 0) | (txe_ ? kTxe : 0) | (crcerr_ ? kCrcErr : 0) | (modf_ ? kModf : 0) |
-           (ovr_ ? kOvr : 0) | (shifting_ ? kBsy : 0);
-}
-
 void Spi::start_frame(Cycle at) {
     shift_value_ = tx_buffer_;
     txe_ = true;
     shifting_ = true;
-    shift_format_ = format();
+    // The format changes only with CR1 and the APB2 divider: worked out again only then.
+    const unsigned apb2 = clocks_.apb2_divider();
+    if ((cr1_ & kFormatBits) != format_cr1_ || apb2 != format_apb2_) {
+        format_ = format();
+        format_cr1_ = cr1_ & kFormatBits;
+        format_apb2_ = apb2;
+    }
+    shift_format_ = format_;
     shift_start_ = at;
     shift_end_ = at + (shift_format_.sixteen_bit ? 16 : 8) * shift_format_.bit_cycles;
 }
 
-void Spi::sync(Cycle now) {
+void Spi::finish_frames(Cycle now) {
     while (shifting_ && shift_end_ <= now) {
         std::uint16_t in = peer_.exchange(shift_value_, shift_format_, shift_start_, shift_end_);
         if (!shift_format_.sixteen_bit) in &= 0xFF;
@@ -82,11 +77,6 @@ void Spi::sync(Cycle now) {
         }
         if (!txe_ && running()) start_frame(shift_end_);  // back to back
     }
-    if (now > synced_) synced_ = now;
-}
-
-Cycle Spi::next_event() const {
-    return shifting_ ? shift_end_ : kNever;
 }
 
 std::uint32_t Spi::read(std::uint32_t offset, unsigned size, const AccessContext &ctx) {

@@ -19,7 +19,7 @@
 
 namespace corvale::sim {
 
-class Spi : public Peripheral {
+class Spi final : public Peripheral {
   public:
     enum Offset : std::uint32_t {
         CR1 = 0x00,
@@ -43,23 +43,35 @@ class Spi : public Peripheral {
     std::uint32_t read(std::uint32_t offset, unsigned size, const AccessContext &ctx) override;
     void write(std::uint32_t offset, unsigned size, std::uint32_t value,
                const AccessContext &ctx) override;
-    void sync(Cycle now) override;
-    Cycle next_event() const override;
+    // Nothing to do unless a frame has ended by `now`: the common case is one compare.
+    void sync(Cycle now) override {
+        if (shifting_ && shift_end_ <= now) finish_frames(now);
+    }
+    Cycle next_event() const override { return shifting_ ? shift_end_ : kNever; }
 
     // The frame format CR1 selects now (bit_cycles from BR and the APB2 divider).
     SpiFrameFormat format() const;
     bool busy() const { return shifting_; }
 
   private:
-    std::uint32_t read_word(std::uint32_t offset, const AccessContext &ctx);
-    void write_word(std::uint32_t offset, std::uint32_t value, const AccessContext &ctx);
+    // The ones marked inline are on every access's or frame's path (defined in spi.cpp).
+    inline std::uint32_t read_word(std::uint32_t offset, const AccessContext &ctx);
+    inline void write_word(std::uint32_t offset, std::uint32_t value, const AccessContext &ctx);
     void write_cr1(std::uint32_t value, const AccessContext &ctx);
     void write_cr2(std::uint32_t value, const AccessContext &ctx);
-    void write_dr(std::uint32_t value, const AccessContext &ctx);
+    inline void write_dr(std::uint32_t value, const AccessContext &ctx);
     void check_mode_fault(const AccessContext &ctx);
-    bool running() const;  // enabled master: frames move
-    void start_frame(Cycle at);
-    std::uint32_t sr() const;
+    bool running() const { return (cr1_ & kCr1Spe) && (cr1_ & kCr1Mstr); }  // frames move
+    inline void start_frame(Cycle at);
+    void finish_frames(Cycle now);
+    std::uint32_t sr() const {
+        return (rxne_ ? kSrRxne : 0) | (txe_ ? kSrTxe : 0) | (crcerr_ ? kSrCrcErr : 0) |
+               (modf_ ? kSrModf : 0) | (ovr_ ? kSrOvr : 0) | (shifting_ ? kSrBsy : 0);
+    }
+    static constexpr std::uint32_t kCr1Mstr = 1u << 2, kCr1Spe = 1u << 6;
+    // SR bits (RM0383 20.5.3)
+    static constexpr std::uint32_t kSrRxne = 1u << 0, kSrTxe = 1u << 1, kSrCrcErr = 1u << 4,
+                                   kSrModf = 1u << 5, kSrOvr = 1u << 6, kSrBsy = 1u << 7;
 
     Reporter report_;
     const ClockTree &clocks_;
@@ -69,10 +81,13 @@ class Spi : public Peripheral {
     std::uint16_t rx_buffer_ = 0, tx_buffer_ = 0, shift_value_ = 0;
     bool shifting_ = false;
     SpiFrameFormat shift_format_{};
+    // format() as last worked out, for the CR1 format bits and APB2 divider it was worked out for.
+    SpiFrameFormat format_{};
+    std::uint32_t format_cr1_ = ~0u;
+    unsigned format_apb2_ = 0;
     Cycle shift_start_ = 0, shift_end_ = 0;
     bool dr_read_during_ovr_ = false;   // first half of the OVR clear sequence
     bool sr_read_during_modf_ = false;  // first half of the MODF clear sequence
-    Cycle synced_ = 0;
 };
 
 }  // namespace corvale::sim

@@ -26,6 +26,7 @@ void SysTickTimer::reset() {
     pending_ = false;
     taken_through_ = 0;
     last_asked_ = 0;
+    next_wrap_ = first_wrap_after(anchor_);
 }
 
 std::uint64_t SysTickTimer::ticks_between(Cycle from, Cycle to) const {
@@ -80,10 +81,7 @@ void SysTickTimer::sync(Cycle now) {
         anchor_value_ = value_after(ticks);
     }
     anchor_ = now;
-}
-
-Cycle SysTickTimer::next_event() const {
-    return first_wrap_after(anchor_);
+    next_wrap_ = first_wrap_after(anchor_);
 }
 
 bool SysTickTimer::interrupt_pending(Cycle now) const {
@@ -156,6 +154,7 @@ void SysTickTimer::write(std::uint32_t offset, unsigned size, std::uint32_t valu
             report_.no_register(ctx, offset, true);
             break;
     }
+    next_wrap_ = first_wrap_after(anchor_);
 }
 
 }  // namespace corvale::sim

@@ -18,7 +18,7 @@
 
 namespace corvale::sim {
 
-class SysTickTimer : public Peripheral {
+class SysTickTimer final : public Peripheral {
   public:
     enum Offset : std::uint32_t {
         CTRL = 0x0,  // SYST_CSR
@@ -39,7 +39,7 @@ class SysTickTimer : public Peripheral {
     void write(std::uint32_t offset, unsigned size, std::uint32_t value,
                const AccessContext &ctx) override;
     void sync(Cycle now) override;
-    Cycle next_event() const override;
+    Cycle next_event() const override { return next_wrap_; }
 
     // TICKINT set and a wrap at or before `now` not yet taken.
     bool interrupt_pending(Cycle now) const;
@@ -65,6 +65,7 @@ class SysTickTimer : public Peripheral {
     bool pending_ = false;
     Cycle taken_through_ = 0;  // wraps at or before this were consumed by clear_pending
     mutable Cycle last_asked_ = 0;
+    Cycle next_wrap_ = kNever;  // first_wrap_after(anchor_), kept as CTRL, LOAD and VAL change
 };
 
 }  // namespace corvale::sim

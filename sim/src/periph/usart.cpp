@@ -39,7 +39,6 @@ void Usart::reset() {
     shift_value_ = 0;
     shift_start_ = shift_end_ = shift_bit_ = 0;
     reported_baud_.reset();
-    synced_ = 0;
 }
 
 Cycle Usart::bit_cycles() const {
@@ -109,15 +108,6 @@ void Usart::finish_frame() {
         tc_ = true;
         sr_read_since_tc_ = false;
     }
-}
-
-void Usart::sync(Cycle now) {
-    while (shifting_ && shift_end_ <= now) finish_frame();
-    if (now > synced_) synced_ = now;
-}
-
-Cycle Usart::next_event() const {
-    return shifting_ ? shift_end_ : kNever;
 }
 
 std::uint32_t Usart::sr() const {

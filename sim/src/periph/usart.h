@@ -23,7 +23,7 @@
 
 namespace corvale::sim {
 
-class Usart : public Peripheral {
+class Usart final : public Peripheral {
   public:
     enum Offset : std::uint32_t {
         SR = 0x00,
@@ -46,8 +46,10 @@ class Usart : public Peripheral {
     std::uint32_t read(std::uint32_t offset, unsigned size, const AccessContext &ctx) override;
     void write(std::uint32_t offset, unsigned size, std::uint32_t value,
                const AccessContext &ctx) override;
-    void sync(Cycle now) override;
-    Cycle next_event() const override;
+    void sync(Cycle now) override {
+        while (shifting_ && shift_end_ <= now) finish_frame();
+    }
+    Cycle next_event() const override { return shifting_ ? shift_end_ : kNever; }
 
     // HCLK cycles per bit from BRR, OVER8 and the APB1 divider; 0 when BRR gives no valid rate.
     Cycle bit_cycles() const;
@@ -78,7 +80,6 @@ class Usart : public Peripheral {
     std::uint16_t shift_value_ = 0;
     Cycle shift_start_ = 0, shift_end_ = 0, shift_bit_ = 0;
     std::optional<std::uint64_t> reported_baud_;
-    Cycle synced_ = 0;
 };
 
 }  // namespace corvale::sim

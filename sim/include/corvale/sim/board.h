@@ -20,14 +20,16 @@ class Ssd1306;
 class SpiBus;
 
 struct BoardOptions {
-    std::uint64_t hse_hz = 8'000'000;                  // the board's crystal
+    std::uint64_t hse_hz = 8'000'000;                   // the board's crystal
     std::optional<unsigned> hse_ready_after_reads = 1;  // HSERDY from the Nth CR read; none: absent
     bool fast_forward = true;                           // skip poll loops the clock governs
-    bool sensor_present = true;                         // false: MISO floats high (0xFF)
+    // With fast_forward: hot flash code of plain instructions runs in the board, not Unicorn.
+    bool run_hot_code = true;
+    bool sensor_present = true;  // false: MISO floats high (0xFF)
     bool panel_present = true;
-    std::uint32_t console_baud = 115200;                // the rate the console expects
+    std::uint32_t console_baud = 115200;  // the rate the console expects
     bool strict = true;  // true: a "not modelled" access stops the run (tests); false: warns (CLI)
-    Cycle stuck_after_seconds_x1000 = 1000;            // "stuck" after this many ms of virtual time
+    Cycle stuck_after_seconds_x1000 = 1000;  // "stuck" after this many ms of virtual time
     // Most entries the access log keeps (the oldest half goes when full); 0 keeps none, which
     // long command-line runs want: the log grows by about 60 000 entries a virtual second.
     std::size_t access_log_capacity = static_cast<std::size_t>(-1);
@@ -49,13 +51,13 @@ struct Access {
 // Why a run stopped.
 struct StopReason {
     enum class Kind {
-        Reached,       // the address, symbol or condition asked for
-        Budget,        // the cycle budget ran out
-        Parked,        // the processor branches to itself (a handler, LoopForever, _exit)
-        Fault,         // an error the board cannot continue from (double fault, bad vector...)
-        Stuck,         // polling the same register with no output for too long
-        StackOverflow, // the stack pointer went below the heap's break or its reserved limit
-        NotModelled,   // strict mode: an access no model implements
+        Reached,        // the address, symbol or condition asked for
+        Budget,         // the cycle budget ran out
+        Parked,         // the processor branches to itself (a handler, LoopForever, _exit)
+        Fault,          // an error the board cannot continue from (double fault, bad vector...)
+        Stuck,          // polling the same register with no output for too long
+        StackOverflow,  // the stack pointer went below the heap's break or its reserved limit
+        NotModelled,    // strict mode: an access no model implements
     };
     Kind kind = Kind::Reached;
     std::uint32_t pc = 0;
@@ -88,7 +90,7 @@ struct CallResult {
 };
 
 class Board {
-public:
+  public:
     explicit Board(BoardOptions options = {});
     ~Board();
     Board(const Board &) = delete;
@@ -131,12 +133,15 @@ public:
 
     // Time.
     Cycle cycles() const;
-    double seconds() const;          // virtual time, following clock changes
-    std::uint64_t hclk_hz() const;   // current processor clock
+    double seconds() const;         // virtual time, following clock changes
+    std::uint64_t hclk_hz() const;  // current processor clock
     std::uint64_t instructions() const;
     // Register reads that fast-forward skipped over (they are in the access log and the counts
     // above as if stepped); 0 when BoardOptions::fast_forward is off.
     std::uint64_t fast_forwarded_reads() const;
+    // Blocks the board ran itself instead of Unicorn (BoardOptions::run_hot_code); they too are
+    // in the counts above.
+    std::uint64_t hot_blocks() const;
 
     // Observation.
     const std::vector<Access> &access_log() const;
@@ -148,9 +153,9 @@ public:
     Ssd1306 &panel();
     SpiBus &spi_bus();
     const std::vector<Diagnostic> &diagnostics() const;
-    std::uint32_t heap_break() const;       // _sbrk's break as the image holds it, 0 before use
+    std::uint32_t heap_break() const;  // _sbrk's break as the image holds it, 0 before use
     std::uint32_t lowest_stack_pointer() const;
-    std::uint64_t panel_uploads() const;    // frames: full-screen uploads the panel received
+    std::uint64_t panel_uploads() const;  // frames: full-screen uploads the panel received
 
     // Debugging (the GDB server drives these). While debugging is on, a per-instruction hook
     // checks the break- and watchpoints, the step and the halt request, at some cost in speed;
@@ -172,7 +177,7 @@ public:
 
     const BoardOptions &options() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

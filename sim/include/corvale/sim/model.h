@@ -47,8 +47,9 @@ public:
     virtual bool clock_enabled(std::uint32_t reg, unsigned bit) const = 0;
 };
 
-// A memory-mapped register block. The board calls sync(now) on every timed model before any
-// register access, so a model's state is always brought up to the accessing instruction's cycle.
+// A memory-mapped register block. Before any register access the board brings every timed model
+// up to the accessing instruction's cycle; since sync(now) with nothing due by `now`
+// (next_event() > now) must change nothing observable, it may skip that call.
 class Peripheral {
 public:
     virtual ~Peripheral() = default;
