@@ -12,6 +12,11 @@
 // (a bus error, a write to flash, a return to an exception or an ARM address), or when a stop is
 // due, with the registers written back: the trace, cycle and instruction counts are those
 // Unicorn would have given.
+//
+// Each op runs in its fast form (FastOp) when it has one, and from its Op otherwise (IT blocks
+// among others). Stores mark side effects as they run, so fast-forward need not look for store
+// instructions between two reads. FP registers are read from Unicorn at the first FP transfer
+// of a run and written back only if changed.
 #include <fmt/format.h>
 
 #include <bit>
@@ -26,7 +31,7 @@ namespace {
 
 // A block Unicorn has entered this often is hot; but stopping Unicorn and starting it again
 // costs about as much as a few hundred blocks, so a block from which the board ran fewer than
-// kWorthwhile blocks before handing back, twice, is left to Unicorn from then on.
+// kWorthwhile blocks before handing back, kShortRunsAllowed times, is left to Unicorn from then on.
 constexpr std::uint32_t kHotAfter = 32;
 constexpr std::uint64_t kWorthwhile = 256;
 constexpr std::uint8_t kShortRunsAllowed = 255;

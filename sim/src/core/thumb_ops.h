@@ -1,9 +1,9 @@
-// The Thumb instructions the board runs itself, without Unicorn: plain integer and memory work
-// and direct branches, calls and returns, which is what a transfer loop (poll SPI1 SR, write
-// DR, next byte) and the calls around it are made of. Running those in the board saves
-// Unicorn's block hook and its slow path for every register access. Anything else (IT blocks,
-// FP, exclusive or system instructions, a load into the PC other than POP, PC as an operand)
-// decodes as Invalid and is left to Unicorn.
+// The Thumb instructions the board runs itself, without Unicorn: plain integer and memory work,
+// IT blocks, direct branches, calls and returns, and FP register transfers, which is what a
+// transfer loop (poll SPI1 SR, write DR, next byte), newlib's formatting and the calls around
+// them are made of. Running those in the board saves Unicorn's block hook and its slow path for
+// every register access. Anything else (FP arithmetic, exclusive or system instructions, a load
+// into the PC other than POP, PC as an operand) decodes as Invalid and is left to Unicorn.
 #pragma once
 
 #include <cstdint>
