@@ -54,7 +54,13 @@ struct Block {
     std::uint32_t count = 0;           // instructions
     std::uint16_t flags = 0;           // OR of its instructions' flags
     bool ends_in_branch = false;
-    bool self_loop = false;           // its first instruction branches to itself
+    bool self_loop = false;  // its first instruction branches to itself
+    // What the board's own run of hot code reads at every block, together at the front.
+    bool runnable = false;  // made only of instructions the board can run itself (ops, fast)
+    // The blocks run after this one last time (flash only: RAM code is checked for rewrites on
+    // every run), so that the block hook need not look them up again.
+    mutable std::array<const Block *, 2> successors{};
+    std::vector<FastOp> fast;         // its ops in the inner loop's shape
     std::vector<std::uint8_t> bytes;  // RAM blocks: the code as decoded, to notice rewrites
 
     // Its instructions in order, with the cost and count of those before each: walks inside
@@ -70,13 +76,8 @@ struct Block {
         std::int32_t sole_load = -1, sole_store = -1;
     };
     std::vector<Step> steps;
-    // The blocks run after this one last time (flash only: RAM code is checked for rewrites on
-    // every run), so that the block hook need not look them up again.
-    mutable std::array<const Block *, 2> successors{};
     // Flash blocks made only of instructions the board can run itself: those, one per step.
     std::vector<Op> ops;
-    std::vector<FastOp> fast;  // the same, in the inner loop's shape
-    bool runnable = false;
     mutable std::uint32_t visits = 0;     // times Unicorn entered it
     mutable std::uint8_t short_runs = 0;  // times the board ran few blocks from here
 
