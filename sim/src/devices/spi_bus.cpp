@@ -95,6 +95,7 @@ void SpiBus::pin_changed(unsigned pin, PinLevel level, Cycle cycle) {
 
 void SpiBus::open(Open &slot, const char *device, Cycle at) {
     slot.active = true;
+    slot.any = false;
     // A fresh record; the byte buffers keep their room unless the last record took them.
     Transaction &t = slot.t;
     t.device = device;
@@ -111,7 +112,7 @@ void SpiBus::open(Open &slot, const char *device, Cycle at) {
 void SpiBus::close(Open &slot, Cycle at) {
     if (!slot.active) return;
     slot.active = false;
-    if (slot.t.mosi.empty()) return;
+    if (!slot.any || !keeping()) return;
     slot.t.end = at;
     if (on_transaction) on_transaction(slot.t);
     if (recording_) transactions_.push_back(std::move(slot.t));
@@ -131,17 +132,23 @@ std::uint8_t SpiBus::device_byte(std::uint8_t byte, Cycle start, Cycle end) {
     std::uint8_t miso = 0xFF;  // pulled high when nothing drives it
     if (sensor_selected_) {
         if (sensor_) miso = sensor_->exchange(byte, start, end);
-        sensor_open_.t.mosi.push_back(byte);
-        sensor_open_.t.miso.push_back(miso);
+        sensor_open_.any = true;
+        if (keeping()) {
+            sensor_open_.t.mosi.push_back(byte);
+            sensor_open_.t.miso.push_back(miso);
+        }
     }
     if (panel_selected_) {
         const bool data = dc_high_;  // D/C at the byte's end
         if (panel_) panel_->write(byte, data, end);
         auto &t = panel_open_.t;
-        if (t.mosi.empty()) t.data_mode = data;
-        t.dc.push_back(data);
-        t.mosi.push_back(byte);
-        t.miso.push_back(miso);  // the panel has no serial output: the sensor's, or high
+        if (!panel_open_.any) t.data_mode = data;
+        panel_open_.any = true;
+        if (keeping()) {
+            t.dc.push_back(data);
+            t.mosi.push_back(byte);
+            t.miso.push_back(miso);  // the panel has no serial output: the sensor's, or high
+        }
     }
     return miso;
 }

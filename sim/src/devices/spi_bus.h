@@ -72,11 +72,13 @@ class SpiBus : public SpiPeer {
   private:
     struct Open {
         bool active = false;
+        bool any = false;  // a frame came (its bytes are kept only for the record or a listener)
         Transaction t;
     };
     void pin_changed(unsigned pin, PinLevel level, Cycle cycle);
     void open(Open &slot, const char *device, Cycle at);
     void close(Open &slot, Cycle at);
+    bool keeping() const { return recording_ || static_cast<bool>(on_transaction); }
     // Reports a framing the devices do not take, once per change of it.
     void check_format(const SpiFrameFormat &format, Cycle at) {
         if (!last_format_ || !same_framing(*last_format_, format)) format_changed(format, at);
