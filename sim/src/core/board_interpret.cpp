@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "core/board_impl.h"
+#include "core/conditions.h"
 #include "core/timing.h"
 
 namespace corvale::sim {
@@ -94,48 +95,9 @@ std::uint32_t sign_extend_bits(std::uint32_t value, std::uint32_t bits) {
     return (value ^ m) - m;
 }
 
-// For each condition, the NZCV values (N as bit 3) under which it holds.
-constexpr std::array<std::uint16_t, 16> kConditionTable = [] {
-    std::array<std::uint16_t, 16> t{};
-    for (unsigned cond = 0; cond < 16; ++cond) {
-        for (unsigned f = 0; f < 16; ++f) {
-            const bool n = f & 8, z = f & 4, c = f & 2, v = f & 1;
-            bool r = true;
-            switch (cond >> 1) {
-                case 0:
-                    r = z;
-                    break;
-                case 1:
-                    r = c;
-                    break;
-                case 2:
-                    r = n;
-                    break;
-                case 3:
-                    r = v;
-                    break;
-                case 4:
-                    r = c && !z;
-                    break;
-                case 5:
-                    r = n == v;
-                    break;
-                case 6:
-                    r = !z && n == v;
-                    break;
-                default:
-                    r = true;
-            }
-            if ((cond & 1) && cond != 15) r = !r;
-            if (r) t[cond] = static_cast<std::uint16_t>(t[cond] | (1u << f));
-        }
-    }
-    return t;
-}();
-
 inline bool passes(std::uint8_t cond, const BoardCore::Cpu &s) {
     const unsigned f = (unsigned{s.n} << 3) | (unsigned{s.z} << 2) | (unsigned{s.c} << 1) | s.v;
-    return (kConditionTable[cond & 15] >> f) & 1;
+    return condition_holds(cond, f);
 }
 
 // Where a branch may go for the board to follow it: Thumb code below the system area.

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "core/board_impl.h"
+#include "core/conditions.h"
 #include "core/register_names.h"
 #include "core/timing.h"
 
@@ -128,36 +129,10 @@ std::uint32_t BoardCore::current_pc(std::uint32_t address, unsigned size, bool w
     // they stand decide, as they did for it unless a flag-setting instruction of the same IT
     // block lies between the two.
     std::optional<std::uint32_t> nzcv;
-    auto condition_holds = [&](const Insn &in) {
+    auto taken = [&](const Insn &in) {
         if (in.cond == 0 || in.cond >= 15) return true;  // Capstone: none, or AL
         if (!nzcv) nzcv = reg(UC_ARM_REG_XPSR) >> 28;
-        const bool n = *nzcv & 8, z = *nzcv & 4, c = *nzcv & 2, v = *nzcv & 1;
-        const unsigned cond = in.cond - 1u;  // Capstone's codes are ARM's plus one
-        bool holds = true;
-        switch (cond >> 1) {
-            case 0:
-                holds = z;
-                break;
-            case 1:
-                holds = c;
-                break;
-            case 2:
-                holds = n;
-                break;
-            case 3:
-                holds = v;
-                break;
-            case 4:
-                holds = c && !z;
-                break;
-            case 5:
-                holds = n == v;
-                break;
-            default:
-                holds = !z && n == v;
-                break;
-        }
-        return (cond & 1) ? !holds : holds;
+        return condition_holds(in.cond - 1u, *nzcv);  // Capstone's codes are ARM's plus one
     };
     const std::uint16_t kind = write ? Insn::kStore : Insn::kLoad;
     std::uint32_t fallback = 0;
@@ -181,7 +156,7 @@ std::uint32_t BoardCore::current_pc(std::uint32_t address, unsigned size, bool w
             stepped ? (k < block->steps.size() ? block->steps[k++].insn : nullptr) : decoder->at(a);
         if (!in) break;
         if (stepped) step_hint = k - 1;  // the cycle of the instruction found is looked up next
-        if (in->has(kind) && in->mem != Insn::Mem::None && condition_holds(*in)) {
+        if (in->has(kind) && in->mem != Insn::Mem::None && taken(*in)) {
             if (!fallback) fallback = a;
             std::uint32_t lo = 0, hi = 0;
             const std::uint32_t base = in->base == UC_ARM_REG_PC ? ((a + 4) & ~3u) : reg(in->base);
