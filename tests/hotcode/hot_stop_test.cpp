@@ -9,7 +9,6 @@
 #include <string>
 
 #include "outcome.h"
-#include "paths.h"
 #include "thumb_asm.h"
 
 namespace corvale::sim::test {
@@ -95,12 +94,8 @@ Program assemble(const Case &c) {
 }
 
 Outcome run(const Case &c, bool hot, Cycle budget) {
-    BoardOptions options;
-    options.run_hot_code = hot;
-    Board board(options);
-    board.load_elf(corvale::test::test_image("board_core"));
-    const StopReason boot = board.run_until_symbol("idle", 10'000);
-    EXPECT_EQ(boot.kind, StopReason::Kind::Reached) << boot.message;
+    const auto owner = idle_core_board(hot);
+    Board &board = *owner;
     const Program p = assemble(c);
     board.write_memory(kOrigin, p.code);
     auto operand = [&](std::uint32_t v) {

@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 #include <unicorn/unicorn.h>
 
-#include "corvale/sim/board.h"
-#include "paths.h"
+#include "outcome.h"
 #include "thumb_asm.h"
 
 namespace corvale::sim::test {
@@ -38,11 +37,8 @@ TEST_P(ItAccess, IsCreditedToTheLoadThatRan) {
     a.bind(park);
     a.b16(park);
 
-    BoardOptions options;
-    options.run_hot_code = false;
-    Board board(options);
-    board.load_elf(corvale::test::test_image("board_core"));
-    ASSERT_EQ(board.run_until_symbol("idle", 10'000).kind, StopReason::Kind::Reached);
+    const auto owner = idle_core_board(false);
+    Board &board = *owner;
     board.write_memory(kOrigin, a.finish());
     board.set_reg(UC_ARM_REG_PC, kOrigin);
     board.clear_access_log();

@@ -1,9 +1,11 @@
 #include "outcome.h"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <unicorn/unicorn.h>
 
 #include "devices/ssd1306.h"
+#include "paths.h"
 
 namespace corvale::sim::test {
 namespace {
@@ -30,6 +32,16 @@ bool same(const Access &x, const Access &y) {
 }
 
 }  // namespace
+
+std::unique_ptr<Board> idle_core_board(bool hot_code) {
+    BoardOptions options;
+    options.run_hot_code = hot_code;
+    auto board = std::make_unique<Board>(options);
+    board->load_elf(corvale::test::test_image("board_core"));
+    const StopReason boot = board->run_until_symbol("idle", 10'000);
+    EXPECT_EQ(boot.kind, StopReason::Kind::Reached) << boot.message;
+    return board;
+}
 
 Outcome outcome_of(Board &board, const StopReason &stop) {
     Outcome o;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct Outcome {
 };
 
 Outcome outcome_of(Board &board, const StopReason &stop);
+
+// A board with the core test image booted to its idle loop, with hot code on or off; the
+// programs under test are written into its flash from there.
+std::unique_ptr<Board> idle_core_board(bool hot_code);
 
 // "" when `on` matches `off` in everything but hot_blocks; else, in words, each register that
 // differs and the first difference of each other kind, "; " between them (off's value first).

@@ -17,7 +17,6 @@
 
 #include "core/thumb_ops.h"
 #include "outcome.h"
-#include "paths.h"
 #include "thumb_asm.h"
 
 namespace corvale::sim::test {
@@ -629,12 +628,8 @@ std::string not_run_by_board(const Program &p) {
 }
 
 Outcome run(const Program &p, bool hot) {
-    BoardOptions options;
-    options.run_hot_code = hot;
-    Board board(options);
-    board.load_elf(corvale::test::test_image("board_core"));
-    const StopReason boot = board.run_until_symbol("idle", 10'000);
-    EXPECT_EQ(boot.kind, StopReason::Kind::Reached) << boot.message;
+    const auto owner = idle_core_board(hot);
+    Board &board = *owner;
     board.write_memory(kOrigin, p.bytes);
     board.write_memory(kScratchLo, p.scratch);
     board.write_u32(kSysTick + 4, 0x00FF'FFFF);  // LOAD
