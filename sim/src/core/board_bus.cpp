@@ -135,16 +135,11 @@ std::array<std::uint32_t, 16> BoardCore::read_core_registers() const {
         values[15] = live->xpsr();
         return values;
     }
-    static const std::array<int, 16> ids = {
-        UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2,  UC_ARM_REG_R3,
-        UC_ARM_REG_R4,  UC_ARM_REG_R5, UC_ARM_REG_R6,  UC_ARM_REG_R7,
-        UC_ARM_REG_R8,  UC_ARM_REG_R9, UC_ARM_REG_R10, UC_ARM_REG_R11,
-        UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR,  UC_ARM_REG_XPSR};
     std::array<std::uint32_t, 16> values{};
     std::array<void *, 16> pointers{};
     for (std::size_t i = 0; i < values.size(); ++i) pointers[i] = &values[i];
-    uc_reg_read_batch(uc, const_cast<int *>(ids.data()), pointers.data(),
-                      static_cast<int>(ids.size()));
+    uc_reg_read_batch(uc, const_cast<int *>(kCoreRegisterIds.data()), pointers.data(),
+                      static_cast<int>(kCoreRegisterIds.size()));
     return values;
 }
 

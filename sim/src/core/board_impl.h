@@ -42,6 +42,18 @@ inline constexpr std::uint32_t kRamBase = 0x2000'0000, kRamSize = 128 * 1024;
 inline constexpr std::uint32_t kScsBase = 0xE000'E000, kScsSize = 0x1000;
 inline constexpr std::uint32_t kExcReturnThreadMsp = 0xFFFF'FFF9;
 
+// Unicorn's ids of r0-r12, SP, LR and xPSR (what read_core_registers returns, in that order),
+// and of S0-S31.
+inline constexpr std::array<int, 16> kCoreRegisterIds = {
+    UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3,  UC_ARM_REG_R4,  UC_ARM_REG_R5,
+    UC_ARM_REG_R6,  UC_ARM_REG_R7, UC_ARM_REG_R8, UC_ARM_REG_R9,  UC_ARM_REG_R10, UC_ARM_REG_R11,
+    UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR, UC_ARM_REG_XPSR};
+inline constexpr std::array<int, 32> kFpRegisterIds = [] {
+    std::array<int, 32> ids{};
+    for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = UC_ARM_REG_S0 + static_cast<int>(i);
+    return ids;
+}();
+
 // Exception numbers (ARMv7-M B1.5.2).
 enum Exception : unsigned {
     kThread = 0,
@@ -216,9 +228,9 @@ struct BoardCore {
         bool n = false, z = false, c = false, v = false;
         std::uint32_t xpsr_rest = 0;  // xPSR without the flags
         // The FP registers, read from Unicorn at the first FP transfer (and written back only
-        // if changed); GE bits changed (UADD8) need a write of their own.
+        // if changed).
         std::array<std::uint32_t, 32> s{};
-        bool fp_loaded = false, fp_dirty = false, ge_dirty = false;
+        bool fp_loaded = false, fp_dirty = false;
         std::uint32_t xpsr() const {
             return xpsr_rest | std::uint32_t{n} << 31 | std::uint32_t{z} << 30 |
                    std::uint32_t{c} << 29 | std::uint32_t{v} << 28;

@@ -37,11 +37,6 @@ constexpr std::uint32_t kHotAfter = 32;
 constexpr std::uint64_t kWorthwhile = 256;
 constexpr std::uint8_t kShortRunsAllowed = 255;
 
-constexpr std::array<int, 16> kRegIds = {
-    UC_ARM_REG_R0,  UC_ARM_REG_R1, UC_ARM_REG_R2, UC_ARM_REG_R3,  UC_ARM_REG_R4,  UC_ARM_REG_R5,
-    UC_ARM_REG_R6,  UC_ARM_REG_R7, UC_ARM_REG_R8, UC_ARM_REG_R9,  UC_ARM_REG_R10, UC_ARM_REG_R11,
-    UC_ARM_REG_R12, UC_ARM_REG_SP, UC_ARM_REG_LR, UC_ARM_REG_XPSR};
-
 [[gnu::always_inline]] inline std::uint32_t shift_c(std::uint32_t value, Op::Shift type,
                                                     unsigned amount, bool &carry) {
     if (type == Op::Shift::Rrx) {
@@ -118,12 +113,8 @@ bool BoardCore::may_interpret(const Block &next) const {
 void BoardCore::interpret(const Block &first) {
     Cpu cpu;
     {
-        std::array<std::uint32_t, 16> values{};
-        std::array<void *, 16> pointers{};
-        for (std::size_t i = 0; i < values.size(); ++i) pointers[i] = &values[i];
-        uc_reg_read_batch(uc, const_cast<int *>(kRegIds.data()), pointers.data(), 16);
-        cpu.r = values;
-        const std::uint32_t xpsr = values[15];
+        cpu.r = read_core_registers();  // xPSR in r[15] until the PC goes there
+        const std::uint32_t xpsr = cpu.r[15];
         cpu.n = xpsr >> 31, cpu.z = (xpsr >> 30) & 1, cpu.c = (xpsr >> 29) & 1,
         cpu.v = (xpsr >> 28) & 1;
         cpu.xpsr_rest = xpsr & 0x0FFF'FFFFu;
@@ -175,13 +166,9 @@ void BoardCore::interpret(const Block &first) {
     auto fp_ready = [&] {
         if (cpu.fp_loaded) return true;
         if (!fp_enabled || (reg(UC_ARM_REG_CONTROL) & 4u) == 0) return false;
-        std::array<int, 32> ids{};
         std::array<void *, 32> pointers{};
-        for (std::size_t i = 0; i < ids.size(); ++i) {
-            ids[i] = UC_ARM_REG_S0 + static_cast<int>(i);
-            pointers[i] = &cpu.s[i];
-        }
-        uc_reg_read_batch(uc, ids.data(), pointers.data(), 32);
+        for (std::size_t i = 0; i < pointers.size(); ++i) pointers[i] = &cpu.s[i];
+        uc_reg_read_batch(uc, const_cast<int *>(kFpRegisterIds.data()), pointers.data(), 32);
         cpu.fp_loaded = true;
         return true;
     };
@@ -752,7 +739,6 @@ void BoardCore::interpret(const Block &first) {
                     }
                     r[op.rd] = res;
                     cpu.xpsr_rest = (cpu.xpsr_rest & ~0x000F'0000u) | (ge << 16);
-                    cpu.ge_dirty = true;
                     break;
                 }
                 case Op::Kind::Select: {
@@ -894,21 +880,15 @@ void BoardCore::interpret(const Block &first) {
     if (interpreted_blocks - blocks_before < kWorthwhile && first.short_runs < 255)
         ++first.short_runs;
     live = nullptr;
-    std::array<void *, 16> pointers{};
-    std::array<std::uint32_t, 16> values = cpu.r;
-    values[15] = cpu.xpsr();
-    for (std::size_t i = 0; i < values.size(); ++i) pointers[i] = &values[i];
-    uc_reg_write_batch(uc, const_cast<int *>(kRegIds.data()), pointers.data(), 16);
-    // An xPSR write leaves the GE bits alone.
-    if (cpu.ge_dirty) set_reg(UC_ARM_REG_XPSR_NZCVQG, values[15]);
+    // r0-r12, SP and LR in one batch; xPSR through set_reg, which writes its GE bits too.
+    std::array<void *, 15> pointers{};
+    for (std::size_t i = 0; i < pointers.size(); ++i) pointers[i] = &cpu.r[i];
+    uc_reg_write_batch(uc, const_cast<int *>(kCoreRegisterIds.data()), pointers.data(), 15);
+    set_reg(UC_ARM_REG_XPSR, cpu.xpsr());
     if (cpu.fp_dirty) {
-        std::array<int, 32> ids{};
         std::array<void *, 32> fp{};
-        for (std::size_t i = 0; i < ids.size(); ++i) {
-            ids[i] = UC_ARM_REG_S0 + static_cast<int>(i);
-            fp[i] = &cpu.s[i];
-        }
-        uc_reg_write_batch(uc, ids.data(), fp.data(), 32);
+        for (std::size_t i = 0; i < fp.size(); ++i) fp[i] = &cpu.s[i];
+        uc_reg_write_batch(uc, const_cast<int *>(kFpRegisterIds.data()), fp.data(), 32);
     }
     set_reg(UC_ARM_REG_PC, cpu.r[15] | 1u);  // bit 0 of a PC write is the Thumb state
     if (ram_lo < ram_hi && decoder->has_ram_code()) {
