@@ -183,11 +183,11 @@ stack_eater:
     push {r0-r7}
     b stack_eater
 
-@ Reads NVIC ISER0, which no model implements.
-    .global nvic_probe
+@ Reads the MPU's TYPE register, which no model implements.
+    .global mpu_probe
     .thumb_func
-nvic_probe:
-    ldr r1, =0xE000E100
+mpu_probe:
+    ldr r1, =0xE000ED90
     ldr r0, [r1]
     bx lr
 

@@ -104,7 +104,7 @@ bool plain_target(std::uint32_t value) {
 
 bool BoardCore::may_interpret(const Block &next) const {
     if (!next.runnable || !options.fast_forward || !options.run_hot_code) return false;
-    if (++next.visits < kHotAfter || next.short_runs >= kShortRunsAllowed || systick_irq_armed ||
+    if (++next.visits < kHotAfter || next.short_runs >= kShortRunsAllowed ||
         (debug && debug->active))
         return false;
     return next.start != no_interpret_at;
@@ -855,25 +855,13 @@ void BoardCore::interpret(const Block &first) {
             following = b->successors[1];
             if (!following || following->start != next) following = decoder->seen_at(next);
         }
-        if (!following || !following->runnable || request != Request::None || systick_irq_armed) {
+        if (!following || !following->runnable || request != Request::None) {
             handed_over_from = b;
             handed_over_to = next;
             break;
         }
-        if (cycles >= cycle_limit) {
-            request_stop(StopReason::Kind::Budget, next,
-                         fmt::format("cycle budget reached at {}", where(next)));
-            break;
-        }
-        if (condition) {
-            condition_pc = next;
-            const bool met = (*condition)();
-            condition_pc.reset();
-            if (met) {
-                request_stop(StopReason::Kind::Reached, next, "condition met");
-                break;
-            }
-        }
+        // The block hook's checks, the same routine at the same cycle.
+        if (boundary(next, *following)) break;
         b = following;
     }
 
