@@ -114,8 +114,10 @@ void BoardCore::sleep_hint(std::uint32_t at) {
     set_reg(UC_ARM_REG_PC, at + (in ? in->size : 2));
     last.valid = false;
     snapshot.valid = false;
-    // The hint's low bits, in both encodings: 2 WFE, 3 WFI, 4 SEV.
-    switch (op & 0xFu) {
+    // The hint number (2 WFE, 3 WFI, 4 SEV): bits 7:4 of the 16-bit encoding, 3:0 of the
+    // 32-bit one's second halfword.
+    const unsigned hint = in && in->size == 4 ? op & 0xFu : (op >> 4) & 0xFu;
+    switch (hint) {
         case 4:
             event_register = true;
             return;
@@ -312,7 +314,6 @@ void BoardCore::exception_return(std::uint32_t exc_return) {
     }
     if (returning != kNmi) set_reg(UC_ARM_REG_FAULTMASK, 0);
     exceptions.deactivate(returning);
-    cycles += timing::kExceptionReturn;
     exception_due = 0;
     last.valid = false;
     snapshot.valid = false;
