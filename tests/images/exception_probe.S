@@ -54,6 +54,7 @@ vectors:
     ldr r1, [r0]
     adds r2, r1, #1
     str r2, [r0]
+    and r1, r1, #31            @ the first 32 are kept; later ones wrap
     ldr r2, =marks
     movw r3, #\id
     str r3, [r2, r1, lsl #2]
@@ -567,6 +568,24 @@ tick_main:
     adds r0, r0, #1
     str r0, [r4]
     b 1b
+
+@ A hot loop of r0 passes pending IRQ5 (priority 0x80) through STIR on each, with no barrier:
+@ it is taken at the loop's next block boundary.
+    .global stir_loop
+    .thumb_func
+stir_loop:
+    push {r4, lr}
+    mov r4, r0
+    movs r0, #5
+    movs r1, #0x80
+    bl enable_irq
+    ldr r2, =STIR
+    movs r3, #5
+1:  str r3, [r2]
+    adds r0, r0, r4
+    subs r4, r4, #1
+    bne 1b
+    pop {r4, pc}
 
 @ The same, asleep between ticks: the bench's sleeping firmware.
     .global sleep_main
