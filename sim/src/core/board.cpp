@@ -42,7 +42,7 @@ BoardCore::BoardCore(BoardOptions opts)
     systick = std::make_unique<SysTickTimer>(sink, *rcc);
     nvic = std::make_unique<Nvic>(sink, exceptions);
     scb = std::make_unique<Scb>(sink, exceptions);
-    exceptions.on_change = [this] { exception_due = 0; };
+    exceptions.on_change = [this] { set_exception_due(0); };
     // SysTick keeps its wraps until they are looked at: they become the exception's pending bit.
     exceptions.sample = [this](Cycle now) {
         if (systick->interrupt_pending(now)) {
@@ -146,7 +146,7 @@ void BoardCore::reset_processor() {
     request = Request::None;
     current_exception = kThread;
     exception_cause.clear();
-    exception_due = 0;
+    set_exception_due(0);
     event_register = false;
     sleeping = Sleep::Awake;
     last = {};

@@ -276,7 +276,7 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
     }
     if (!region.peripheral) [[unlikely]] {
         // The System Control Space: what may be taken, and when, is to be looked at again.
-        exception_due = 0;
+        set_exception_due(0);
         const std::uint32_t cpacr = scb->cpacr();
         fp_enabled = ((cpacr >> 20) & 3u) != 0 && ((cpacr >> 22) & 3u) != 0;
         update_traps();

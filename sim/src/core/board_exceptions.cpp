@@ -73,12 +73,13 @@ int BoardCore::execution_priority(bool ignore_primask) const {
 
 void BoardCore::update_traps() {
     const bool lspact = (scb->fpccr() & Scb::kFpccrLspact) != 0;
-    trap_flags = Insn::kSleep | Insn::kMask | ((!fp_enabled || lspact) ? Insn::kFp : 0);
+    trap_flags =
+        Insn::kSleep | Insn::kMask | Insn::kSelfLoop | ((!fp_enabled || lspact) ? Insn::kFp : 0);
 }
 
 bool BoardCore::exception_check(std::uint32_t address) {
     exceptions.sample_at(cycles);
-    exception_due = kNever;
+    set_exception_due(kNever);
     const unsigned n = exceptions.highest_pending();
     if (n != 0 && exceptions.group_priority(n) < execution_priority()) {
         request = Request::Exception;
@@ -89,7 +90,7 @@ bool BoardCore::exception_check(std::uint32_t address) {
         return true;
     }
     // Nothing may be taken now: look again when SysTick next interrupts or something changes.
-    exception_due = systick->interrupt_due();
+    set_exception_due(systick->interrupt_due());
     return false;
 }
 
@@ -154,7 +155,7 @@ void BoardCore::sleep_on() {
         cycles = until;
     }
     sync_models(cycles);
-    exception_due = 0;
+    set_exception_due(0);
     if (wake > cycle_limit) {
         request_stop(StopReason::Kind::Budget, pc,
                      fmt::format("cycle budget reached asleep at {}", where(pc)));
@@ -229,7 +230,7 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
     exception_cause = cause;
     cycles += timing::kExceptionEntry;
     event_register = true;
-    exception_due = 0;  // a higher priority may arrive late
+    set_exception_due(0);  // a higher priority may arrive late
     last.valid = false;
     snapshot.valid = false;
     side_effects = true;
@@ -314,7 +315,7 @@ void BoardCore::exception_return(std::uint32_t exc_return) {
     }
     if (returning != kNmi) set_reg(UC_ARM_REG_FAULTMASK, 0);
     exceptions.deactivate(returning);
-    exception_due = 0;
+    set_exception_due(0);
     last.valid = false;
     snapshot.valid = false;
     side_effects = true;

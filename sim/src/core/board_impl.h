@@ -9,6 +9,7 @@
 
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -180,7 +181,17 @@ struct BoardCore {
     // alike (a stop request, the budget, an exception to take, an idle loop, an instruction the
     // board performs itself, the run condition): true when the run must stop before `next`,
     // the block at `address`, with `request` saying why.
-    bool boundary(std::uint32_t address, const Block &next);
+    // `runnable`: the board's own run, whose blocks hold none of the instructions trap_at()
+    // looks for (its FP transfers check the FP state themselves).
+    template <bool runnable = false>
+    bool boundary(std::uint32_t address, const Block &next) {
+        // Inlined: at most blocks none of the checks applies. A stop request is looked at by
+        // the callers, before.
+        if (cycles < check_at && (runnable || (next.flags & trap_flags) == 0)) [[likely]]
+            return false;
+        return boundary_checks(address, next);
+    }
+    bool boundary_checks(std::uint32_t address, const Block &next);
     bool trap_at(std::uint32_t address, const Block &next);
     bool idle_loop(std::uint32_t address, const Block &next);
     void on_interrupt(std::uint32_t intno);
@@ -288,8 +299,14 @@ struct BoardCore {
     // The first cycle at which a block boundary must look for an exception to take: 0 after
     // any change to what is pending, enabled or masked, SysTick's next interrupt otherwise.
     Cycle exception_due = 0;
-    // Instruction flags for which a block is stopped before the instruction (trap_at()).
-    std::uint16_t trap_flags = Insn::kSleep | Insn::kMask | Insn::kFp;
+    // The earlier of exception_due and cycle_limit; 0 while a run condition is to be asked.
+    Cycle check_at = 0;
+    void set_exception_due(Cycle due) {
+        exception_due = due;
+        check_at = condition ? 0 : std::min(due, cycle_limit);
+    }
+    // Instruction flags for which a block is looked at closer (trap_at(), a branch to itself).
+    std::uint16_t trap_flags = Insn::kSleep | Insn::kMask | Insn::kFp | Insn::kSelfLoop;
     bool event_register = false;  // WFE's event, set by SEV and exception entry
     enum class Sleep { Awake, Wfi, Wfe } sleeping = Sleep::Awake;
     Cycle slept = 0;  // cycles spent asleep, for reports and the bench

@@ -162,10 +162,14 @@ void BoardCore::interpret(const Block &first) {
         return true;
     };
     // The FP registers, on first use: only while CPACR grants the FPU (else Unicorn takes the
-    // NOCP fault) and CONTROL.FPCA is already set (else Unicorn sets it, for the stacking).
+    // NOCP fault), CONTROL.FPCA is already set (else Unicorn sets it, for the stacking) and no
+    // lazy FP stacking is pending (the block boundary saves the registers first): the traps of
+    // trap_at() for FP instructions never apply to what the board runs.
     auto fp_ready = [&] {
         if (cpu.fp_loaded) return true;
-        if (!fp_enabled || (reg(UC_ARM_REG_CONTROL) & 4u) == 0) return false;
+        if (!fp_enabled || (reg(UC_ARM_REG_CONTROL) & 4u) == 0 ||
+            (scb->fpccr() & Scb::kFpccrLspact) != 0)
+            return false;
         std::array<void *, 32> pointers{};
         for (std::size_t i = 0; i < pointers.size(); ++i) pointers[i] = &cpu.s[i];
         uc_reg_read_batch(uc, const_cast<int *>(kFpRegisterIds.data()), pointers.data(), 32);
@@ -861,7 +865,7 @@ void BoardCore::interpret(const Block &first) {
             break;
         }
         // The block hook's checks, the same routine at the same cycle.
-        if (boundary(next, *following)) break;
+        if (boundary<true>(next, *following)) break;
         b = following;
     }
 

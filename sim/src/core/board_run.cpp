@@ -252,7 +252,7 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
     effects_from = address;
     step_hint = 0;
 
-    bool stop = boundary(address, *block);
+    bool stop = request != Request::None || boundary(address, *block);
     if (!stop && interpret_ok && may_interpret(*block)) {
         request = Request::Interpret;
         interpret_from = block;
@@ -265,7 +265,7 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
     }
 }
 
-bool BoardCore::boundary(std::uint32_t address, const Block &next) {
+bool BoardCore::boundary_checks(std::uint32_t address, const Block &next) {
     if (request != Request::None) return true;
     if (cycles >= cycle_limit) {
         request_stop(StopReason::Kind::Budget, address,
@@ -318,19 +318,19 @@ bool BoardCore::idle_loop(std::uint32_t address, const Block &next) {
 
 bool BoardCore::trap_at(std::uint32_t address, const Block &next) {
     for (;;) {
-        if ((next.flags & trap_flags & ~Insn::kMask) == 0) {
+        if ((next.flags & trap_flags & ~(Insn::kMask | Insn::kSelfLoop)) == 0) {
             // MSR or CPS may unmask an exception: look at the next boundary.
-            if (next.flags & Insn::kMask) exception_due = 0;
+            if (next.flags & Insn::kMask) set_exception_due(0);
             return false;
         }
         std::uint32_t at = address;
         const Insn *in = decoder->at(at);
-        while (in && at < next.end && !in->has(trap_flags & ~Insn::kMask)) {
+        while (in && at < next.end && !in->has(trap_flags & ~(Insn::kMask | Insn::kSelfLoop))) {
             at += in->size;
             in = decoder->at(at);
         }
         if (!in || at >= next.end) return false;
-        if (next.flags & Insn::kMask) exception_due = 0;
+        if (next.flags & Insn::kMask) set_exception_due(0);
         if (at != address) {
             // Unicorn runs the block up to the instruction; it is handled at a block's start.
             request = Request::Split;
@@ -463,6 +463,7 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
     if (!image) throw std::logic_error("Board: no image loaded");
     cycle_limit = budget >= kNever - cycles ? kNever : cycles + budget;
     condition = cond;
+    set_exception_due(exception_due);
     // The board runs hot code itself only where no stop address is to be met inside it.
     interpret_ok = !until;
     // An address the code never reaches when no stop address is asked for.
