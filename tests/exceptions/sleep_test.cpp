@@ -71,5 +71,35 @@ TEST(Sleep, WfeReturnsAtOnceAfterSevAndSleepsOtherwise) {
     EXPECT_LT(board->cycles() - start, kTick + 200) << "the first WFE did not sleep";
 }
 
+TEST(Sleep, SleepOnExitSleepsAfterTheHandlerInsteadOfReturningToTheThread) {
+    auto board = probe_board();
+    board->set_reg(UC_ARM_REG_PC, board->symbol("sleeponexit_main"));
+    const StopReason stop = board->run_for(10 * kTick + 100);
+    ASSERT_EQ(stop.kind, StopReason::Kind::Budget) << stop.message;
+    EXPECT_EQ(board->read_u32(board->symbol("ticks")), 10u);
+    const std::uint32_t at_first_tick = board->read_u32(board->symbol("seen") + 4);
+    EXPECT_GT(at_first_tick, 1000u) << "the thread ran until the first tick";
+    EXPECT_EQ(board->read_u32(board->symbol("spins")), at_first_tick) << "and never again";
+}
+
+class WfeMasked : public testing::TestWithParam<bool> {};
+
+TEST_P(WfeMasked, WakesOnAMaskedInterruptOnlyWithSevOnPend) {
+    const bool sevonpend = GetParam();
+    auto board = probe_board();
+    const CallResult r = board->call("wfe_masked_probe", {sevonpend ? 1u : 0u}, {}, 10 * kTick);
+    if (sevonpend) {
+        ASSERT_EQ(r.stop.kind, StopReason::Kind::Reached) << r.stop.message;
+        EXPECT_EQ(r.r0, 0u) << "woken, not taken";
+    } else {
+        EXPECT_EQ(r.stop.kind, StopReason::Kind::Stuck) << r.stop.message;
+        EXPECT_NE(r.stop.message.find("sleeps for ever in wfe_masked_probe"), std::string::npos)
+            << r.stop.message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sleep, WfeMasked, testing::Bool(),
+                         [](const auto &info) { return info.param ? "SevOnPend" : "Plain"; });
+
 }  // namespace
 }  // namespace corvale::sim::test

@@ -587,6 +587,37 @@ stir_loop:
     bne 1b
     pop {r4, pc}
 
+@ SCR.SLEEPONEXIT set: after the first tick's handler the core sleeps instead of returning to
+@ the thread, which counts no more.
+    .global sleeponexit_main
+    .thumb_func
+sleeponexit_main:
+    ldr r0, =SCR
+    movs r1, #2
+    str r1, [r0]
+    b tick_main
+
+@ WFE with PRIMASK set: SysTick's interrupt wakes it only with SCR.SEVONPEND (r0 = 1), and is
+@ not taken. Returns ticks (0) and leaves SysTick off.
+    .global wfe_masked_probe
+    .thumb_func
+wfe_masked_probe:
+    push {lr}
+    lsls r0, r0, #4
+    ldr r1, =SCR
+    str r0, [r1]
+    cpsid i
+    bl tick_start
+    wfe
+    bl tick_stop
+    ldr r0, =ICSR
+    ldr r1, =0x02000000        @ PENDSTCLR
+    str r1, [r0]
+    cpsie i
+    ldr r0, =ticks
+    ldr r0, [r0]
+    pop {pc}
+
 @ The same, asleep between ticks: the bench's sleeping firmware.
     .global sleep_main
     .thumb_func

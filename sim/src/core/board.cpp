@@ -242,6 +242,7 @@ CallResult Board::call(const std::string &function, std::initializer_list<std::u
         set_reg(UC_ARM_REG_XPSR, saved[15]);
         set_reg(UC_ARM_REG_PC, saved_pc);
         b.current_exception = saved_exception;
+        b.exceptions.set_current(saved_exception);
         b.last.valid = false;
     }
     return result;

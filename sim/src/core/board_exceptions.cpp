@@ -140,7 +140,9 @@ void BoardCore::sleep_on() {
     const bool wfe = sleeping == Sleep::Wfe;
     const bool sevonpend = wfe && (scb->scr() & Scb::kScrSevOnPend) != 0;
     const std::uint32_t pc = reg(UC_ARM_REG_PC);
-    const Cycle wake = wake_cycle(true, sevonpend);
+    // WFI wakes on an interrupt PRIMASK holds back (which is then not taken); WFE only with
+    // SEVONPEND, which wakes it on any exception becoming pending.
+    const Cycle wake = wake_cycle(!wfe, sevonpend);
     if (wake == kNever) {
         sleeping = Sleep::Awake;
         const std::string function = image ? image->function_at(pc) : "";
