@@ -1,8 +1,9 @@
 // The board's insides, shared by the files of src/core that implement it:
 //   board.cpp            the public API, models and wiring, memory and symbols
-//   board_run.cpp        Unicorn set-up, hooks, the run loop, cycle accounting
+//   board_run.cpp        Unicorn set-up, hooks, the run loop, cycle accounting, the block
+//                        boundary's checks
 //   board_bus.cpp        peripheral dispatch, clock gates, access log, fast-forward, "stuck"
-//   board_exceptions.cpp exception entry, faults, parked and other reports
+//   board_exceptions.cpp exception entry, return and tail-chaining, faults, sleep, reports
 //   board_debug.cpp      break- and watchpoints, steps and halts for a debugger
 //   board_interpret.cpp  hot flash code run by the board itself instead of Unicorn
 #pragma once
