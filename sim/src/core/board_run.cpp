@@ -244,7 +244,10 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
         }
         handed_over_from = nullptr;
     }
-    if (address == no_interpret_at && !block) no_interpret_at = 0xFFFF'FFFF;
+    // Where the board's own run handed back inside a block (or before its first block): no
+    // boundary of the code, so none of its checks but the traps, as Unicorn alone would run on.
+    const bool resumed = address == no_interpret_at && !block;
+    if (resumed) no_interpret_at = 0xFFFF'FFFF;
     block = next;
     block_cycle = cycles;
     block_instructions = instructions;
@@ -252,7 +255,9 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
     effects_from = address;
     step_hint = 0;
 
-    bool stop = request != Request::None || boundary(address, *block);
+    bool stop = request != Request::None ||
+                (resumed ? (block->flags & trap_flags) && trap_at(address, *block)
+                         : boundary(address, *block));
     if (!stop && interpret_ok && may_interpret(*block)) {
         request = Request::Interpret;
         interpret_from = block;
