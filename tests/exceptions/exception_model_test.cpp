@@ -161,5 +161,18 @@ INSTANTIATE_TEST_SUITE_P(
                                    "UsageFault escalated, undefined instruction"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(Exceptions, AFaultNoHandlerCanTakeLocksTheProcessorUp) {
+    auto board = probe_board();
+    const CallResult r = board->call("lockup_probe", {}, {}, 100'000);
+    EXPECT_EQ(r.stop.kind, StopReason::Kind::Fault) << r.stop.message;
+    EXPECT_EQ(r.stop.message.rfind("lockup: a fault with FAULTMASK set (UsageFault escalated, "
+                                   "undefined instruction",
+                                   0),
+              0u)
+        << r.stop.message;
+    EXPECT_EQ(r.stop.pc, board->symbol("lockup_probe") + 2);
+    EXPECT_TRUE(marks(*board).empty()) << "no handler ran";
+}
+
 }  // namespace
 }  // namespace corvale::sim::test

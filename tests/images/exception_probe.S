@@ -480,6 +480,14 @@ svc_masked_probe:
     svc #0
     bx lr
 
+@ An undefined instruction with FAULTMASK set: not even HardFault can be taken.
+    .global lockup_probe
+    .thumb_func
+lockup_probe:
+    cpsid f
+    udf #0
+    bx lr
+
 @ An undefined instruction in IRQ5's handler (priority 0x80) with UsageFault enabled at 0xE0,
 @ which cannot preempt it: it escalates.
     .global udf_in_handler_probe

@@ -240,10 +240,12 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
     return true;
 }
 
-void BoardCore::take_synchronous(unsigned number, std::uint32_t return_address, std::string cause) {
+void BoardCore::take_synchronous(unsigned number, std::uint32_t return_address, std::string cause,
+                                 bool enabled) {
     const int priority = execution_priority();
-    if (exceptions.group_priority(number) >= priority) {
+    if (!enabled || exceptions.group_priority(number) >= priority) {
         if (priority <= exceptions.priority(kHardFault)) {
+            // HardFault cannot preempt either (B1.5.15): the processor locks up.
             request = Request::None;
             request_stop(StopReason::Kind::Fault, return_address,
                          current_exception == kHardFault || current_exception == kNmi
@@ -260,32 +262,18 @@ void BoardCore::take_synchronous(unsigned number, std::uint32_t return_address, 
 
 void BoardCore::take_fault() {
     const PendingFault f = fault;
-    unsigned number = f.kind;
     std::string cause;
-    if (number == kHardFault) {
+    if (f.kind == kHardFault) {
         cause = fmt::format("HardFault: {}", f.detail);
     } else {
         // A disabled fault, or one that cannot preempt the running priority, escalates.
-        const bool taken = exceptions.fault_enabled(number) &&
-                           exceptions.group_priority(number) < execution_priority();
+        const bool taken = exceptions.fault_enabled(f.kind) &&
+                           exceptions.group_priority(f.kind) < execution_priority();
         cause =
-            fmt::format("{}{} {}", exception_name(number), taken ? ":" : " escalated,", f.detail);
-        if (!taken && execution_priority() > exceptions.priority(kHardFault)) {
-            scb->record_fault(0, kForced, std::nullopt, std::nullopt);
-            number = kHardFault;
-        }
-    }
-    if (number == kHardFault && execution_priority() <= exceptions.priority(kHardFault)) {
-        request = Request::None;
-        request_stop(StopReason::Kind::Fault, f.pc,
-                     current_exception == kHardFault || current_exception == kNmi
-                         ? fmt::format("lockup: a fault inside the {} handler ({})",
-                                       exception_name(current_exception), cause)
-                         : fmt::format("lockup: a fault with FAULTMASK set ({})", cause));
-        return;
+            fmt::format("{}{} {}", exception_name(f.kind), taken ? ":" : " escalated,", f.detail);
     }
     scb->record_fault(f.cfsr, f.hfsr, f.bfar, std::nullopt);
-    take_synchronous(number, f.pc, cause);
+    take_synchronous(f.kind, f.pc, cause, exceptions.fault_enabled(f.kind));
 }
 
 void BoardCore::preserve_fp_state() {

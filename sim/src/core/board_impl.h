@@ -321,9 +321,10 @@ struct BoardCore {
     void sleep_hint(std::uint32_t at);  // WFI, WFE or SEV at `at`
     void sleep_on();                    // on to the wake-up, within the budget
     bool enter_exception(unsigned number, std::uint32_t return_address, const std::string &cause);
-    // A synchronous exception (SVC, a fault): taken if it may preempt, else escalated to
-    // HardFault, else lockup.
-    void take_synchronous(unsigned number, std::uint32_t return_address, std::string cause);
+    // A synchronous exception (SVC, a fault): taken if enabled and it may preempt, else
+    // escalated to HardFault (HFSR.FORCED), else lockup.
+    void take_synchronous(unsigned number, std::uint32_t return_address, std::string cause,
+                          bool enabled = true);
     void take_fault();  // the pending fault: escalate by priority and SHCSR, then enter
     void exception_return(std::uint32_t exc_return);
     void chain_exception(unsigned number, std::uint32_t exc_return, const std::string &cause);
