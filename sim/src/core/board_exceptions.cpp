@@ -140,9 +140,25 @@ void BoardCore::sleep_on() {
     const bool wfe = sleeping == Sleep::Wfe;
     const bool sevonpend = wfe && (scb->scr() & Scb::kScrSevOnPend) != 0;
     const std::uint32_t pc = reg(UC_ARM_REG_PC);
-    // WFI wakes on an interrupt PRIMASK holds back (which is then not taken); WFE only with
-    // SEVONPEND, which wakes it on any exception becoming pending.
-    const Cycle wake = wake_cycle(!wfe, sevonpend);
+    // On from one timed model's event to the next (a model may pend an interrupt there) until
+    // an exception wakes the core. WFI wakes on an interrupt PRIMASK holds back (which is then
+    // not taken); WFE only with SEVONPEND, which wakes it on any exception becoming pending.
+    // With nothing to wake it, models that keep having events are followed as long as a poll
+    // loop would be before it is called stuck.
+    Cycle wake = wake_cycle(!wfe, sevonpend);
+    const Cycle asleep_at = cycles;
+    for (;;) {
+        Cycle event = kNever;
+        for (const Peripheral *p : timed) event = std::min(event, p->next_event());
+        if (wake <= event || event > cycle_limit) break;
+        if (wake == kNever && event - asleep_at > stuck_cycles()) break;
+        if (event > cycles) {
+            slept += event - cycles;
+            cycles = event;
+        }
+        sync_models(cycles);
+        wake = wake_cycle(!wfe, sevonpend);
+    }
     if (wake == kNever) {
         sleeping = Sleep::Awake;
         const std::string function = image ? image->function_at(pc) : "";
