@@ -1,6 +1,9 @@
-// The peripheral side of the board: one uc_mmio_map per register block (and one for the System
-// Control Space page, split between SysTick and the SCB), the clock gates, the access log, the
-// fast-forward of poll loops and the "stuck" watch.
+// The peripheral side of the board: one uc_mmio_map per block of the chip table
+// (chip/stm32f411.h: a model, or a stub that reports each access as not modelled), one for the
+// System Control Space page (split between SysTick, the SCB and the debug block), and the
+// bit-band aliases over SRAM and the peripheral blocks; the clock gates, the access log, the
+// fast-forward of poll loops and the "stuck" watch. A gap of the map is left unmapped: Unicorn
+// faults there, and the board makes that a precise BusFault, as on the chip.
 //
 // Fast-forward. At a register read, if the previous register access was a read by the same
 // instruction of the same address that returned the same value, no store, FP or system

@@ -19,18 +19,21 @@ void Stub::write(std::uint32_t offset, unsigned, std::uint32_t, const AccessCont
 
 // One message per register, reads and writes alike, so that repeats count as one diagnostic.
 void Stub::report(std::uint32_t offset, const AccessContext &ctx) {
+    if (!sink_) return;
     const std::uint32_t word = offset & ~3u;
-    auto it = messages_.find(word);
-    if (it == messages_.end()) {
+    auto it = reports_.find(word);
+    if (it == reports_.end()) {
         std::string reg = chip::register_at(block_.kind, word);
         if (reg.empty()) reg = fmt::format("+0x{:x}", word);
-        it = messages_
-                 .emplace(word, fmt::format("{} (0x{:08x}) {}: not modelled", block_.name,
-                                            block_.base, reg))
+        it = reports_
+                 .emplace(word, Diagnostic{Diagnostic::Kind::NotModelled, 0, block_.base + word, 0,
+                                           fmt::format("{} (0x{:08x}) {}: not modelled",
+                                                       block_.name, block_.base, reg)})
                  .first;
     }
-    if (sink_)
-        sink_({Diagnostic::Kind::NotModelled, ctx.pc, block_.base + word, ctx.cycle, it->second});
+    it->second.pc = ctx.pc;
+    it->second.cycle = ctx.cycle;
+    sink_(it->second);
 }
 
 }  // namespace corvale::sim

@@ -29,7 +29,7 @@ class Stub final : public Peripheral {
 
     DiagnosticSink sink_;
     const chip::Block &block_;
-    std::unordered_map<std::uint32_t, std::string> messages_;  // by register, built once
+    std::unordered_map<std::uint32_t, Diagnostic> reports_;  // by register, worded once
 };
 
 }  // namespace corvale::sim
