@@ -66,10 +66,11 @@ bool inside(const Peripheral &p, std::uint32_t address) {
 [[gnu::cold, gnu::noinline]] void stop_if_not_modelled(BoardCore &b, std::uint64_t reports_before,
                                                        const AccessContext &ctx) {
     if (b.last_not_modelled_seq <= reports_before) return;
+    const std::string &what = b.diagnostics[b.last_not_modelled].message;
+    const bool says_so = what.ends_with(": not modelled");  // a stub's report
     b.request_stop(StopReason::Kind::NotModelled, ctx.pc,
-                   fmt::format("not modelled: {} (pc 0x{:08x} in {})",
-                               b.diagnostics[b.last_not_modelled].message, ctx.pc,
-                               b.image ? b.image->function_at(ctx.pc) : ""));
+                   fmt::format("{}{} (pc 0x{:08x} in {})", says_so ? "" : "not modelled: ", what,
+                               ctx.pc, b.image ? b.image->function_at(ctx.pc) : ""));
 }
 
 [[gnu::cold, gnu::noinline]] void stop_stuck(BoardCore &b, const AccessContext &ctx) {
