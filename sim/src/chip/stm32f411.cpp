@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "periph/dbgmcu.h"
+#include "periph/device_signature.h"
+
 namespace corvale::sim::chip {
 namespace {
 
@@ -36,7 +39,7 @@ constexpr std::uint32_t k1K = 0x400;
 constexpr Block kBlocks[] = {
     // name       base          size     kind     model                 gate                    interrupt lines                  timed
     // OTP, its lock bytes and the device signature share one decoded kilobyte.
-    {"OTP",       kOtp.base,    k1K,     Signature, Model::Signature,   kNoGate,                irqs(),                          false},
+    {"OTP",       kOtp.base,    k1K,     Signature, Model::Own,         kNoGate,                irqs(),                          false, make_device_signature},
     // APB1
     {"TIM2",      0x4000'0000,  k1K,     Timer,   Model::None,          apb1(0, "TIM2EN"),      irqs(28),                        false},
     {"TIM3",      0x4000'0400,  k1K,     Timer,   Model::None,          apb1(1, "TIM3EN"),      irqs(29),                        false},
@@ -88,7 +91,7 @@ constexpr Block kBlocks[] = {
     {"FPB",       0xE000'2000,  0x1000,  Fpb,     Model::None,          kNoGate,                irqs(),                          false},
     {"SCS",       kScs.base,    kScs.size, Scs,   Model::InScs,         kNoGate,                irqs(),                          false},
     {"TPIU",      0xE004'0000,  0x1000,  Tpiu,    Model::None,          kNoGate,                irqs(),                          false},
-    {"DBGMCU",    0xE004'2000,  k1K,     Dbgmcu,  Model::Dbgmcu,        kNoGate,                irqs(),                          false},
+    {"DBGMCU",    0xE004'2000,  k1K,     Dbgmcu,  Model::Own,           kNoGate,                irqs(),                          false, make_dbgmcu},
 };
 
 // The System Control Space's parts (ARMv7-M B3.2), for names; the board splits the SCS itself.

@@ -2,15 +2,18 @@
 // Table 1) and the Cortex-M4's private ones, each with its base and size, the model behind it
 // (none: the board maps a stub that reports each access as not modelled), its RCC clock enable
 // (6.3.9-6.3.12), its interrupt lines (the vector table, Table 37) and whether its model is
-// timed. The board maps, gates and names blocks from this table alone.
+// timed. The board maps, gates and names blocks from this table alone. A model that needs only
+// a sink and the clock tree is built by its row's factory: adding one is its own file and a row.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "chip/memory_map.h"
+#include "corvale/sim/model.h"
 
 namespace corvale::sim::chip {
 
@@ -47,9 +50,11 @@ enum class Kind : std::uint8_t {
     Signature,  // OTP, its lock bytes and the device signature
 };
 
-// The model behind a block; None is a stub.
+// The model behind a block: one the board wires up itself, one the row's factory builds (Own),
+// or None: a stub.
 enum class Model : std::uint8_t {
     None,
+    Own,
     Rcc,
     Gpio,
     Spi,
@@ -57,10 +62,15 @@ enum class Model : std::uint8_t {
     Pwr,
     FlashInterface,
     Dwt,
-    Dbgmcu,
-    Signature,
     InScs,  // inside the System Control Space, which the board splits itself
 };
+
+// What a model built from its row alone is given: where it reports, and the clock tree.
+struct Wiring {
+    DiagnosticSink sink;
+    const ClockTree *clocks = nullptr;
+};
+using Factory = std::unique_ptr<Peripheral> (*)(const Wiring &);
 
 // An RCC enable bit: `reg` the offset of AHB1ENR (0x30), AHB2ENR, APB1ENR or APB2ENR, `bit` its
 // bit; bit 32 means the block has no gate of its own.
@@ -84,6 +94,7 @@ struct Block {
     Gate gate;
     IrqLines irqs;
     bool timed;
+    Factory make = nullptr;  // Model::Own: builds the model (untimed models only)
     constexpr bool holds(std::uint32_t address) const { return address - base < size; }
 };
 

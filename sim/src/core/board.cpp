@@ -48,8 +48,6 @@ BoardCore::BoardCore(BoardOptions opts)
     dwt = std::make_unique<Dwt>(sink);
     debug_block = std::make_unique<DebugBlock>(sink);
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
-    dbgmcu = std::make_unique<Dbgmcu>(sink);
-    signature = std::make_unique<DeviceSignature>(sink);
     timed = {systick.get(), spi.get(), usart.get()};
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
@@ -143,8 +141,9 @@ void BoardCore::reset() {
     }
     for (Peripheral *p : std::initializer_list<Peripheral *>{
              rcc.get(), gpio.get(), spi.get(), usart.get(), systick.get(), scb.get(), pwr.get(),
-             flash_interface.get(), dwt.get(), debug_block.get(), dbgmcu.get(), signature.get()})
+             flash_interface.get(), dwt.get(), debug_block.get()})
         p->reset();
+    for (auto &model : own_models) model->reset();
     for (auto &region : regions) region->gate_reported = false;
     sensor->reset();
     panel->reset();

@@ -114,10 +114,7 @@ Peripheral *BoardCore::model_for(chip::Model model) {
             return flash_interface.get();
         case chip::Model::Dwt:
             return dwt.get();
-        case chip::Model::Dbgmcu:
-            return dbgmcu.get();
-        case chip::Model::Signature:
-            return signature.get();
+        case chip::Model::Own:
         case chip::Model::None:
         case chip::Model::InScs:
             break;
@@ -159,7 +156,10 @@ void BoardCore::map_peripherals() {
         if (row.model == chip::Model::InScs) continue;
         Peripheral *p = model_for(row.model);
         if (p && chip::kPeripheralBitBandRegion.holds(row.base)) continue;
-        if (!p) {
+        if (row.make) {
+            own_models.push_back(row.make({sink, rcc.get()}));
+            p = own_models.back().get();
+        } else if (!p) {
             stubs.push_back(std::make_unique<Stub>(sink, row));
             p = stubs.back().get();
         }

@@ -29,9 +29,7 @@
 #include "devices/mpu9250.h"
 #include "devices/spi_bus.h"
 #include "devices/ssd1306.h"
-#include "periph/dbgmcu.h"
 #include "periph/debug_block.h"
-#include "periph/device_signature.h"
 #include "periph/dwt.h"
 #include "periph/flash_interface.h"
 #include "periph/gpio.h"
@@ -109,8 +107,7 @@ struct BoardCore {
     std::unique_ptr<FlashInterface> flash_interface;
     std::unique_ptr<DebugBlock> debug_block;
     std::unique_ptr<Dwt> dwt;
-    std::unique_ptr<Dbgmcu> dbgmcu;
-    std::unique_ptr<DeviceSignature> signature;
+    std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     std::vector<Peripheral *> timed;           // models whose state moves with time
 

@@ -13,6 +13,10 @@ constexpr std::uint32_t kApb1Bits = 0x00E0'1C0F;
 constexpr std::uint32_t kApb2Bits = 0x0007'0001;
 }  // namespace
 
+std::unique_ptr<Peripheral> make_dbgmcu(const chip::Wiring &wiring) {
+    return std::make_unique<Dbgmcu>(wiring.sink);
+}
+
 Dbgmcu::Dbgmcu(DiagnosticSink diag) : report_(std::move(diag), "DBGMCU", kBase) {
     reset();
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "chip/stm32f411.h"
 #include "corvale/sim/model.h"
 #include "periph/reporter.h"
 
@@ -37,5 +38,7 @@ class Dbgmcu final : public Peripheral {
     Reporter report_;
     std::uint32_t cr_ = 0, apb1_fz_ = 0, apb2_fz_ = 0;
 };
+
+std::unique_ptr<Peripheral> make_dbgmcu(const chip::Wiring &wiring);
 
 }  // namespace corvale::sim

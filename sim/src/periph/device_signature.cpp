@@ -8,6 +8,10 @@ namespace {
 constexpr std::uint32_t kOtpAndLocks = chip::kOtp.size;  // 0x000-0x20F
 }  // namespace
 
+std::unique_ptr<Peripheral> make_device_signature(const chip::Wiring &wiring) {
+    return std::make_unique<DeviceSignature>(wiring.sink);
+}
+
 DeviceSignature::DeviceSignature(DiagnosticSink diag) : report_(std::move(diag), "OTP", kBase) {}
 
 std::uint32_t DeviceSignature::read(std::uint32_t offset, unsigned size, const AccessContext &ctx) {

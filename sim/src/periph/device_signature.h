@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "chip/memory_map.h"
+#include "chip/stm32f411.h"
 #include "corvale/sim/model.h"
 #include "periph/reporter.h"
 
@@ -37,5 +38,7 @@ class DeviceSignature final : public Peripheral {
   private:
     Reporter report_;
 };
+
+std::unique_ptr<Peripheral> make_device_signature(const chip::Wiring &wiring);
 
 }  // namespace corvale::sim
