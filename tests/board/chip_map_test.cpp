@@ -284,5 +284,33 @@ TEST(ChipMap, RepeatedDiagnosticsStayFewAndCount) {
     EXPECT_GT(board.diagnostics()[0].count, 3 * first);
 }
 
+// Every word of a block written, each a finding of its own: the list stops growing at its
+// bound, and its last entry counts the rest.
+TEST(ChipMap, DistinctDiagnosticsAreBoundedToo) {
+    BoardOptions options;
+    options.strict = false;
+    options.access_log_capacity = 0;
+    Board board(options);
+    board.load_elf(corvale::test::test_image("chip_probe"));
+    ASSERT_EQ(board.run_until_symbol("idle", 10'000).kind, StopReason::Kind::Reached);
+    board.write_u32(kAhb2Enr, 1u << 7);  // OTGFSEN
+    board.set_reg(UC_ARM_REG_R0, 0x5000'0000);
+    board.set_reg(UC_ARM_REG_R1, 0x5004'0000);  // the whole 256 KB of USB OTG FS
+    board.set_reg(UC_ARM_REG_PC, board.symbol("sweep_for_ever"));
+    ASSERT_EQ(board.run_for(4'000'000).kind, StopReason::Kind::Budget);
+    const std::size_t bound = board.diagnostics().size();
+    EXPECT_GE(bound, 1000u);
+    EXPECT_LE(bound, 1100u);
+    const Diagnostic &rest = board.diagnostics().back();
+    EXPECT_EQ(rest.kind, Diagnostic::Kind::Info);
+    EXPECT_NE(rest.message.find("the rest are counted here"), std::string::npos) << rest.message;
+    const std::uint64_t counted = rest.count;
+    EXPECT_GT(counted, 65'536u - bound) << "more than one sweep";
+    ASSERT_EQ(board.run_for(4'000'000).kind, StopReason::Kind::Budget);
+    EXPECT_EQ(board.diagnostics().size(), bound);
+    EXPECT_GT(board.diagnostics().back().count, counted);
+    EXPECT_EQ(board.diagnostics()[0].message, "USB OTG FS (0x50000000) GOTGCTL: not modelled");
+}
+
 }  // namespace
 }  // namespace corvale::sim

@@ -80,3 +80,15 @@ write_for_ever:
 2:  subs r2, #1
     bne 2b
     b 1b
+
+@ Writes each word from r0 up to r1 (exclusive) with its own address, over and over.
+    .global sweep_for_ever
+    .thumb_func
+sweep_for_ever:
+    mov r2, r0
+1:  str r2, [r2]
+    adds r2, #4
+    cmp r2, r1
+    bne 1b
+    mov r2, r0
+    b 1b
