@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "core/board_impl.h"
 #include "core/register_names.h"
@@ -125,6 +126,11 @@ Peripheral *BoardCore::model_for(chip::Model model) {
 void BoardCore::map_peripherals() {
     auto map = [&](std::uint32_t base, std::uint32_t size, Peripheral *p, Region::Kind kind,
                    const chip::Block *row) {
+        if (p && (p->base() != base || p->size() != size))  // a model and its row disagree
+            throw std::logic_error(
+                fmt::format("{} model at 0x{:08x} (0x{:x} bytes), its row {} at "
+                            "0x{:08x} (0x{:x} bytes)",
+                            p->name(), p->base(), p->size(), row->name, base, size));
         auto region = std::make_unique<Region>(Region{this, base, size, p});
         region->kind = kind;
         region->row = row;
