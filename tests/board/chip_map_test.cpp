@@ -284,6 +284,53 @@ TEST(ChipMap, RepeatedDiagnosticsStayFewAndCount) {
     EXPECT_GT(board.diagnostics()[0].count, 3 * first);
 }
 
+// The board's own hot-code engine reaches stubs, gates and bit-band aliases through the same
+// path as Unicorn: the same findings, counts and cycles either way.
+TEST(ChipMap, HotCodeMeetsTheChipMapAsUnicornDoes) {
+    struct Outcome {
+        std::vector<Diagnostic> diagnostics;
+        std::uint32_t ram_word;
+        std::uint64_t hot_blocks;
+    };
+    auto run = [](bool hot) {
+        BoardOptions options;
+        options.strict = false;
+        options.run_hot_code = hot;
+        options.access_log_capacity = 0;
+        Board board(options);
+        board.load_elf(corvale::test::test_image("chip_probe"));
+        EXPECT_EQ(board.run_until_symbol("idle", 10'000).kind, StopReason::Kind::Reached);
+        board.write_u32(kApb1Enr, 1u << 1);  // TIM3EN
+        board.set_reg(UC_ARM_REG_R0, 0x4000'0400);
+        board.set_reg(UC_ARM_REG_PC, board.symbol("write_for_ever"));
+        EXPECT_EQ(board.run_for(1'000'000).kind, StopReason::Kind::Budget);
+        board.set_reg(UC_ARM_REG_R0, 0x4000'0800);  // TIM4: its clock is off
+        board.set_reg(UC_ARM_REG_PC, board.symbol("write_for_ever"));
+        EXPECT_EQ(board.run_for(1'000'000).kind, StopReason::Kind::Budget);
+        board.write_u32(0x2001'0000, 0xFFFF'FFFF);
+        board.set_reg(UC_ARM_REG_R0, 0x2200'0000 + 0x1'0000 * 32);  // bit-band words of 0x20010000
+        board.set_reg(UC_ARM_REG_R1, 0x2200'0000 + 0x1'0000 * 32 + 128);
+        board.set_reg(UC_ARM_REG_PC, board.symbol("sweep_for_ever"));
+        EXPECT_EQ(board.run_for(1'000'000).kind, StopReason::Kind::Budget);
+        return Outcome{board.diagnostics(), board.read_u32(0x2001'0000), board.hot_blocks()};
+    };
+    const Outcome unicorn = run(false), hot = run(true);
+    EXPECT_EQ(unicorn.hot_blocks, 0u);
+    EXPECT_GT(hot.hot_blocks, 1000u);
+    ASSERT_EQ(hot.diagnostics.size(), 2u);
+    ASSERT_EQ(unicorn.diagnostics.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(hot.diagnostics[i].message);
+        EXPECT_EQ(hot.diagnostics[i].message, unicorn.diagnostics[i].message);
+        EXPECT_EQ(hot.diagnostics[i].count, unicorn.diagnostics[i].count);
+        EXPECT_EQ(hot.diagnostics[i].cycle, unicorn.diagnostics[i].cycle);
+    }
+    EXPECT_EQ(hot.diagnostics[1].count, 1u) << "TIM4's clock: reported once";
+    // Each alias word is written with its own address, whose bit 0 is clear: every bit clears.
+    EXPECT_EQ(hot.ram_word, 0u);
+    EXPECT_EQ(unicorn.ram_word, 0u);
+}
+
 // Every word of a block written, each a finding of its own: the list stops growing at its
 // bound, and its last entry counts the rest.
 TEST(ChipMap, DistinctDiagnosticsAreBoundedToo) {
