@@ -71,7 +71,8 @@ constexpr Reg kDwt[] = {{0x00, "CTRL"}, {0x04, "CYCCNT"}, {0x08, "CPICNT"}, {0x0
     {0x40, "COMP2"}, {0x44, "MASK2"}, {0x48, "FUNCTION2"}, {0x50, "COMP3"}, {0x54, "MASK3"},
     {0x58, "FUNCTION3"}, {0xFB0, "LAR"}, {0xFB4, "LSR"}};
 constexpr Reg kFpb[] = {{0x00, "FP_CTRL"}, {0x04, "FP_REMAP"}};
-constexpr Reg kScs[] = {{0x004, "ICTR"}, {0x008, "ACTLR"}, {0xF00, "STIR"}, {0xF34, "FPCCR"},
+constexpr Reg kScs[] = {{0x004, "ICTR"}, {0x008, "ACTLR"}, {0xD90, "MPU_TYPE"}, {0xD94, "MPU_CTRL"},
+    {0xD98, "MPU_RNR"}, {0xD9C, "MPU_RBAR"}, {0xDA0, "MPU_RASR"}, {0xF00, "STIR"}, {0xF34, "FPCCR"},
     {0xF38, "FPCAR"}, {0xF3C, "FPDSCR"}, {0xF40, "MVFR0"}, {0xF44, "MVFR1"}};
 constexpr Reg kSysTick[] = {{0x0, "CTRL"}, {0x4, "LOAD"}, {0x8, "VAL"}, {0xC, "CALIB"}};
 constexpr Reg kScb[] = {{0x00, "CPUID"}, {0x04, "ICSR"}, {0x08, "VTOR"}, {0x0C, "AIRCR"},
