@@ -14,13 +14,14 @@
 #include <cstdint>
 #include <functional>
 
+#include "chip/stm32f411.h"
 #include "corvale/sim/model.h"
 
 namespace corvale::sim {
 
 class ExceptionState {
   public:
-    static constexpr unsigned kIrqLines = 86;  // RM0383 vector table: WWDG (0) to SPI5 (85)
+    static constexpr unsigned kIrqLines = chip::kIrqLines;  // WWDG (0) to SPI5 (85)
     static constexpr unsigned kCount = 16 + kIrqLines;
     static constexpr int kNoPriority = 256;  // above every priority: nothing active, no mask
     enum : unsigned {
