@@ -99,12 +99,16 @@ std::vector<chip::Range> peripheral_bit_band_runs() {
 
 }  // namespace
 
-Peripheral *BoardCore::model_for(chip::Model model) {
-    switch (model) {
+Peripheral *BoardCore::model_for(const chip::Block &row) {
+    switch (row.model) {
         case chip::Model::Rcc:
             return rcc.get();
         case chip::Model::Gpio:
-            return gpio.get();
+            return ports->port((row.base - Gpio::kBase) / Gpio::kPortStride);
+        case chip::Model::Syscfg:
+            return syscfg.get();
+        case chip::Model::Exti:
+            return exti.get();
         case chip::Model::Spi:
             return spi.get();
         case chip::Model::Usart:
@@ -148,20 +152,25 @@ void BoardCore::map_peripherals() {
             throw std::runtime_error(
                 fmt::format("unicorn: map registers at 0x{:08x}: {}", base, uc_strerror(err)));
     };
-    // region_search looks through the regions in this order: the modelled peripherals first,
-    // then the System Control Space, then the rest.
+    // region_search looks through the regions in this order: the modelled peripherals the
+    // product's firmware uses first (RCC, GPIOA, SPI1, USART2, PWR, FLASH: its searches stay
+    // short), then the System Control Space, then the rest.
+    const auto first = [&](const chip::Block &row, Peripheral *p) {
+        return p && chip::kPeripheralBitBandRegion.holds(row.base) &&
+               row.model != chip::Model::Syscfg && row.model != chip::Model::Exti &&
+               (row.model != chip::Model::Gpio || row.base == Gpio::kBase);
+    };
     const chip::Block *scs = nullptr;
     for (const chip::Block &row : chip::blocks()) {
         if (row.kind == chip::Kind::Scs) scs = &row;
-        Peripheral *p = model_for(row.model);
-        if (p && chip::kPeripheralBitBandRegion.holds(row.base))
-            map(row.base, row.size, p, Region::Kind::Block, &row);
+        Peripheral *p = model_for(row);
+        if (first(row, p)) map(row.base, row.size, p, Region::Kind::Block, &row);
     }
     map(scs->base, scs->size, nullptr, Region::Kind::Scs, scs);
     for (const chip::Block &row : chip::blocks()) {
         if (row.model == chip::Model::InScs) continue;
-        Peripheral *p = model_for(row.model);
-        if (p && chip::kPeripheralBitBandRegion.holds(row.base)) continue;
+        Peripheral *p = model_for(row);
+        if (first(row, p)) continue;
         if (row.make) {
             own_models.push_back(row.make({sink, rcc.get()}));
             p = own_models.back().get();

@@ -144,8 +144,13 @@ void BoardCore::sleep_on() {
     // an exception wakes the core. WFI wakes on an interrupt PRIMASK holds back (which is then
     // not taken); WFE only with SEVONPEND, which wakes it on any exception becoming pending.
     // With nothing to wake it, models that keep having events are followed as long as a poll
-    // loop would be before it is called stuck.
-    Cycle wake = wake_cycle(!wfe, sevonpend);
+    // loop would be before it is called stuck. WFE also wakes on an event (EXTI's EMR) that came
+    // while it slept. While EXTI waits for an edge on a pin, something outside (the button) may
+    // wake the core: it sleeps on to the end of the budget.
+    const auto wake_at = [&] {
+        return wfe && event_register ? cycles : wake_cycle(!wfe, sevonpend);
+    };
+    Cycle wake = wake_at();
     const Cycle asleep_at = cycles;
     for (;;) {
         Cycle event = kNever;
@@ -157,8 +162,9 @@ void BoardCore::sleep_on() {
             cycles = event;
         }
         sync_models(cycles);
-        wake = wake_cycle(!wfe, sevonpend);
+        wake = wake_at();
     }
+    if (wake == kNever && exti->armed_lines() != 0) wake = kNever - 1;
     if (wake == kNever) {
         sleeping = Sleep::Awake;
         const std::string function = image ? image->function_at(pc) : "";
