@@ -15,3 +15,9 @@ corvale_image(chip_probe SOURCES ${CMAKE_CURRENT_LIST_DIR}/chip_probe.S
     LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/board_core.ld)
 set_target_properties(chip_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 target_link_options(chip_probe PRIVATE -nostartfiles -nostdlib)
+
+# The GPIO/EXTI test image (tests/ports): the Nucleo's button on EXTI13, LD2 toggled by its handler.
+corvale_image(ports_probe SOURCES ${CMAKE_CURRENT_LIST_DIR}/ports_probe.S
+    LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/board_core.ld)
+set_target_properties(ports_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+target_link_options(ports_probe PRIVATE -nostartfiles -nostdlib)
