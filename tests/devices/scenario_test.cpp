@@ -27,6 +27,20 @@ TEST(ScenarioParse, AcceptsHeaderCommentsBlanksAndSpacing) {
     EXPECT_EQ(s.points()[2].g, (Vec3{1, 0, 0}));
 }
 
+// The button column: a step, not interpolated; a line without it keeps the button as it was,
+// and a repeated state is no change.
+TEST(ScenarioParse, ButtonColumnGivesTheChangesOfTheButton) {
+    const Scenario s = Scenario::parse(
+        "time_s,x,y,z,button\n0,0,0,1,0\n0.5,0,0,1,1\n0.6,0,0,1\n0.7,0,0,1,1\n0.8,1,0,0,0\n"
+        "1,0,0,1,1\n");
+    const std::vector<std::pair<double, bool>> expected = {{0.5, true}, {0.8, false}, {1.0, true}};
+    std::vector<std::pair<double, bool>> got;
+    for (const ButtonChange &c : s.button_changes()) got.emplace_back(c.seconds, c.pressed);
+    EXPECT_EQ(got, expected);
+    EXPECT_DOUBLE_EQ(s.at(0.9).x, 0.5) << "the acceleration still interpolates";
+    EXPECT_TRUE(Scenario::parse("0,0,0,1\n1,0,0,1\n").button_changes().empty());
+}
+
 TEST(ScenarioInterpolate, LinearBetweenPointsHeldAtEnds) {
     const auto s = Scenario::parse("1,0,0,1\n3,2,-2,0\n4,2,-2,1\n");
     struct Case {
@@ -68,14 +82,17 @@ TEST_P(ScenarioErrorTest, NamesFileAndLine) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, ScenarioErrorTest,
     ::testing::Values(ErrorCase{"t,x,y,z\n0,0,0,1\n# note\n\n1,0,0\n",
-                                "scenario.csv:5: expected 4 numbers, got 3"},
-                      ErrorCase{"0,0,0,1,0\n", "scenario.csv:1: expected 4 numbers, got 5"},
+                                "scenario.csv:5: expected 4 numbers and an optional button, got 3"},
+                      ErrorCase{"0,0,0,1,0,1\n",
+                                "scenario.csv:1: expected 4 numbers and an optional button, got 6"},
+                      ErrorCase{"0,0,0,1,2\n", "scenario.csv:1: button '2' is not 0 or 1"},
+                      ErrorCase{"0,0,0,1,0.5\n", "scenario.csv:1: button '0.5' is not 0 or 1"},
                       ErrorCase{"0,0,0,1\n1.5,0,0,1\n1.2,0,0,1\n",
                                 "scenario.csv:3: time goes backwards (1.2 after 1.5)"},
                       ErrorCase{"0,0,0,1\n0.5,0,0,1\n0.5,1,1,1\n",
                                 "scenario.csv:3: time repeats (0.5 after 0.5)"},
                       ErrorCase{"0,0,abc,1\n", "scenario.csv:1: 'abc' is not a number"},
-                      ErrorCase{"0,0,0,1\n1,0,0,1,\n", "scenario.csv:2: expected 4 numbers, got 5"},
+                      ErrorCase{"0,0,0,1\n1,0,0,1,\n", "scenario.csv:2: '' is not a number"},
                       ErrorCase{"0,0,,1\n", "scenario.csv:1: '' is not a number"},
                       ErrorCase{"0,0,0,1\ntime,x,y,z\n", "scenario.csv:2: 'time' is not a number"},
                       ErrorCase{"0,0,1 2,1\n", "scenario.csv:1: '1 2' is not a number"},
@@ -146,7 +163,8 @@ TEST(ScenarioLoad, ReadsFileAndNamesItInErrors) {
         Scenario::load(path);
         FAIL() << "loaded";
     } catch (const ScenarioError &e) {
-        EXPECT_EQ(std::string(e.what()), path + ":2: expected 4 numbers, got 3");
+        EXPECT_EQ(std::string(e.what()),
+                  path + ":2: expected 4 numbers and an optional button, got 3");
     }
     {
         std::ofstream out(path);

@@ -31,6 +31,18 @@ VcdWriter::Levels initial_levels(const Board &board) {
     return levels;
 }
 
+// Every pin of the chip but the seven named channels, with its level now.
+VcdWriter::PinLevels other_pins(const Board &board) {
+    VcdWriter::PinLevels pins;
+    for (unsigned id = 0; id < kPinIds; ++id) {
+        bool named = false;
+        for (std::size_t s = 0; s < kVcdSignalCount; ++s)
+            named = named || vcd_pin(static_cast<VcdSignal>(s)) == id;
+        if (pin_exists(id) && !named) pins.emplace_back(id, board.pins().level(id));
+    }
+    return pins;
+}
+
 }  // namespace
 
 Outputs::Outputs(const CliOptions &options) : options_(options) {
@@ -63,7 +75,8 @@ void Outputs::attach(Board &board, bool console_to_stdout) {
         last_hz_ = board.hclk_hz();
         last_cycles_ = board.cycles();
         last_seconds_ = board.seconds();
-        vcd_ = std::make_unique<VcdWriter>(vcd_file_, last_hz_, initial_levels(board));
+        vcd_ = std::make_unique<VcdWriter>(vcd_file_, last_hz_, initial_levels(board),
+                                           other_pins(board));
         board.on_pin(
             [this](unsigned pin, PinLevel level, Cycle cycle) { vcd_->pin(pin, level, cycle); });
         SpiBus &bus = board.spi_bus();

@@ -81,10 +81,11 @@ Scenario Scenario::parse(std::string_view text, const std::string &name) {
         // A header is allowed only as the first line, and only if it does not start with a
         // number (a data line with a typo must not pass as a header).
         if (first_content && !number(fields[0])) continue;
-        if (fields.size() != 4) fail(fmt::format("expected 4 numbers, got {}", fields.size()));
+        if (fields.size() != 4 && fields.size() != 5)
+            fail(fmt::format("expected 4 numbers and an optional button, got {}", fields.size()));
 
-        double v[4];
-        for (std::size_t i = 0; i < 4; ++i) {
+        double v[5];
+        for (std::size_t i = 0; i < fields.size(); ++i) {
             bool out_of_range = false;
             const auto parsed = number(fields[i], &out_of_range);
             if (out_of_range) fail(fmt::format("'{}' is out of range", shown(fields[i])));
@@ -99,7 +100,13 @@ Scenario Scenario::parse(std::string_view text, const std::string &name) {
                 fail(fmt::format("time goes backwards ({} after {})", v[0], previous));
             if (v[0] == previous) fail(fmt::format("time repeats ({} after {})", v[0], previous));
         }
-        points.push_back({v[0], {v[1], v[2], v[3]}});
+        int button = -1;
+        if (fields.size() == 5) {
+            if (v[4] != 0.0 && v[4] != 1.0)
+                fail(fmt::format("button '{}' is not 0 or 1", shown(fields[4])));
+            button = static_cast<int>(v[4]);
+        }
+        points.push_back({v[0], {v[1], v[2], v[3]}, button});
     }
     if (points.empty()) throw ScenarioError(fmt::format("{}: no samples", name));
     return Scenario(std::move(points));
@@ -116,6 +123,17 @@ Scenario Scenario::load(const std::string &path) {
     text << in.rdbuf();
     if (in.bad()) throw ScenarioError(fmt::format("{}: cannot read", path));
     return parse(text.str(), path);
+}
+
+std::vector<ButtonChange> Scenario::button_changes() const {
+    std::vector<ButtonChange> changes;
+    bool pressed = false;
+    for (const ScenarioPoint &p : points_) {
+        if (p.button < 0 || (p.button == 1) == pressed) continue;
+        pressed = p.button == 1;
+        changes.push_back({p.seconds, pressed});
+    }
+    return changes;
 }
 
 Vec3 Scenario::at(double seconds) const {

@@ -1,6 +1,8 @@
 // Scenario files: acceleration over virtual time, one "time_s,x,y,z" line per point (x, y, z in
 // g), with an optional header line and '#' comments. Times must strictly increase. Between points
 // the vector is interpolated linearly; before the first and after the last it is held.
+// An optional fifth field, `button`, is 0 or 1: the Nucleo's user button B1 released or pressed
+// from that time on (a line without it leaves the button as it was; released at the start).
 #pragma once
 
 #include <stdexcept>
@@ -21,6 +23,12 @@ class ScenarioError : public std::runtime_error {
 struct ScenarioPoint {
     double seconds;
     Vec3 g;
+    int button = -1;  // 0 released, 1 pressed, -1 not given
+};
+
+struct ButtonChange {
+    double seconds;
+    bool pressed;
 };
 
 class Scenario {
@@ -31,6 +39,8 @@ class Scenario {
 
     Vec3 at(double seconds) const;
     const std::vector<ScenarioPoint> &points() const { return points_; }
+    // Where the button column changes the button's state, in time order.
+    std::vector<ButtonChange> button_changes() const;
 
   private:
     explicit Scenario(std::vector<ScenarioPoint> points) : points_(std::move(points)) {}

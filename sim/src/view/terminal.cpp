@@ -59,9 +59,11 @@ std::vector<std::string> half_block_lines(const PanelImage &image) {
 }
 
 std::string status_line(const TerminalStatus &status) {
-    return fmt::format("{:.3f} s virtual | {} frames | {:.1f} MHz | {:.2f}x real time",
+    // LD2 as a filled or an empty disc; B1 only while held.
+    return fmt::format("{:.3f} s virtual | {} frames | {:.1f} MHz | {:.2f}x real time | LD2 {}{}",
                        status.virtual_seconds, status.frames,
-                       static_cast<double>(status.hclk_hz) / 1e6, status.speed);
+                       static_cast<double>(status.hclk_hz) / 1e6, status.speed,
+                       status.led ? "\u25cf" : "\u25cb", status.button ? " | B1 pressed" : "");
 }
 
 std::vector<std::string> console_tail(const std::string &console, std::size_t count,
@@ -102,7 +104,7 @@ std::string render_screen(const PanelImage &image, const std::vector<std::string
     for (const auto &line : half_block_lines(image)) out += line + "\x1b[K\r\n";
     out += "\x1b[K\r\n";
     for (const auto &line : console) out += line + "\x1b[K\r\n";
-    out += "\x1b[7m" + status_line(status) + "\x1b[0m | arrows tilt, q quits\x1b[K\r\n";
+    out += "\x1b[7m" + status_line(status) + "\x1b[0m | arrows tilt, b button, q quits\x1b[K\r\n";
     out += "\x1b[J";  // whatever a longer earlier screen left below
     return out;
 }
@@ -136,6 +138,7 @@ std::optional<Key> KeyDecoder::feed(char byte) {
                 return std::nullopt;
             }
             if (byte == 'q' || byte == 'Q') return Key::Quit;
+            if (byte == 'b' || byte == 'B') return Key::Button;
             return std::nullopt;
     }
 }

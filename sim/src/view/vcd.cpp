@@ -10,9 +10,13 @@ namespace {
 
 constexpr std::uint64_t kPicosecondsPerSecond = 1'000'000'000'000ULL;
 
-// Letters, not the punctuation VCD also allows: '$' and '#' ids confuse some readers.
-char vcd_id(VcdSignal signal) {
-    return static_cast<char>('a' + static_cast<int>(signal));
+// Letters and digits, not the punctuation VCD also allows: '$' and '#' ids confuse some readers.
+// The seven are a-g; any other pin its port's capital and its number in hex ("C13" is "CD").
+std::string vcd_id(unsigned signal) {
+    return std::string(1, static_cast<char>('a' + signal));
+}
+std::string pin_vcd_id(unsigned pin) {
+    return {static_cast<char>('A' + pin / kPinsPerPort), "0123456789ABCDEF"[pin % kPinsPerPort]};
 }
 
 std::uint8_t bit(PinLevel level) {
@@ -32,8 +36,25 @@ VcdWriter::Levels VcdWriter::default_levels() {
             PinLevel::Low,  PinLevel::Low,  PinLevel::High};
 }
 
-VcdWriter::VcdWriter(std::ostream &out, std::uint64_t hclk_hz, const Levels &initial) : out_(out) {
-    for (std::size_t i = 0; i < kVcdSignalCount; ++i) current_[i] = bit(initial[i]);
+VcdWriter::VcdWriter(std::ostream &out, std::uint64_t hclk_hz, const Levels &initial,
+                     const PinLevels &others)
+    : out_(out) {
+    signal_of_pin_.fill(-1);
+    for (std::size_t i = 0; i < kVcdSignalCount; ++i) {
+        const auto signal = static_cast<VcdSignal>(i);
+        ids_.push_back(vcd_id(static_cast<unsigned>(i)));
+        names_.emplace_back(vcd_name(signal));
+        current_.push_back(bit(initial[i]));
+        signal_of_pin_[vcd_pin(signal)] = static_cast<std::int16_t>(i);
+    }
+    for (const auto &[pin, level] : others) {
+        if (pin >= kPinIds || signal_of_pin_[pin] >= 0) continue;
+        signal_of_pin_[pin] = static_cast<std::int16_t>(ids_.size());
+        ids_.push_back(pin_vcd_id(pin));
+        names_.push_back(pin_name(pin));
+        current_.push_back(bit(level));
+    }
+    final_.resize(ids_.size());
     sck_idle_ = current_[static_cast<std::size_t>(VcdSignal::Sck)];
     clocks_.push_back({0, hclk_hz, 0});
     header(hclk_hz);
@@ -41,7 +62,7 @@ VcdWriter::VcdWriter(std::ostream &out, std::uint64_t hclk_hz, const Levels &ini
 
 void VcdWriter::header(std::uint64_t hclk_hz) {
     out_ << "$version corvale-sim $end\n";
-    out_ << "$comment port A of the virtual STM32F411 board";
+    out_ << "$comment the pins of the virtual STM32F411 board";
     if (hclk_hz != 0 && kPicosecondsPerSecond % hclk_hz == 0) {
         out_ << fmt::format("; one processor cycle is {} ps at {} Hz: import with downsample={}",
                             kPicosecondsPerSecond / hclk_hz, hclk_hz,
@@ -50,15 +71,12 @@ void VcdWriter::header(std::uint64_t hclk_hz) {
     out_ << " $end\n";
     out_ << "$timescale 1 ps $end\n";
     out_ << "$scope module corvale $end\n";
-    for (std::size_t i = 0; i < kVcdSignalCount; ++i) {
-        auto signal = static_cast<VcdSignal>(i);
-        out_ << fmt::format("$var wire 1 {} {} $end\n", vcd_id(signal), vcd_name(signal));
-    }
+    for (std::size_t i = 0; i < ids_.size(); ++i)
+        out_ << fmt::format("$var wire 1 {} {} $end\n", ids_[i], names_[i]);
     out_ << "$upscope $end\n$enddefinitions $end\n";
     out_ << "#0\n$dumpvars\n";
-    for (std::size_t i = 0; i < kVcdSignalCount; ++i) {
-        out_ << static_cast<char>('0' + current_[i]) << vcd_id(static_cast<VcdSignal>(i)) << '\n';
-    }
+    for (std::size_t i = 0; i < ids_.size(); ++i)
+        out_ << static_cast<char>('0' + current_[i]) << ids_[i] << '\n';
     out_ << "$end\n";
     stamped_ = true;
     last_stamp_ = 0;
@@ -74,28 +92,15 @@ std::uint64_t VcdWriter::picoseconds(std::uint64_t tick) const {
     return s.ps_at_first + static_cast<std::uint64_t>(delta * kPicosecondsPerSecond / (2 * s.hz));
 }
 
-void VcdWriter::push(std::uint64_t tick, VcdSignal signal, unsigned value) {
+void VcdWriter::push(std::uint64_t tick, std::uint16_t signal, unsigned value) {
     // A report older than what is already written cannot go back in time; it takes the earliest
     // time still open so the file stays ordered.
     pending_.push_back({std::max(tick, written_tick_), signal, static_cast<std::uint8_t>(value)});
 }
 
 void VcdWriter::pin(unsigned pin, PinLevel level, Cycle cycle) {
-    VcdSignal signal;
-    switch (pin) {
-        case 0:
-            signal = VcdSignal::CsMpu;
-            break;
-        case 1:
-            signal = VcdSignal::CsOled;
-            break;
-        case 10:
-            signal = VcdSignal::Dc;
-            break;
-        default:
-            return;
-    }
-    push(2 * cycle, signal, bit(level));
+    if (pin >= kPinIds || signal_of_pin_[pin] < 0) return;
+    push(2 * cycle, static_cast<std::uint16_t>(signal_of_pin_[pin]), bit(level));
     latest_seen_ = std::max(latest_seen_, cycle);
 }
 
@@ -171,12 +176,11 @@ void VcdWriter::flush_before(std::uint64_t limit) {
         // All events of one instant: the last one per signal is the level from then on.
         const std::uint64_t tick = it->tick;
         auto stop = it;
-        std::array<int, kVcdSignalCount> final{-1, -1, -1, -1, -1, -1, -1};
-        for (; stop != done && stop->tick == tick; ++stop) {
-            final[static_cast<std::size_t>(stop->signal)] = stop->value;
-        }
+        std::vector<int> &final = final_;
+        std::fill(final.begin(), final.end(), -1);
+        for (; stop != done && stop->tick == tick; ++stop) final[stop->signal] = stop->value;
         bool stamp_written = false;
-        for (std::size_t i = 0; i < kVcdSignalCount; ++i) {
+        for (std::size_t i = 0; i < final.size(); ++i) {
             if (final[i] < 0 || final[i] == current_[i]) continue;
             if (!stamp_written) {
                 const std::uint64_t ps = picoseconds(tick);
@@ -186,8 +190,7 @@ void VcdWriter::flush_before(std::uint64_t limit) {
                 stamp_written = true;
             }
             current_[i] = static_cast<std::uint8_t>(final[i]);
-            out_ << static_cast<char>('0' + current_[i]) << vcd_id(static_cast<VcdSignal>(i))
-                 << '\n';
+            out_ << static_cast<char>('0' + current_[i]) << ids_[i] << '\n';
         }
         written_tick_ = tick;
         it = stop;

@@ -1,11 +1,14 @@
 // Value change dump of the board's wires: both chip selects, the SPI lines, the panel's
-// data/command line and the console's transmit line, with the edge timing of the virtual clock.
+// data/command line and the console's transmit line, and any other pin of the chip the writer is
+// given, with the edge timing of the virtual clock.
 //
 // Signals (VCD reference names, which sigrok and PulseView show as channel names):
 //   PA0_CS_MPU  PA1_CS_OLED  PA5_SCK  PA6_MISO  PA7_MOSI  PA10_DC  PA2_TX
-// Chip selects and D/C come from pin changes. The serial lines are synthesised: per SPI frame from
-// its format (mode, bit order, width, cycles per bit) and start cycle, per console byte from its
-// start cycle and cycles per bit (start bit, 8 data bits LSB first, stop bit).
+// then each other pin by its name (PA3, PB0, ... PC13, ... PH1). Those, the chip selects and D/C
+// come from pin changes. The serial lines are synthesised: per SPI frame from its format (mode,
+// bit order, width, cycles per bit) and start cycle, per console byte from its start cycle and
+// cycles per bit (start bit, 8 data bits LSB first, stop bit); their pins' own changes (PA5 as
+// the Nucleo's LED, a GPIO output) are drawn on the same channels.
 //
 // Timescale: 1 ps. A processor cycle is 62 500 ps at 16 MHz and 10 000 ps at 100 MHz, so the usual
 // clocks convert exactly; times are computed from the cycle count of each clock segment, never by
@@ -23,6 +26,8 @@
 #include <array>
 #include <cstdint>
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "corvale/sim/model.h"
@@ -49,12 +54,15 @@ class VcdWriter {
     // The levels at cycle 0; by default chip selects, MISO and TX high, SCK, MOSI and D/C low.
     static Levels default_levels();
 
-    VcdWriter(std::ostream &out, std::uint64_t hclk_hz, const Levels &initial = default_levels());
+    // `others`: the other pins to record (an id, model.h, and its level at cycle 0), in order.
+    using PinLevels = std::vector<std::pair<unsigned, PinLevel>>;
+    VcdWriter(std::ostream &out, std::uint64_t hclk_hz, const Levels &initial = default_levels(),
+              const PinLevels &others = {});
     VcdWriter(const VcdWriter &) = delete;
     VcdWriter &operator=(const VcdWriter &) = delete;
 
-    // Inputs, in any order within the late-report window. Pins other than PA0, PA1 and PA10 are
-    // ignored: the serial lines are drawn from frames and bytes.
+    // Inputs, in any order within the late-report window. A pin neither of the seven nor among
+    // `others` is ignored.
     void pin(unsigned pin, PinLevel level, Cycle cycle);
     void spi_frame(std::uint16_t mosi, std::uint16_t miso, const SpiFrameFormat &format,
                    Cycle start, Cycle end);
@@ -71,9 +79,10 @@ class VcdWriter {
     std::uint64_t picoseconds(std::uint64_t tick) const;
 
   private:
+    // Signals by index: the seven VcdSignals first, then `others` in order.
     struct Event {
         std::uint64_t tick;
-        VcdSignal signal;
+        std::uint16_t signal;
         std::uint8_t value;
     };
     struct ClockSegment {
@@ -83,11 +92,17 @@ class VcdWriter {
     };
 
     void header(std::uint64_t hclk_hz);
-    void push(std::uint64_t tick, VcdSignal signal, unsigned value);
+    void push(std::uint64_t tick, VcdSignal signal, unsigned value) {
+        push(tick, static_cast<std::uint16_t>(signal), value);
+    }
+    void push(std::uint64_t tick, std::uint16_t signal, unsigned value);
     void flush_before(std::uint64_t tick);
 
     std::ostream &out_;
-    std::array<std::uint8_t, kVcdSignalCount> current_{};
+    std::vector<std::string> ids_, names_;  // per signal
+    std::vector<std::uint8_t> current_;
+    std::vector<int> final_;                           // flush_before's per-instant levels
+    std::array<std::int16_t, kPinIds> signal_of_pin_;  // -1: not recorded
     std::vector<Event> pending_;
     std::vector<ClockSegment> clocks_;
     std::uint64_t written_tick_ = 0;  // nothing earlier than this may be written any more
