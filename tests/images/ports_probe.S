@@ -97,6 +97,17 @@ led_store:
 Default_Handler:
     b Default_Handler
 
+@ Waits for PC13 to read low (the button pressed), polling GPIOC IDR.
+    .equ GPIOC_IDR, 0x40020810
+    .global poll_button
+    .thumb_func
+poll_button:
+    ldr r0, =GPIOC_IDR
+1:  ldr r1, [r0]
+    tst r1, #(1 << 13)
+    bne 1b
+    bx lr
+
 @ r0 = the word at r0.
     .global load_word
     .thumb_func

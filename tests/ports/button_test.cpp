@@ -86,5 +86,17 @@ TEST(Button, WithNoLineArmedWfeSleepsForEver) {
     EXPECT_NE(stop.message.find("sleeps for ever in idle"), std::string::npos) << stop.message;
 }
 
+// Polling the button's IDR bit for seconds is waiting for the outside, not a stuck poll loop
+// (fast-forward carries it); once pressed, the poll ends.
+TEST(Button, PollingItsInputIsNeverStuck) {
+    auto board = test::ports_board();
+    const CallResult waiting = board->call("poll_button", {}, {}, 48'000'000);  // 3 s at 16 MHz
+    EXPECT_EQ(waiting.stop.kind, StopReason::Kind::Budget) << waiting.stop.message;
+    EXPECT_GT(board->fast_forwarded_reads(), 1'000'000u);
+    board->press_button(true);
+    const CallResult pressed = board->call("poll_button", {}, {}, 1000);
+    EXPECT_EQ(pressed.stop.kind, StopReason::Kind::Reached) << pressed.stop.message;
+}
+
 }  // namespace
 }  // namespace corvale::sim

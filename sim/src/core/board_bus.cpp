@@ -13,6 +13,10 @@
 // over the largest whole number of such iterations that ends before that event (and before the
 // cycle budget and the stuck deadline) and logs them as repeated reads: exactly what stepping
 // would give. RCC is excluded: its ready flags count reads rather than time.
+//
+// Stuck. A run of identical reads with no output for BoardOptions::stuck_after_seconds_x1000
+// stops the run, but a poll of a GPIO port's IDR never does: its pins follow what the outside
+// drives (the button), which may change at any time.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -21,6 +25,7 @@
 
 #include "core/board_impl.h"
 #include "core/register_names.h"
+#include "periph/bus_lanes.h"
 
 namespace corvale::sim {
 
@@ -145,6 +150,7 @@ void BoardCore::map_peripherals() {
             region->gate_mask = 1u << region->gate_bit;
         }
         region->fast_forward_ok = p != rcc.get();
+        region->pin_inputs = row && row->model == chip::Model::Gpio;
         regions.push_back(std::move(region));
         const uc_err err = uc_mmio_map(uc, base, size, &read_callback, regions.back().get(),
                                        &write_callback, regions.back().get());
@@ -333,6 +339,8 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext 
     } else {
         new_streak(*this, access, instructions_at);
     }
+    if (region.pin_inputs && word_offset(address - region.base) == Gpio::IDR) [[unlikely]]
+        streak_start = ctx.cycle;  // waiting for the outside is not stuck
     check_after_access(*this, before, ctx);
     return value;
 }
