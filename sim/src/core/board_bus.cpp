@@ -80,6 +80,12 @@ bool inside(const Peripheral &p, std::uint32_t address) {
 }
 
 [[gnu::cold, gnu::noinline]] void stop_stuck(BoardCore &b, const AccessContext &ctx) {
+    const chip::Block *row = chip::block_at(b.last.address);
+    if (row && row->model == chip::Model::Gpio &&
+        word_offset(b.last.address - row->base) == Gpio::IDR) {
+        b.streak_start = ctx.cycle;  // waiting for the outside is not stuck
+        return;
+    }
     b.request_stop(
         StopReason::Kind::Stuck, ctx.pc,
         fmt::format("stuck in {} polling {} for {:.3f} s",
@@ -150,7 +156,6 @@ void BoardCore::map_peripherals() {
             region->gate_mask = 1u << region->gate_bit;
         }
         region->fast_forward_ok = p != rcc.get();
-        region->pin_inputs = row && row->model == chip::Model::Gpio;
         regions.push_back(std::move(region));
         const uc_err err = uc_mmio_map(uc, base, size, &read_callback, regions.back().get(),
                                        &write_callback, regions.back().get());
@@ -339,8 +344,6 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext 
     } else {
         new_streak(*this, access, instructions_at);
     }
-    if (region.pin_inputs && word_offset(address - region.base) == Gpio::IDR) [[unlikely]]
-        streak_start = ctx.cycle;  // waiting for the outside is not stuck
     check_after_access(*this, before, ctx);
     return value;
 }

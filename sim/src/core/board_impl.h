@@ -242,7 +242,6 @@ struct BoardCore {
         const std::uint32_t *gate = nullptr;  // the gate's enable register in RCC, and its bit
         std::uint32_t gate_mask = 0;
         bool fast_forward_ok = true;  // not RCC, whose ready flags count reads
-        bool pin_inputs = false;      // a GPIO port: its IDR reads what the outside drives
         // What the region holds: a block of the chip table (peripheral set), the System Control
         // Space (split by target()), or a bit-band alias (each word one bit of its region).
         enum class Kind : std::uint8_t { Block, Scs, SramBitBand, PeripheralBitBand };

@@ -39,13 +39,14 @@ const char *source_of(unsigned line) {
 }  // namespace
 
 Exti::Exti(DiagnosticSink diag, const Syscfg &syscfg, PinBus &pins, ExceptionState &interrupts)
-    : report_(std::move(diag), "EXTI", kBase), syscfg_(syscfg), interrupts_(interrupts) {
+    : report_(std::move(diag), "EXTI", kBase),
+      syscfg_(syscfg),
+      pins_(pins),
+      interrupts_(interrupts) {
     const chip::Block *row = chip::block_at(kBase);
     if (!row || row->irqs.count != kGroups)
         throw std::logic_error("EXTI's row of the chip table must list its seven lines");
     for (unsigned g = 0; g < kGroups; ++g) irq_[g] = row->irqs.line[g];
-    pins.subscribe(
-        [this](unsigned id, PinLevel level, Cycle cycle) { pin_changed(id, level, cycle); });
     reset();
 }
 
@@ -117,6 +118,11 @@ void Exti::write_config(std::uint32_t &reg, std::uint32_t offset, std::uint32_t 
             fmt::format("line {} ({}) has no source on this board", line, source_of(line)));
     }
     reg = value;
+    if (!listening_ && ((rtsr_ | ftsr_) & kPinLines) != 0) {
+        listening_ = true;
+        pins_.subscribe(
+            [this](unsigned id, PinLevel level, Cycle cycle) { pin_changed(id, level, cycle); });
+    }
 }
 
 void Exti::write(std::uint32_t offset, unsigned size, std::uint32_t value,

@@ -40,7 +40,8 @@ class Exti final : public Peripheral {
     static constexpr std::uint32_t kPinLines = 0x0000'FFFFu;  // lines 0-15: GPIO pins
     static constexpr unsigned kGroups = 7;                    // EXTI0..EXTI4, EXTI9_5, EXTI15_10
 
-    // Listens to `pins`; drives interrupt lines in `interrupts`.
+    // Listens to `pins` (from the first trigger selected on: a firmware that never selects one
+    // costs its pins' changes nothing); drives interrupt lines in `interrupts`.
     Exti(DiagnosticSink diag, const Syscfg &syscfg, PinBus &pins, ExceptionState &interrupts);
 
     // An event for the processor (EMR): sets the event register WFE waits for.
@@ -67,6 +68,8 @@ class Exti final : public Peripheral {
 
     Reporter report_;
     const Syscfg &syscfg_;
+    PinBus &pins_;
+    bool listening_ = false;
     ExceptionState &interrupts_;
     std::array<unsigned, kGroups> irq_{};  // the NVIC line of each group, from the chip table
     std::uint32_t imr_ = 0, emr_ = 0, rtsr_ = 0, ftsr_ = 0, swier_ = 0, pr_ = 0;
