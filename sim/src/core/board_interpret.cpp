@@ -107,7 +107,7 @@ bool BoardCore::may_interpret(const Block &next) const {
     if (++next.visits < kHotAfter || next.short_runs >= kShortRunsAllowed || systick_irq_armed ||
         (debug && debug->active))
         return false;
-    return next.start != no_interpret_at;
+    return true;
 }
 
 void BoardCore::interpret(const Block &first) {
@@ -119,8 +119,10 @@ void BoardCore::interpret(const Block &first) {
         cpu.v = (xpsr >> 28) & 1;
         cpu.xpsr_rest = xpsr & 0x0FFF'FFFFu;
         cpu.r[15] = first.start;
-        // Inside an IT block the flag-setting forms do not set flags: Unicorn's case.
+        // A block that starts inside an IT block (Unicorn translates none across a 1 KB
+        // boundary) was decoded as if outside one: it is Unicorn's, now and from then on.
         if ((xpsr & 0x0600'FC00u) != 0) {
+            first.short_runs = kShortRunsAllowed;
             no_interpret_at = first.start;
             return;
         }

@@ -44,6 +44,10 @@ bool bad_access_hook(uc_engine *, uc_mem_type type, std::uint64_t address, int s
 }
 
 // Unicorn's exception numbers (QEMU's EXCP_*) that reach the interrupt hook.
+// Passes of the run loop in a row that may leave the time, the instruction count and the PC as
+// they were (a hand-back, a split, an exception entry each move one of them on the next pass).
+constexpr unsigned kStillPasses = 64;
+
 constexpr std::uint32_t kExcpUdef = 1, kExcpSwi = 2, kExcpPrefetchAbort = 3, kExcpBkpt = 7,
                         kExcpExceptionExit = 8;
 
@@ -244,7 +248,9 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
         }
         handed_over_from = nullptr;
     }
-    if (address == no_interpret_at && !block) no_interpret_at = 0xFFFF'FFFF;
+    // The block the board has just handed back at runs on Unicorn once, so the run moves on.
+    const bool handed_back_here = address == no_interpret_at;
+    if (handed_back_here) no_interpret_at = 0xFFFF'FFFF;
     block = next;
     block_cycle = cycles;
     block_instructions = instructions;
@@ -305,7 +311,7 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
         request_stop(StopReason::Kind::Reached, address, "condition met");
         stop = true;
     }
-    if (!stop && interpret_ok && may_interpret(*block)) {
+    if (!stop && interpret_ok && !handed_back_here && may_interpret(*block)) {
         request = Request::Interpret;
         interpret_from = block;
         stop = true;
@@ -422,6 +428,12 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
     // An address the code never reaches when no stop address is asked for.
     const std::uint64_t end = until ? (*until & ~1u) : 0xFFFF'FFFFu;
     std::uint32_t split = 0;  // when set, run only up to here (an FP instruction to fault on)
+    struct {
+        Cycle cycles;
+        std::uint64_t instructions;
+        std::uint32_t pc;
+        unsigned passes;
+    } still{cycles, instructions, reg(UC_ARM_REG_PC), 0};  // where the last pass started
     for (;;) {
         request = Request::None;
         bad_access = {};
@@ -433,6 +445,27 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                                image->function_at(pc), fmt::format("reached {}", where(pc))};
             settle_at_stop(*this, reached);
             return reached;
+        }
+        // Every pass through this loop meets the budget, and must move the run on: a pass that
+        // ran nothing many times over is the board's own fault, reported rather than spun on.
+        if (cycles >= cycle_limit) {
+            request_stop(StopReason::Kind::Budget, pc,
+                         fmt::format("cycle budget reached at {}", where(pc)));
+            condition = nullptr;
+            settle_at_stop(*this, stop_report);
+            return stop_report;
+        }
+        if (cycles == still.cycles && instructions == still.instructions && pc == still.pc) {
+            if (++still.passes > kStillPasses) {
+                request_stop(StopReason::Kind::Fault, pc,
+                             fmt::format("the board made no progress at {} (an error of the "
+                                         "board, not of the firmware)",
+                                         where(pc)));
+                condition = nullptr;
+                return stop_report;
+            }
+        } else {
+            still = {cycles, instructions, pc, 0};
         }
         // A stop address inside the cut-off part of the block comes first.
         const std::uint64_t stop_at = split && !(until && end > pc && end < split) ? split : end;
