@@ -405,12 +405,12 @@ namespace {
 
 // The models at the moment a run stops, so what tests and views read (the console above all) is
 // up to date. A parked processor spins on while the serial line finishes the frames it has
-// started, as on the chip: time runs on, within the budget, until USART2 has sent its last one.
+// started, as on the chip: time runs on until USART2 has sent its last one (past the run's
+// budget too: a parked run is over, and its last characters are what it printed last).
 void settle_at_stop(BoardCore &b, const StopReason &stop) {
     b.sync_models(b.cycles);
     if (stop.kind != StopReason::Kind::Parked) return;
-    for (Cycle next = b.usart->next_event(); next != kNever && next <= b.cycle_limit;
-         next = b.usart->next_event()) {
+    for (Cycle next = b.usart->next_event(); next != kNever; next = b.usart->next_event()) {
         b.cycles = std::max(b.cycles, next);
         b.sync_models(b.cycles);
     }
