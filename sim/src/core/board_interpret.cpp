@@ -103,7 +103,7 @@ bool plain_target(std::uint32_t value) {
 }  // namespace
 
 bool BoardCore::may_interpret(const Block &next) const {
-    if (!next.runnable || !options.fast_forward || !options.run_hot_code) return false;
+    if (!next.runnable || !options.run_hot_code) return false;
     if (++next.visits < kHotAfter || next.short_runs >= kShortRunsAllowed || systick_irq_armed ||
         (debug && debug->active))
         return false;
