@@ -43,6 +43,10 @@ BoardCore::BoardCore(BoardOptions opts)
     scb = std::make_unique<Scb>(sink);
     scb->systick_pending = [this](Cycle now) { return systick->interrupt_pending(now); };
     scb->clear_systick_pending = [this] { systick->clear_pending(); };
+    // The board's own engine runs with CCR's UNALIGN_TRP as it was when it started.
+    scb->on_ccr_write = [this] {
+        if (live && request == Request::None) request = Request::HandBack;
+    };
     pwr = std::make_unique<Pwr>(sink);
     flash_interface = std::make_unique<FlashInterface>(sink);
     timed = {systick.get(), spi.get(), usart.get()};
@@ -138,6 +142,10 @@ void BoardCore::reset() {
     std::memcpy(&pc, flash.data() + 4, 4);
     set_reg(UC_ARM_REG_SP, sp & ~3u);
     set_reg(UC_ARM_REG_PC, pc & ~1u);
+    // EPSR.T takes bit 0 of the reset vector: with it clear, the first instruction takes an
+    // INVSTATE UsageFault (escalated to HardFault, as no fault is enabled at reset).
+    reset_in_arm_state = (pc & 1u) == 0;
+    if (reset_in_arm_state) set_reg(UC_ARM_REG_XPSR, 0);
     lowest_sp = sp;
     fp_enabled = false;  // CPACR resets to no access
 }

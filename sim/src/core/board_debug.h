@@ -23,6 +23,14 @@
 
 namespace corvale::sim {
 
+struct BoardCore;
+struct Insn;
+
+// The bytes [lo, hi) the instruction at `pc` is about to read or write, from its operands and
+// the registers now; false if it makes no data access (or its condition fails).
+bool access_range(const BoardCore &b, const Insn &in, std::uint32_t pc, std::uint32_t &lo,
+                  std::uint32_t &hi);
+
 struct BoardDebug {
     struct Watch {
         DebugStop::Watch kind;

@@ -5,6 +5,7 @@
 //   board_exceptions.cpp exception entry, faults, parked and other reports
 //   board_debug.cpp      break- and watchpoints, steps and halts for a debugger
 //   board_interpret.cpp  hot flash code run by the board itself instead of Unicorn
+//   usage_faults.cpp     the UsageFaults Unicorn does not raise (alignment, division by zero)
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/access_log.h"
@@ -41,6 +43,7 @@ inline constexpr std::uint32_t kFlashBase = 0x0800'0000, kFlashSize = 512 * 1024
 inline constexpr std::uint32_t kRamBase = 0x2000'0000, kRamSize = 128 * 1024;
 inline constexpr std::uint32_t kScsBase = 0xE000'E000, kScsSize = 0x1000;
 inline constexpr std::uint32_t kExcReturnThreadMsp = 0xFFFF'FFF9;
+inline constexpr std::uint32_t kCcrUnalignTrp = 1u << 3, kCcrDiv0Trp = 1u << 4;  // SCB CCR
 
 // Unicorn's ids of r0-r12, SP, LR and xPSR (what read_core_registers returns, in that order),
 // and of S0-S31.
@@ -126,14 +129,26 @@ struct BoardCore {
     std::size_t step_hint = 0;       // where in block->steps the last look-up ended
 
     // Why the current uc_emu_start should end, set by hooks.
-    enum class Request { None, Stop, Exception, Fault, Split, ExceptionReturn, Interpret };
+    enum class Request {
+        None,
+        Stop,
+        Exception,
+        Fault,
+        Split,
+        ExceptionReturn,
+        Interpret,
+        Retranslate,  // Unicorn's code for [retranslate_from, retranslate_to) lacks new hooks
+        HandBack      // the board's own engine ends its run at the next block (CCR changed)
+    };
     Request request = Request::None;
     StopReason stop_report;          // for Request::Stop
     unsigned pending_exception = 0;  // for Request::Exception
     std::uint32_t pending_return = 0;
     std::uint32_t split_at = 0;  // for Request::Split: run up to this address
     std::string pending_cause;
-    const Block *interpret_from = nullptr;  // for Request::Interpret
+    const Block *interpret_from = nullptr;                   // for Request::Interpret
+    std::uint32_t retranslate_from = 0, retranslate_to = 0;  // for Request::Retranslate
+    std::optional<std::uint32_t> stopped_at;  // a hook stopped Unicorn before this instruction
     struct PendingFault {
         unsigned kind = 0;  // kUsageFault, kBusFault, kHardFault (BKPT)
         std::uint32_t cfsr = 0, hfsr = 0;
@@ -244,6 +259,9 @@ struct BoardCore {
     bool interpret_ok = false;  // this run may (no stop address)
     bool may_interpret(const Block &next) const;
     void interpret(const Block &first);
+    // The run itself, with the UNALIGN_TRP check compiled in or out (none costs nothing).
+    template <bool kTrapUnaligned>
+    void interpret_blocks(const Block &first);
     // The register region that holds the access, nullptr if none: the last one found first.
     const Region *region_at(std::uint32_t address, unsigned size) {
         const Region *r = last_region;
@@ -251,6 +269,18 @@ struct BoardCore {
         return region_search(address, size);
     }
     const Region *region_search(std::uint32_t address, unsigned size);
+
+    // --- UsageFaults Unicorn does not raise (usage_faults.cpp) ---
+    std::unordered_set<std::uint32_t> checked_at;  // instructions with a check hook
+    std::uint16_t checks_needed() const;           // the Insn::kChecked kinds CCR asks for
+    // Hooks the block's instructions of those kinds; true if it added any (Unicorn must then
+    // translate the block again).
+    bool arm_checks(const Block &b, std::uint16_t kinds);
+    void on_check(std::uint32_t pc);  // before a checked instruction runs on Unicorn
+    // The UsageFault INVSTATE if EPSR.T is clear at `pc` (an ARM-state branch target or reset
+    // vector), which Unicorn reports as an undefined instruction; false if T is set.
+    bool invalid_state_fault(std::uint32_t pc);
+    bool reset_in_arm_state = false;  // until the first run: Unicorn starts in Thumb state
 
     // --- debugging (board_debug.cpp) ---
     std::unique_ptr<BoardDebug> debug;

@@ -259,6 +259,15 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
     step_hint = 0;
 
     bool stop = request != Request::None;
+    if (!stop && (block->flags & Insn::kChecked)) {
+        const std::uint16_t kinds = block->flags & checks_needed();
+        if ((kinds & ~block->checks_armed) && arm_checks(*block, kinds)) {
+            request = Request::Retranslate;
+            retranslate_from = block->start;
+            retranslate_to = block->end;
+            stop = true;
+        }
+    }
     if (!stop && cycles >= cycle_limit) {
         request_stop(StopReason::Kind::Budget, address,
                      fmt::format("cycle budget reached at {}", where(address)));
@@ -317,8 +326,11 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
         stop = true;
     }
     if (stop) {
-        // Stopped here, the block does not run: nothing of it is charged.
+        // Stopped here, the block does not run: nothing of it is charged. Unicorn's PC need not
+        // say so once code hooks are in (it may hold a later instruction's): it is set when
+        // Unicorn has returned (a PC write from a hook would start the block again).
         block = nullptr;
+        if (request != Request::Interpret) stopped_at = address;  // the board's engine sets it
         uc_emu_stop(uc);
     }
 }
@@ -341,6 +353,7 @@ void BoardCore::on_interrupt(std::uint32_t intno) {
                 pc,         fmt::format("breakpoint (BKPT) with no debugger in {}", where(pc))};
             break;
         case kExcpUdef:
+            if (invalid_state_fault(pc)) break;
             request = Request::Fault;
             fault = PendingFault{
                 kUsageFault, 1u << 16,
@@ -467,6 +480,18 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
         } else {
             still = {cycles, instructions, pc, 0};
         }
+        if (reset_in_arm_state) {
+            reset_in_arm_state = false;
+            if (invalid_state_fault(pc)) {
+                take_fault();
+                if (request == Request::Stop) {
+                    condition = nullptr;
+                    settle_at_stop(*this, stop_report);
+                    return stop_report;
+                }
+                continue;
+            }
+        }
         // A stop address inside the cut-off part of the block comes first.
         const std::uint64_t stop_at = split && !(until && end > pc && end < split) ? split : end;
         // Unicorn compiles its stop check into the code it translates: code translated while
@@ -479,10 +504,16 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                                     static_cast<std::uint32_t>(stop_at) + 2);
             err = uc_emu_start(uc, pc | 1u, stop_at, 0, 0);
         }
+        if (stopped_at) {
+            set_reg(UC_ARM_REG_PC, *stopped_at | 1u);  // bit 0: Thumb state
+            stopped_at.reset();
+        }
         if (err != UC_ERR_OK && request == Request::None) {
             // A fault Unicorn detected. The PC is the block's start: find the instruction.
             std::uint32_t at = reg(UC_ARM_REG_PC);
-            if (err == UC_ERR_INSN_INVALID) {
+            if (err == UC_ERR_INSN_INVALID && invalid_state_fault(at)) {
+                // (a branch to ARM state, or an even reset vector)
+            } else if (err == UC_ERR_INSN_INVALID) {
                 request = Request::Fault;
                 fault = PendingFault{kUsageFault,
                                      1u << 16,
@@ -534,6 +565,13 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
             case Request::Split:
                 split = split_at;
                 continue;
+            case Request::HandBack:
+                continue;
+            case Request::Retranslate: {
+                const RamWritePath::Active fast_stores(*ram_writes);
+                uc_ctl_remove_cache(uc, retranslate_from, retranslate_to);
+                continue;
+            }
             case Request::Exception:
                 if (!enter_exception(pending_exception, pending_return, pending_cause)) break;
                 continue;

@@ -63,6 +63,7 @@ class Scb : public Peripheral {
     std::function<bool(Cycle)> systick_pending;
     std::function<void()> clear_systick_pending;
     std::function<void(Cycle)> on_reset_request;
+    std::function<void()> on_ccr_write;  // after a write to CCR (its traps may have changed)
 
     const char *name() const override { return "SCB"; }
     std::uint32_t base() const override { return kBase; }
