@@ -6,6 +6,7 @@
 //   board_debug.cpp      break- and watchpoints, steps and halts for a debugger
 //   board_interpret.cpp  hot flash code run by the board itself instead of Unicorn
 //   usage_faults.cpp     the UsageFaults Unicorn does not raise (alignment, division by zero)
+//   fixed_to_float.cpp   VCVT from fixed-point to float, which Unicorn rounds wrongly
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -138,6 +139,7 @@ struct BoardCore {
         ExceptionReturn,
         Interpret,
         Retranslate,  // Unicorn's code for [retranslate_from, retranslate_to) lacks new hooks
+        Resume,       // the board ran an instruction itself: go on from the PC
         HandBack      // the board's own engine ends its run at the next block (CCR changed)
     };
     Request request = Request::None;
@@ -281,6 +283,11 @@ struct BoardCore {
     // vector), which Unicorn reports as an undefined instruction; false if T is set.
     bool invalid_state_fault(std::uint32_t pc);
     bool reset_in_arm_state = false;  // until the first run: Unicorn starts in Thumb state
+
+    // --- VCVT fixed-point to float, run by the board (fixed_to_float.cpp) ---
+    // At a block holding one while FPSCR does not round to nearest: runs it if the block starts
+    // with it, else cuts the block before it. True if it set a request.
+    bool convert_fixed_to_float(std::uint32_t address);
 
     // --- debugging (board_debug.cpp) ---
     std::unique_ptr<BoardDebug> debug;

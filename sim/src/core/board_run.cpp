@@ -310,6 +310,8 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
         }
         stop = true;
     }
+    if (!stop && (block->flags & Insn::kFixedToFloat) && fp_enabled)
+        stop = convert_fixed_to_float(address);
     bool met = false;
     if (!stop && condition) {
         condition_pc = address;
@@ -330,7 +332,8 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
         // say so once code hooks are in (it may hold a later instruction's): it is set when
         // Unicorn has returned (a PC write from a hook would start the block again).
         block = nullptr;
-        if (request != Request::Interpret) stopped_at = address;  // the board's engine sets it
+        // (The board's engine sets it itself, and so does an instruction the board ran.)
+        if (request != Request::Interpret && !stopped_at) stopped_at = address;
         uc_emu_stop(uc);
     }
 }
@@ -566,6 +569,7 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                 split = split_at;
                 continue;
             case Request::HandBack:
+            case Request::Resume:
                 continue;
             case Request::Retranslate: {
                 const RamWritePath::Active fast_stores(*ram_writes);

@@ -35,6 +35,9 @@ struct Insn {
         kUnalignable = 1 << 9,
         kDivide = 1 << 10,
         kChecked = kAligned | kUnalignable | kDivide,
+        // VCVT from fixed-point to floating-point, which rounds to nearest whatever FPSCR says
+        // and Unicorn rounds by FPSCR (core/fixed_to_float.cpp).
+        kFixedToFloat = 1 << 11,
     };
     enum class Mem : std::uint8_t { None, Single, Ascending, Descending };
 
