@@ -52,16 +52,18 @@ def test_checks_decide_the_exit_status(sim, corvale_elf, test_image, image, args
 
 def test_junit_report_lists_each_check(sim, corvale_elf, tmp_path):
     report = tmp_path / "checks.xml"
-    r = run_sim(sim, "--expect-text", "az=-1.00", "--expect-text", "ax=1.00", "--fail-text", "?",
-                "--timeout", "0.2", "--junit", str(report), corvale_elf)
+    # Markup characters are escaped; a control character XML cannot hold reads '?'.
+    r = run_sim(sim, "--expect-text", "az=-1.00", "--expect-text", "ax=1.00", "--fail-text",
+                '<"&>', "--fail-text", "\x01", "--timeout", "0.2", "--junit", str(report),
+                corvale_elf)
     assert r.returncode == TIMEOUT, r.stderr
     suites = ET.parse(report).getroot()
     suite = suites.find("testsuite")
-    assert (suites.get("tests"), suites.get("failures")) == ("4", "1")
+    assert (suites.get("tests"), suites.get("failures")) == ("5", "1")
     assert suite.get("name") == corvale_elf
     cases = {c.get("name"): c.find("failure") for c in suite.iter("testcase")}
     assert list(cases) == ["firmware runs without a fault", "expect-text: az=-1.00",
-                           "expect-text: ax=1.00", "fail-text: ?"]
+                           "expect-text: ax=1.00", 'fail-text: <"&>', "fail-text: ?"]
     assert cases["expect-text: ax=1.00"].get("message") == "not seen by 0.200 s"
     assert [n for n, f in cases.items() if f is not None] == ["expect-text: ax=1.00"]
     assert "az=-1.00" in suite.find("system-out").text
