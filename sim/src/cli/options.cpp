@@ -60,7 +60,7 @@ const CLI::Validator kCount(
 // Every panel and console holds the empty text: a check of it could not fail.
 const CLI::Validator kText([](std::string &text)
                                -> std::string { return text.empty() ? "must not be empty" : ""; },
-                           "TEXT");
+                           "not empty");
 
 }  // namespace
 
