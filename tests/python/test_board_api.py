@@ -25,6 +25,7 @@ def test_until_stops_at_the_next_arrival(board):
     again = board.run(until="delay")
     assert again.function == "delay" and again.cycles > first.cycles
     assert board.panel.frames == frames + 1
+    assert board.run(until=board.symbol("delay").address).cycles > again.cycles
 
 
 def test_until_text_stops_once_the_panel_shows_it(board):
