@@ -7,7 +7,12 @@ sensor, read and write its variables, call its functions (docs/testing.md).
     print(board.panel.text())
 """
 
-from corvale.board import (  # noqa: F401
-    Board, Diagnostic, Scenario, Stop, Symbol, Transaction, TYPES)
-from corvale.errors import (  # noqa: F401
-    BoardError, ElfError, FirmwareFault, NotModelled, Parked, StackOverflow, Stuck, Timeout)
+from corvale.board import Board, Diagnostic, Stop
+from corvale.devices import Scenario, Transaction
+from corvale.errors import (BoardError, ElfError, FirmwareFault, NotModelled, Parked,
+                            StackOverflow, Stuck, Timeout)
+from corvale.symbols import TYPES, Symbol
+
+__all__ = ["Board", "Diagnostic", "Stop", "Scenario", "Transaction", "Symbol", "TYPES",
+           "BoardError", "ElfError", "FirmwareFault", "NotModelled", "Parked", "StackOverflow",
+           "Stuck", "Timeout"]

@@ -5,7 +5,10 @@ called"); the attributes say where: ``pc``, ``function``, ``exception`` (the han
 is in, "" in thread mode), ``kind`` and the virtual time ``seconds``.
 """
 
-from corvale._board import ElfError  # noqa: F401  (a ValueError: not an Arm executable, ...)
+from corvale._board import ElfError  # a ValueError: not an Arm executable, ...
+
+__all__ = ["ElfError", "BoardError", "FirmwareFault", "Parked", "StackOverflow", "NotModelled",
+           "Stuck", "Timeout", "BY_KIND"]
 
 
 class BoardError(Exception):
