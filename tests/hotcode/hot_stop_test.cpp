@@ -60,7 +60,7 @@ void vstm(ThumbAsm &a) {
 }
 
 const Case kCases[] = {
-    {"LoadFromUnmapped", [](ThumbAsm &a) { a.ldst_imm16(true, 4, 0, 1, 0); }, kData, 0x5000'0000, 0,
+    {"LoadFromUnmapped", [](ThumbAsm &a) { a.ldst_imm16(true, 4, 0, 1, 0); }, kData, 0x5004'0000, 0,
      End::Fault},
     {"StoreToFlash", [](ThumbAsm &a) { a.ldst_imm16(false, 4, 0, 1, 0); }, kData, 0x0800'0100, 0,
      End::Fault},
@@ -90,7 +90,7 @@ const Case kCases[] = {
     {"ByteWithTrap", [](ThumbAsm &a) { a.ldst_imm12(true, 0, false, 0, 1, 0); }, kData, kData + 3,
      kUnalignTrp, End::Runs},
     {"StmToUnmapped", [](ThumbAsm &a) { a.ldm_stm32(false, false, false, 1, 0b1100); }, kData,
-     0x5000'0000, 0, End::Fault},
+     0x5004'0000, 0, End::Fault},
     {"BxToArmState", [](ThumbAsm &a) { a.bx(1, false); }, kNextThumb, kNextArm, 0, End::UsageFault,
      kInvState},
     {"BlxToArmStateToUsageFault", [](ThumbAsm &a) { a.bx(1, true); }, kNextThumb, kNextArm, 0,
