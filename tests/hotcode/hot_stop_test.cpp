@@ -220,7 +220,12 @@ TEST_P(HotStop, IsReportedAsUnicornReportsIt) {
             EXPECT_EQ(hot.stacked_pc, unicorn.stacked_pc);
             break;
     }
-    EXPECT_GE(on.hot_blocks, 20u) << "the loop did not run hot";
+    // Under CCR.UNALIGN_TRP the board leaves all code to Unicorn (its alignment checks).
+    if (c.ccr_bits & kUnalignTrp) {
+        EXPECT_EQ(on.hot_blocks, 0u);
+    } else {
+        EXPECT_GE(on.hot_blocks, 20u) << "the loop did not run hot";
+    }
     EXPECT_EQ(differences(off, on), "") << "(stop without hot code: " << off.stop.message << ")";
 }
 

@@ -293,9 +293,6 @@ struct BoardCore {
     bool interpret_ok = false;  // this run may (no stop address)
     bool may_interpret(const Block &next) const;
     void interpret(const Block &first);
-    // The run itself, with the UNALIGN_TRP check compiled in or out (none costs nothing).
-    template <bool kTrapUnaligned>
-    void interpret_blocks(const Block &first);
     // The register region that holds the access, nullptr if none: the last one found first.
     const Region *region_at(std::uint32_t address, unsigned size) {
         const Region *r = last_region;

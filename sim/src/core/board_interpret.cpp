@@ -107,23 +107,12 @@ bool BoardCore::may_interpret(const Block &next) const {
     if (++next.visits < kHotAfter || next.short_runs >= kShortRunsAllowed || systick_irq_armed ||
         (debug && debug->active))
         return false;
-    return true;
+    // Under CCR.UNALIGN_TRP every halfword and word access needs its alignment checked, which
+    // the board's engine leaves to Unicorn's check hooks rather than pay for in its fast path.
+    return (scb->ccr() & kCcrUnalignTrp) == 0;
 }
 
 void BoardCore::interpret(const Block &first) {
-    if (scb->ccr() & kCcrUnalignTrp)
-        interpret_blocks<true>(first);
-    else
-        interpret_blocks<false>(first);
-}
-
-template <bool kTrapUnaligned>
-void BoardCore::interpret_blocks(const Block &first) {
-    // A halfword or word access not aligned to its width while CCR.UNALIGN_TRP is set: left to
-    // Unicorn, whose check hook faults. A write to CCR ends the run (board.cpp).
-    auto traps_unaligned = [](std::uint32_t address, unsigned width) {
-        return kTrapUnaligned && (address & (width - 1)) != 0;
-    };
     Cpu cpu;
     {
         cpu.r = read_core_registers();  // xPSR in r[15] until the PC goes there
@@ -147,7 +136,6 @@ void BoardCore::interpret_blocks(const Block &first) {
 
     auto read = [&](std::uint32_t address, unsigned width, std::uint32_t pc, std::uint32_t &value) {
         value = 0;
-        if (traps_unaligned(address, width)) return false;  // Unicorn's hook faults
         std::uint32_t off = address - kFlashBase;
         if (off < kFlashSize && width <= kFlashSize - off) {
             std::memcpy(&value, flash.data() + off, width);
@@ -164,7 +152,6 @@ void BoardCore::interpret_blocks(const Block &first) {
         return true;
     };
     auto write = [&](std::uint32_t address, unsigned width, std::uint32_t pc, std::uint32_t value) {
-        if (traps_unaligned(address, width)) return false;
         const std::uint32_t off = address - kRamBase;
         if (off < kRamSize && width <= kRamSize - off) {
             std::memcpy(ram.data() + off, &value, width);
@@ -252,7 +239,6 @@ void BoardCore::interpret_blocks(const Block &first) {
                             f.mode == FastOp::Mode::PostIndex ? base : base + f.imm;
                         const std::uint32_t off = address - kRamBase;
                         std::uint32_t value = 0;
-                        if (traps_unaligned(address, f.aux)) break;
                         if (off < kRamSize && f.aux <= kRamSize - off) {
                             std::memcpy(&value, ram.data() + off, f.aux);
                         } else if (const std::uint32_t foff = address - kFlashBase;
@@ -281,7 +267,6 @@ void BoardCore::interpret_blocks(const Block &first) {
                         const std::uint32_t address =
                             f.mode == FastOp::Mode::PostIndex ? base : base + f.imm;
                         const std::uint32_t off = address - kRamBase;
-                        if (traps_unaligned(address, f.aux)) break;
                         if (off < kRamSize && f.aux <= kRamSize - off) {
                             std::memcpy(ram.data() + off, &r[f.rd], f.aux);
                             ram_lo = std::min(ram_lo, address);

@@ -11,7 +11,8 @@
 // translated again, with the hook). SP-based forms with aligned offsets are never marked, and
 // the UNALIGN_TRP and DIV_0_TRP checks are armed only while CCR asks for them, so code that
 // cannot fault pays nothing. The board's own engine hands such an instruction to Unicorn when it
-// would fault (core/board_interpret.cpp), so both take the fault alike.
+// would fault (core/board_interpret.cpp), so both take the fault alike; while UNALIGN_TRP is set
+// it runs nothing (a CCR write ends its run), rather than check every access in its fast path.
 //
 // Not modelled: a faulting instruction inside an IT block runs before the fault is taken
 // (Unicorn cannot stop inside one from a hook); the stacked xPSR of an INVSTATE fault has T set.
