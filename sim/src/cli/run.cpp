@@ -16,6 +16,7 @@
 #include "cli/debug_session.h"
 #include "cli/elf_check.h"
 #include "cli/exit_codes.h"
+#include "cli/file_roles.h"
 #include "cli/outputs.h"
 #include "core/elf_image.h"
 #include "corvale/sim/board.h"
@@ -152,6 +153,7 @@ Ending judge(const StopReason &stop) {
 }  // namespace
 
 int run_simulation(const CliOptions &options) {
+    check_file_roles(options);
     check_firmware_file(options.elf);
     // Input files are all checked before the board is built.
     std::optional<Scenario> scenario;
@@ -272,11 +274,16 @@ int run_simulation(const CliOptions &options) {
         if (!outputs.stdout_at_line_start()) std::fputc('\n', stdout);
         print_panel(board, !options.no_panel);
     }
-    std::fputs(fmt::format("corvale-sim: {:.3f} s virtual, {} cycles, {} frames, {}\n",
-                           board.seconds(), board.cycles(), board.panel_uploads(), ending.words)
-                   .c_str(),
-               stdout);
-    std::fflush(stdout);
+    const std::uint64_t frames = board.panel_uploads();
+    std::fputs(
+        fmt::format("corvale-sim: {:.3f} s virtual, {} cycles, {} frame{}, {}{}\n", board.seconds(),
+                    board.cycles(), frames, frames == 1 ? "" : "s", ending.words, outputs.sizes())
+            .c_str(),
+        stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "corvale-sim: error: cannot write stdout: %s\n", std::strerror(errno));
+        return kExitOutputError;
+    }
     if (ending.code != kExitOk) {
         std::fprintf(stderr, "corvale-sim: firmware %s\n", ending.words.c_str());
     }
