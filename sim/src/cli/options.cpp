@@ -12,6 +12,8 @@ namespace corvale::sim::cli {
 
 namespace {
 
+constexpr double kWidestRangeG = 16.0;  // the MPU9250's ACCEL_FS_SEL = 3
+
 std::optional<std::array<double, 3>> parse_vector(const std::string &text) {
     std::array<double, 3> v{};
     std::size_t pos = 0;
@@ -23,7 +25,7 @@ std::optional<std::array<double, 3>> parse_vector(const std::string &text) {
         try {
             std::size_t used = 0;
             v[i] = std::stod(part, &used);
-            if (used != part.size() || part.empty()) return std::nullopt;
+            if (used != part.size() || part.empty() || !std::isfinite(v[i])) return std::nullopt;
         } catch (const std::exception &) {
             return std::nullopt;
         }
@@ -56,6 +58,25 @@ const CLI::Validator kCount(
         return "must be a whole number greater than 0, got '" + text + "'";
     },
     "> 0");
+
+// An output named "" would be no file at all; CLI11 takes it as a value and it was ignored.
+const CLI::Validator kFileName(
+    [](std::string &text) -> std::string {
+        return text.empty() ? "needs a file name, got ''" : std::string();
+    },
+    "FILE");
+
+// The picture is always PNG: a name saying otherwise would mislead whoever opens it.
+const CLI::Validator kPngName(
+    [](std::string &text) -> std::string {
+        const auto dot = text.find_last_of('.');
+        std::string extension = dot == std::string::npos ? "" : text.substr(dot);
+        for (char &c : extension)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == ".png" && text.find_last_of('/') + 1 < dot) return {};
+        return "'" + text + "': the picture is written as PNG, so its name must end in .png";
+    },
+    "FILE");
 
 }  // namespace
 
@@ -98,6 +119,8 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
     app.add_flag("--no-panel", o.no_panel, "no OLED panel on the bus")->excludes(frames);
 
     auto *png = app.add_option("--png", o.png, "write the panel as PNG at the end of the run")
+                    ->check(kPngName)
+                    ->excludes("--no-panel")
                     ->type_name("FILE");
     app.add_option("--png-every", o.png_every,
                    "also write FILE-NNNNNN.png (the upload's number) every N panel uploads")
@@ -105,10 +128,13 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
         ->type_name("N")
         ->needs(png);
     app.add_option("--vcd", o.vcd, "write the pins' waveforms as a VCD file (1 ps timescale)")
+        ->check(kFileName)
         ->type_name("FILE");
     app.add_option("--trace", o.trace, "write the SPI transactions as JSON lines")
+        ->check(kFileName)
         ->type_name("FILE");
     app.add_option("--uart", o.uart, "write the serial console to FILE instead of stdout")
+        ->check(kFileName)
         ->type_name("FILE");
     app.add_flag("--headless", o.headless, "no live panel in the terminal");
     app.add_option("--hse-mhz", o.hse_mhz, "frequency of the external crystal (default 8)")
@@ -136,8 +162,14 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
     if (!accel.empty()) {
         o.accel = parse_vector(accel);
         if (!o.accel) {
-            err << "corvale-sim: error: --accel: expected X,Y,Z in g (three numbers), got '"
+            err << "corvale-sim: error: --accel: expected X,Y,Z in g (three finite numbers), got '"
                 << accel << "'\n";
+            return {std::nullopt, kExitBadOption};
+        }
+        for (double g : *o.accel) {
+            if (std::fabs(g) <= kWidestRangeG) continue;
+            err << "corvale-sim: error: --accel: " << g
+                << " g is beyond the sensor's widest range (±" << kWidestRangeG << " g)\n";
             return {std::nullopt, kExitBadOption};
         }
     }
