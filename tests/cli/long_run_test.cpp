@@ -78,5 +78,18 @@ TEST(LongRunMemoryTest, PrintingFirmwareStaysFlatAndItsConsoleFileComplete) {
     fs::remove_all(dir);
 }
 
+// --frames waits for uploads; an image that makes none ends after the board's stuck time (1 s)
+// instead of running for ever.
+TEST(FramesLimitTest, NoUploadForTheStuckTimeEndsTheRun) {
+    const ProcessResult r = run_process({sim_exe(), "--headless", "--frames", "3", "--uart",
+                                         "/dev/null", test_image("console_flood")},
+                                        60);
+    EXPECT_EQ(r.exit_code, 11) << r.err;
+    EXPECT_NE(r.err.find("stuck: no panel upload for 1.000 s (0 of the 3 frames asked for)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("corvale-sim: 1.000 s virtual"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace corvale::test

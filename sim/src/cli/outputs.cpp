@@ -166,7 +166,8 @@ void Outputs::finish() {
     }
     if (trace_) trace_file_.flush();
     if (console_ != nullptr && std::fflush(console_) != 0) {
-        fail(fmt::format("cannot write the console: {}", std::strerror(errno)));
+        fail(fmt::format("cannot write the console to {}: {}", uart_out_ ? options_.uart : "stdout",
+                         std::strerror(errno)));
     }
     if (png_out_ && !failure_) {
         try {
