@@ -167,14 +167,14 @@ TEST_F(EndToEndTest, VcdDecodesToTheTracedBytes) {
     EXPECT_GE(panel_brackets, 29u + 32u * 3);
     ASSERT_FALSE(mosi["MPU9250"].empty());
 
-    const unsigned long downsample = 62'500;  // one sample per cycle at 16 MHz
+    // One sample per cycle at 16 MHz, as the file says: sigrok imports it at that rate directly.
+    std::ifstream vcd(path("wires.vcd"));
+    const std::string vcd_text((std::istreambuf_iterator<char>(vcd)), {});
+    EXPECT_NE(vcd_text.find("$timescale 62500 ps $end"), std::string::npos);
     const std::string wires = "spi:clk=PA5_SCK:mosi=PA7_MOSI:miso=PA6_MISO:cs=";
-    EXPECT_EQ(sigrok_decode(path("wires.vcd"), downsample, wires + "PA1_CS_OLED", "spi=mosi"),
-              mosi["SSD1306"]);
-    EXPECT_EQ(sigrok_decode(path("wires.vcd"), downsample, wires + "PA0_CS_MPU", "spi=mosi"),
-              mosi["MPU9250"]);
-    EXPECT_EQ(sigrok_decode(path("wires.vcd"), downsample, wires + "PA0_CS_MPU", "spi=miso"),
-              miso["MPU9250"]);
+    EXPECT_EQ(sigrok_decode(path("wires.vcd"), wires + "PA1_CS_OLED", "spi=mosi"), mosi["SSD1306"]);
+    EXPECT_EQ(sigrok_decode(path("wires.vcd"), wires + "PA0_CS_MPU", "spi=mosi"), mosi["MPU9250"]);
+    EXPECT_EQ(sigrok_decode(path("wires.vcd"), wires + "PA0_CS_MPU", "spi=miso"), miso["MPU9250"]);
 }
 
 // Without a terminal and without a limit the command runs five virtual seconds and ends, so a

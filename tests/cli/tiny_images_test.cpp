@@ -191,9 +191,8 @@ TEST_F(TinyImageTest, ConsoleFileAndTransmitLineHoldTheBytes) {
     const std::string written((std::istreambuf_iterator<char>(file)), {});
     EXPECT_EQ(written, kPrinted);
     EXPECT_EQ(r.out.find("hi"), std::string::npos) << "console went to the file only";
-    const auto decoded =
-        sigrok_decode(path("tx.vcd"), 62'500,
-                      "uart:rx=PA2_TX:baudrate=" + std::to_string(16'000'000 / 139), "uart=rx");
+    const auto decoded = sigrok_decode(
+        path("tx.vcd"), "uart:rx=PA2_TX:baudrate=" + std::to_string(16'000'000 / 139), "uart=rx");
     EXPECT_EQ(std::string(decoded.begin(), decoded.end()), kPrinted);
 }
 
@@ -222,9 +221,9 @@ TEST_F(TinyImageTest, CrystalFrequencyReachesTheBoardAndTheVcdFollowsTheClock) {
     const double cycles = std::stod(r.out.substr(number_at, cycles_at - number_at));
     EXPECT_NEAR(cycles, 7.5e5, 0.1e5) << r.out;
 
-    // 2500 ps divides both cycle lengths (62500 ps at 16 MHz, 40000 ps at 25 MHz).
+    // The file's unit divides both cycle lengths (62500 ps at 16 MHz, 40000 ps at 25 MHz).
     const auto decoded =
-        sigrok_decode(path("clock.vcd"), 2'500, "uart:rx=PA2_TX:baudrate=115200", "uart=rx");
+        sigrok_decode(path("clock.vcd"), "uart:rx=PA2_TX:baudrate=115200", "uart=rx");
     EXPECT_EQ(std::string(decoded.begin(), decoded.end()), "AB");
 }
 
