@@ -164,7 +164,10 @@ void Outputs::finish() {
         vcd_->finish(board_->cycles());
         vcd_file_.flush();
     }
-    if (trace_) trace_file_.flush();
+    if (trace_) {
+        for (const auto &t : board_->spi_bus().unfinished()) trace_->write(t, true);
+        trace_file_.flush();
+    }
     if (console_ != nullptr && std::fflush(console_) != 0) {
         fail(fmt::format("cannot write the console to {}: {}", uart_out_ ? options_.uart : "stdout",
                          std::strerror(errno)));
