@@ -264,9 +264,9 @@ int run_simulation(const CliOptions &options) {
 
     UploadWatch uploads(options.frames.value_or(0),
                         static_cast<double>(board_options.stuck_after_seconds_x1000) / 1000.0);
-    const auto wall_start = WallClock::now();
+    auto wall_start = WallClock::now();
     auto last_draw = wall_start - kRedrawInterval;
-    const double virtual_start = board.seconds();
+    double virtual_start = board.seconds();
     Ending ending;
     bool quit = killed;
     while (!quit && !stop_requested()) {
@@ -308,8 +308,18 @@ int run_simulation(const CliOptions &options) {
                     case Key::Down:
                         board.sensor().tilt(0, -kTiltStepDegrees);
                         break;
+                    case Key::Level:
+                        board.sensor().clear_tilt();
+                        break;
                 }
             }
+        }
+        if (resumed()) {
+            // Back from Ctrl-Z: the stopped time is no virtual time to catch up.
+            wall_start = WallClock::now();
+            virtual_start = board.seconds();
+            if (view) view->clear();
+            last_draw = wall_start - kRedrawInterval;
         }
         const auto now = WallClock::now();
         const double wall = std::chrono::duration<double>(now - wall_start).count();
@@ -317,7 +327,7 @@ int run_simulation(const CliOptions &options) {
         if (view && (now - last_draw >= kRedrawInterval || ending.code != kExitOk)) {
             view->draw(board.panel().panel_image(), board.console(),
                        {board.seconds(), board.panel_uploads(), board.hclk_hz(),
-                        wall > 0 ? elapsed / wall : 0.0});
+                        wall > 0 ? elapsed / wall : 0.0, keyboard->active()});
             last_draw = now;
         }
         if (ending.code != kExitOk) break;
