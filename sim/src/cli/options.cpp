@@ -14,6 +14,18 @@ namespace {
 
 constexpr double kWidestRangeG = 16.0;  // the MPU9250's ACCEL_FS_SEL = 3
 
+constexpr const char *kScenarioGrammar =
+    "Scenario files (--scenario, e.g. examples/shake.csv):\n"
+    "  one point per line: time_s,x,y,z  (seconds since reset, then g), separated by commas\n"
+    "  times from 0 up, strictly increasing; between points the vector is interpolated\n"
+    "  linearly, before the first and after the last it is held\n"
+    "  '#' starts a comment; blank lines are skipped; an optional first line of four names\n"
+    "  (time_s,x,y,z) is a header; at most 16 MiB, from a file or a pipe";
+
+constexpr const char *kLiveKeys =
+    "Live view (stdout a terminal, no --headless): arrow keys tilt the board,\n"
+    "0 levels it, q quits.";
+
 std::optional<std::array<double, 3>> parse_vector(const std::string &text) {
     std::array<double, 3> v{};
     std::size_t pos = 0;
@@ -64,7 +76,7 @@ const CLI::Validator kFileName(
     [](std::string &text) -> std::string {
         return text.empty() ? "needs a file name, got ''" : std::string();
     },
-    "FILE");
+    "");
 
 // The picture is always PNG: a name saying otherwise would mislead whoever opens it.
 const CLI::Validator kPngName(
@@ -76,7 +88,7 @@ const CLI::Validator kPngName(
         if (extension == ".png" && text.find_last_of('/') + 1 < dot) return {};
         return "'" + text + "': the picture is written as PNG, so its name must end in .png";
     },
-    "FILE");
+    "");
 
 }  // namespace
 
@@ -89,15 +101,21 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
         "panel.",
         "corvale-sim"};
     app.set_version_flag("--version", fmt::format("corvale-sim {}", kVersion));
-    app.footer(kExitCodeTable);
+    app.footer(std::string(kScenarioGrammar) + "\n\n" + kLiveKeys + "\n\n" + kExitCodeTable);
 
     app.add_option("ELF", o.elf, "firmware image to run")->required()->type_name("FILE");
-    app.add_option("--seconds", o.seconds, "stop after S seconds of virtual time")
+    app.add_option("--seconds", o.seconds,
+                   "stop after S seconds of virtual time (default: 5 when stdout is not a terminal "
+                   "and no --frames is given; on a terminal the run goes on until q)")
         ->check(kPositive)
         ->type_name("S");
-    auto *frames = app.add_option("--frames", o.frames, "stop after N panel uploads")
-                       ->check(kCount)
-                       ->type_name("N");
+    auto *frames =
+        app.add_option(
+               "--frames", o.frames,
+               "stop after N panel uploads (the product makes two before its first pass); ends "
+               "as stuck (11) when no upload comes for 1 virtual second")
+            ->check(kCount)
+            ->type_name("N");
     bool realtime = false, fast = false;
     auto *rt = app.add_flag("--realtime", realtime,
                             "pace virtual time to the wall clock (default when stdout is a "
@@ -106,8 +124,14 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
     rt->excludes(ff);
 
     std::string accel;
-    auto *acc = app.add_option("--accel", accel, "constant acceleration in g")->type_name("X,Y,Z");
-    auto *sc = app.add_option("--scenario", o.scenario, "acceleration scenario CSV file")
+    auto *acc =
+        app.add_option(
+               "--accel", accel,
+               "constant acceleration in g, each within 16 (default: the sensor lies level, "
+               "0,0,1)")
+            ->type_name("X,Y,Z");
+    auto *sc = app.add_option("--scenario", o.scenario,
+                              "acceleration over time, a CSV file (see Scenario files below)")
                    ->type_name("FILE");
     auto *tilt = app.add_flag("--tilt", o.tilt, "built-in gentle tilt (what `make run` uses)");
     auto *none =
@@ -127,10 +151,13 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
         ->check(kCount)
         ->type_name("N")
         ->needs(png);
-    app.add_option("--vcd", o.vcd, "write the pins' waveforms as a VCD file (1 ps timescale)")
+    app.add_option("--vcd", o.vcd,
+                   "write the pins' waveforms as a VCD file, one sample per processor cycle "
+                   "(about 7 MB per virtual second of the product)")
         ->check(kFileName)
         ->type_name("FILE");
-    app.add_option("--trace", o.trace, "write the SPI transactions as JSON lines")
+    app.add_option("--trace", o.trace,
+                   "write the SPI transactions as JSON lines (times in processor cycles)")
         ->check(kFileName)
         ->type_name("FILE");
     app.add_option("--uart", o.uart, "write the serial console to FILE instead of stdout")

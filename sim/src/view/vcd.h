@@ -13,7 +13,7 @@
 // (16 MHz, one sample per cycle) for a board on its reset clock, 2500 ps after a switch from 16 to
 // 25 MHz. Such a unit is known only at the end: the changes are kept in an unnamed temporary file
 // in picoseconds and the file is written, header first, by finish(). Readers that accept only 1,
-// 10 or 100 of a unit as timescale are not served; sigrok, PulseView and GTKWave take any count.
+// 10 or 100 of a unit as timescale are not served; sigrok and PulseView take any count.
 //
 // Ordering: frames are reported when their last bit completes, after pin changes that may be later
 // than their first bit; console bytes may be reported before they leave. Events are therefore
