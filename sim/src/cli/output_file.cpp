@@ -42,6 +42,8 @@ OutputFile::OutputFile(const std::string &path) : path_(path), target_(path) {
             write_path_ = path;  // a device or FIFO: written where it is
             return;
         }
+        // Renaming would replace a file its owner made read-only; writing it in place would not.
+        if (access(path.c_str(), W_OK) != 0) cannot_write(path, errno);
         std::error_code ec;
         const fs::path resolved = fs::canonical(path, ec);
         if (!ec) target_ = resolved.string();

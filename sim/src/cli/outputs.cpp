@@ -61,7 +61,12 @@ void Outputs::attach(Board &board, bool console_to_stdout) {
         last_hz_ = board.hclk_hz();
         last_cycles_ = board.cycles();
         last_seconds_ = board.seconds();
-        vcd_ = std::make_unique<VcdWriter>(vcd_file_, last_hz_, initial_levels(board));
+        try {
+            vcd_ = std::make_unique<VcdWriter>(vcd_file_, last_hz_, initial_levels(board));
+        } catch (const std::runtime_error &e) {
+            throw CliError(kExitOutputError,
+                           fmt::format("cannot write {}: {}", options_.vcd, e.what()));
+        }
         board.on_pin(
             [this](unsigned pin, PinLevel level, Cycle cycle) { vcd_->pin(pin, level, cycle); });
         SpiBus &bus = board.spi_bus();
