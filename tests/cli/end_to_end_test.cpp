@@ -146,6 +146,10 @@ TEST_F(EndToEndTest, VcdDecodesToTheTracedBytes) {
     const auto r = sim({"--seconds", "0.1", "--vcd", path("wires.vcd"), "--trace",
                         path("bus.jsonl"), "--headless", "--accel", "0.12,0.5,-1", firmware_elf()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    // The summary says how large the VCD grew.
+    const auto size_at = r.out.find("no faults; " + path("wires.vcd") + " ");
+    ASSERT_NE(size_at, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" MB\n", size_at), std::string::npos) << r.out;
 
     std::map<std::string, std::vector<std::uint8_t>> mosi, miso;
     std::size_t panel_brackets = 0;
@@ -162,6 +166,8 @@ TEST_F(EndToEndTest, VcdDecodesToTheTracedBytes) {
         append(mosi[device], json.at("mosi"));
         append(miso[device], json.at("miso"));
         panel_brackets += device == "SSD1306";
+        EXPECT_EQ(json.contains("dc"), device == "SSD1306") << line;
+        EXPECT_TRUE(json.at("end_cycle").is_number() || json.value("unfinished", false)) << line;
     }
     // Start-up: 29 commands and a full upload (32 brackets); then 32 per pass, about 3 passes.
     EXPECT_GE(panel_brackets, 29u + 32u * 3);
