@@ -134,6 +134,25 @@ INSTANTIATE_TEST_SUITE_P(
         SensorCase{"Tilt", {"--tilt"}, nullptr, {"ax=-0.34", "ay=-0.01", "az=-0.94", "1"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The README's scenario command, run from the source tree with the shipped example: the board is
+// put down tipped toward +Y at 2.5 s and held there.
+TEST_F(EndToEndTest, ShippedScenarioRunsAsTheReadmeSays) {
+    std::ifstream readme(source_file("README.md"));
+    const std::string text((std::istreambuf_iterator<char>(readme)), {});
+    EXPECT_NE(text.find("corvale-sim --scenario examples/shake.csv --seconds 10 build/corvale.elf"),
+              std::string::npos);
+    const auto r = run_process({"sh", "-c",
+                                "cd \"$0\" && exec \"$1\" --headless --scenario examples/shake.csv "
+                                "--seconds 3 \"$2\"",
+                                source_file(""), sim_exe(), firmware_elf()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto lines = printed_panel_text(r.out);
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    EXPECT_EQ(lines[0], "ax=0.00");
+    EXPECT_EQ(lines[1], "ay=-0.50");
+    EXPECT_EQ(lines[2], "az=-0.87");
+}
+
 TEST_F(EndToEndTest, WithoutPanelTheRunSaysSo) {
     const auto r = sim({"--seconds", "0.1", "--no-panel", "--headless", firmware_elf()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
