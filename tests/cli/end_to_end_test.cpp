@@ -153,6 +153,15 @@ TEST_F(EndToEndTest, ShippedScenarioRunsAsTheReadmeSays) {
     EXPECT_EQ(lines[2], "az=-0.87");
 }
 
+// Before the first upload the panel is blank: its picture is printed, but no empty text block.
+TEST_F(EndToEndTest, BlankPanelHasNoTextBlock) {
+    const auto r = sim({"--seconds", "0.001", "--headless", firmware_elf()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("\u2514"), std::string::npos) << "the picture's frame: " << r.out;
+    EXPECT_EQ(r.out.find("panel text:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(", 0 frames, no faults"), std::string::npos) << r.out;
+}
+
 TEST_F(EndToEndTest, WithoutPanelTheRunSaysSo) {
     const auto r = sim({"--seconds", "0.1", "--no-panel", "--headless", firmware_elf()});
     ASSERT_EQ(r.exit_code, 0) << r.err;

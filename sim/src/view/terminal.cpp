@@ -99,8 +99,8 @@ std::vector<std::string> half_block_lines(const PanelImage &image) {
 }
 
 std::string status_line(const TerminalStatus &status) {
-    return fmt::format("{:.3f} s virtual | {} frames | {:.1f} MHz | {:.2f}x real time",
-                       status.virtual_seconds, status.frames,
+    return fmt::format("{:.3f} s virtual | {} frame{} | {:.1f} MHz | {:.2f}x real time",
+                       status.virtual_seconds, status.frames, status.frames == 1 ? "" : "s",
                        static_cast<double>(status.hclk_hz) / 1e6, status.speed);
 }
 
