@@ -359,6 +359,11 @@ const ErrorCase kCases[] = {
                        return {"--vcd", tiny(d), tiny(d)};
                    },
      7, "is the same file as the firmware image"},
+    {"TraceToStdout",  // stdout is a pipe here: the summary would land inside the trace
+     [](Dir d) -> std::vector<std::string> {
+         return {"--trace", "/dev/stdout", tiny(d)};
+     },
+     7, "--trace /dev/stdout is stdout, which gets the console and the summary"},
     {"TwoOutputsOneFile",
      [](Dir d)
          -> std::

@@ -1,6 +1,7 @@
 #include "cli/file_roles.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -60,6 +61,15 @@ void check_file_roles(const CliOptions &o) {
                           {"--trace", &o.trace, true},
                           {"--uart", &o.uart, true}};
     std::vector<std::pair<const Role *, Identity>> seen;
+    // stdout gets the console (without --uart) and the summary: an output naming it too would
+    // write over them (/dev/stdout with stdout redirected to a file).
+    static const std::string kStdoutName = "/dev/stdout";
+    static const Role kStdout{"stdout", &kStdoutName, true};
+    struct stat out {};
+    if (fstat(STDOUT_FILENO, &out) == 0) {
+        seen.emplace_back(
+            &kStdout, Identity{std::make_pair(out.st_dev, out.st_ino), "", S_ISCHR(out.st_mode)});
+    }
     for (const Role &role : roles) {
         if (role.path->empty()) continue;
         const Identity id = identify(*role.path);
@@ -67,6 +77,15 @@ void check_file_roles(const CliOptions &o) {
             if (!role.output && !earlier->output) continue;  // reading one file twice is fine
             if (id.shareable && earlier_id.shareable) continue;
             if (!id.same(earlier_id)) continue;
+            if (earlier == &kStdout) {
+                const bool uart = role.path == &o.uart;
+                throw CliError(
+                    kExitOutputError,
+                    fmt::format("{} {} is stdout, which gets the console and the "
+                                "summary{}",
+                                role.what, *role.path,
+                                uart ? ": leave out --uart to have the console there" : ""));
+            }
             const bool input = !earlier->output;
             throw CliError(kExitOutputError,
                            fmt::format("{} {} is the same file as {} {}: {}", role.what, *role.path,

@@ -32,14 +32,25 @@ mode_t default_mode() {
     return 0666 & ~mask;
 }
 
+bool is_standard_stream(const struct stat &file) {
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat stream {};
+        if (fstat(fd, &stream) == 0 && stream.st_dev == file.st_dev && stream.st_ino == file.st_ino)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 OutputFile::OutputFile(const std::string &path) : path_(path), target_(path) {
     struct stat info {};
     if (stat(path.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode)) cannot_write(path, EISDIR);
-        if (!S_ISREG(info.st_mode)) {
-            write_path_ = path;  // a device or FIFO: written where it is
+        if (!S_ISREG(info.st_mode) || is_standard_stream(info)) {
+            // A device or FIFO, or this program's own stdout or stderr (/dev/stdout > file):
+            // written where it is, as replacing it would cut the stream off from its file.
+            write_path_ = path;
             return;
         }
         // Renaming would replace a file its owner made read-only; writing it in place would not.
