@@ -111,8 +111,10 @@ struct BoardCore {
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     std::vector<Peripheral *> timed;           // models whose state moves with time
 
-    std::string console;
+    std::string console;  // the tail Board::console() shows, kept bounded by keep_console()
     std::vector<SerialByte> console_bytes;
+    std::uint64_t console_total = 0;
+    void keep_console(const SerialByte &byte);
     std::vector<SerialSink> serial_listeners;
     std::vector<std::function<void()>> frame_listeners;
     std::uint64_t uploads = 0;
