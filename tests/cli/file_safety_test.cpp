@@ -92,6 +92,11 @@ const SafetyCase kCases[] = {
          return {"--uart", (d / "old.vcd").string(), "--vcd", (d / "old.vcd").string()};
      },
      7, "two outputs would write into one file"},
+    {"JunitOverTheElf",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--expect-text", "ax=", "--junit", (d / "image.elf").string()};
+     },
+     7, "--junit"},
     {"LaterOutputUnwritable",
      [](Dir d) -> std::vector<std::string> {
          return {"--vcd", (d / "old.vcd").string(), "--trace",

@@ -59,7 +59,8 @@ void check_file_roles(const CliOptions &o) {
                           {"--png", &o.png, true},
                           {"--vcd", &o.vcd, true},
                           {"--trace", &o.trace, true},
-                          {"--uart", &o.uart, true}};
+                          {"--uart", &o.uart, true},
+                          {"--junit", &o.junit, true}};
     std::vector<std::pair<const Role *, Identity>> seen;
     // stdout gets the console (without --uart) and the summary: an output naming it too would
     // write over them (/dev/stdout with stdout redirected to a file).
