@@ -11,6 +11,9 @@
 // frame), sets IPSR and the exception's active state, and the PC from the vector table at VTOR.
 // Return deactivates the exception; when another pending one may preempt the priority returned
 // to, it is entered at once on the same frame (tail-chaining), else the frame is popped.
+// Exceptions are taken at block boundaries (Unicorn's translated blocks), so a pend by a store
+// is taken after the block's last instruction (a DSB/ISB after it ends the block there); one of
+// higher priority pending at entry preempts at the handler's first block (no late arrival).
 #include <fmt/format.h>
 
 #include "core/board_impl.h"

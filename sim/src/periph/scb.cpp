@@ -102,6 +102,7 @@ std::uint32_t Scb::icsr(Cycle now) const {
     std::uint32_t v = active;
     // In a handler, no other exception active than the one running.
     if (active != 0 && exceptions_.active_count() <= 1) v |= kRetToBase;
+    // VECTPENDING: the pending enabled exception of highest priority, masks aside.
     v |= (exceptions_.highest_pending() & 0x1FFu) << kVectPendingShift;
     if (exceptions_.any_irq_pending()) v |= kIsrPending;
     if (exceptions_.pending(ExceptionState::kSysTick)) v |= kPendStSet;
