@@ -223,13 +223,16 @@ void speed(Bench &bench, const Options &o) {
     if (!o.speed) {
         bench.add("board_speed",
                   {"board speed", "not measured (--no-speed)", target, Status::Skipped},
-                  {{"fast_forward", nullptr}, {"stepping", nullptr}});
+                  {{"fast_forward", nullptr}, {"stepping", nullptr}, {"asleep", nullptr}});
         return;
     }
     std::cerr << fmt::format("corvale-bench: board speed, {} runs of {:g} virtual s each way\n",
                              o.speed_runs, o.speed_seconds);
     const SpeedFigures on = measure_speed(o.elf, true, o.speed_seconds, o.speed_runs);
     const SpeedFigures off = measure_speed(o.elf, false, o.speed_seconds, o.speed_runs);
+    // A firmware that sleeps in WFI between 1 kHz SysTick interrupts: the board skips the sleep.
+    const SpeedFigures asleep =
+        measure_speed(CORVALE_SLEEP_IMAGE, true, o.speed_seconds, o.speed_runs, "sleep_main");
     bench.add(
         "board_speed",
         {"board speed, fast-forward on",
@@ -240,10 +243,15 @@ void speed(Bench &bench, const Options &o) {
         {{"virtual_seconds", o.speed_seconds},
          {"target_ratio", kSpeedTarget},
          {"fast_forward", speed_json(on)},
-         {"stepping", speed_json(off)}});
+         {"stepping", speed_json(off)},
+         {"asleep", speed_json(asleep)}});
     bench.sub_row({"board speed, fast-forward off",
                    fmt::format("{:.1f}x real time, {:.0f} MIPS (median of {} runs of {:g} s)",
                                off.median_ratio, off.median_mips, o.speed_runs, o.speed_seconds),
+                   "report", Status::Ok});
+    bench.sub_row({"board speed, asleep in WFI between 1 kHz SysTick ticks",
+                   fmt::format("{:.1f}x real time (median of {} runs of {:g} s)",
+                               asleep.median_ratio, o.speed_runs, o.speed_seconds),
                    "report", Status::Ok});
 }
 

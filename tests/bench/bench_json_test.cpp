@@ -98,7 +98,7 @@ TEST_P(BenchJsonTest, WritesEveryFigure) {
 
     const json &speed = figures["board_speed"];
     EXPECT_EQ(speed["status"] == "skipped", !GetParam().speed_measured);
-    for (const char *mode : {"fast_forward", "stepping"}) {
+    for (const char *mode : {"fast_forward", "stepping", "asleep"}) {
         SCOPED_TRACE(mode);
         if (!GetParam().speed_measured) {
             EXPECT_TRUE(speed[mode].is_null());
