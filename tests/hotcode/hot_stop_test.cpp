@@ -107,7 +107,7 @@ const Case kCases[] = {
      End::UsageFault, kDivByZero, true},
     {"DivideByZeroWithoutTrap", [](ThumbAsm &a) { a.div(false, 0, 2, 1); }, 3, 0, 0, End::Runs},
     {"RegisterNoModelImplements", [](ThumbAsm &a) { a.ldst_imm16(true, 4, 0, 1, 0); }, kData,
-     0xE000'E100, 0, End::NotModelled},
+     0xE000'ED90, 0, End::NotModelled},
     {"BudgetRunsOut", [](ThumbAsm &a) { a.addsub3(false, false, 0, 0, 1); }, 1, 1, 0, End::Budget},
     {"ConditionMet", [](ThumbAsm &a) { a.ldst_imm16(false, 4, 6, 1, 0); }, kData, kData, 0,
      End::Condition},

@@ -28,17 +28,19 @@ struct Insn {
         kSpWrite = 1 << 5,   // changes SP
         kInvalid = 1 << 6,   // Capstone could not decode it
         kSystem = 1 << 7,    // SVC, BKPT, UDF, MSR, CPS, WFI/WFE/SEV: not a plain computation
+        kSleep = 1 << 8,     // WFI, WFE, SEV: the board performs them
+        kMask = 1 << 9,      // MSR, CPS: may change what exception can be taken
         // Checks the board makes before the instruction runs, as Unicorn does not
         // (core/usage_faults.cpp): a UsageFault UNALIGNED unless its access is word-aligned
         // (halfword for LDREXH/STREXH), always; unless aligned to its width, while CCR.UNALIGN_TRP
         // is set; DIVBYZERO when its divisor (the `index` register) is 0, while CCR.DIV_0_TRP is.
-        kAligned = 1 << 8,
-        kUnalignable = 1 << 9,
-        kDivide = 1 << 10,
+        kAligned = 1 << 10,
+        kUnalignable = 1 << 11,
+        kDivide = 1 << 12,
         kChecked = kAligned | kUnalignable | kDivide,
         // VCVT from fixed-point to floating-point, which rounds to nearest whatever FPSCR says
         // and Unicorn rounds by FPSCR (core/fixed_to_float.cpp).
-        kFixedToFloat = 1 << 11,
+        kFixedToFloat = 1 << 13,
     };
     enum class Mem : std::uint8_t { None, Single, Ascending, Descending };
 
