@@ -115,6 +115,14 @@ struct BoardCore {
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     std::vector<Peripheral *> timed;           // models whose state moves with time
+    // Of those, the ones past SysTick, SPI1 and USART2 (which the access path syncs by name),
+    // and the ones that drive interrupt lines.
+    std::vector<Peripheral *> timed_extra, interrupt_sources;
+    // Wires a timed model into the clock: synced before every register access and at its events.
+    void add_timed(Peripheral &model, bool drives_interrupts);
+    // The earliest next_interrupt() of the interrupt sources; those due by `now` are synced.
+    Cycle next_source_interrupt();
+    void sync_interrupt_sources(Cycle now);
 
     std::string console;  // the tail Board::console() shows, kept bounded by keep_console()
     std::vector<SerialByte> console_bytes;
