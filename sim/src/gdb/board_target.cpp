@@ -114,7 +114,8 @@ StopEvent board_stop(const StopReason &reason) {
 
 }  // namespace
 
-BoardTarget::BoardTarget(Board &board) : board_(board), output_(std::make_shared<std::string>()) {
+BoardTarget::BoardTarget(Board &board, RunControl control)
+    : board_(board), control_(std::move(control)), output_(std::make_shared<std::string>()) {
     board_.set_debugging(true);
     // The board keeps its listeners for ever; this one outlives the target harmlessly.
     std::weak_ptr<std::string> sink = output_;
@@ -193,7 +194,22 @@ bool BoardTarget::remove_watchpoint(WatchKind kind, std::uint32_t address, std::
 }
 
 StopEvent BoardTarget::resume(bool step) {
-    const DebugStop stop = board_.debug_run(step);
+    if (step || !control_.slice || !control_.go_on) return stop_event(board_.debug_run(step));
+    if (control_.started) control_.started();
+    for (bool going_on = false;; going_on = true) {
+        const DebugStop stop = board_.debug_run(false, control_.slice(), going_on);
+        if (stop.kind != DebugStop::Kind::Board || stop.reason.kind != StopReason::Kind::Budget)
+            return stop_event(stop);
+        if (!control_.go_on()) {
+            StopEvent ended;
+            ended.kind = StopEvent::Kind::Ended;
+            ended.pc = stop.pc;
+            return ended;
+        }
+    }
+}
+
+StopEvent BoardTarget::stop_event(const DebugStop &stop) {
     StopEvent e;
     e.pc = stop.pc;
     switch (stop.kind) {
@@ -232,6 +248,12 @@ void BoardTarget::cancel_halt() {
 
 std::string BoardTarget::take_output() {
     return std::exchange(*output_, {});
+}
+
+bool BoardTarget::reset() {
+    board_.reset();
+    output_->clear();
+    return true;
 }
 
 }  // namespace corvale::sim::gdb
