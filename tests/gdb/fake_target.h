@@ -40,6 +40,7 @@ class FakeTarget : public sim::gdb::DebugTarget {
     std::vector<bool> resumes;  // the step flag of each resume
     std::string output;         // handed out by the next take_output()
     unsigned halts_taken = 0;   // runs that a halt request ended
+    unsigned resets = 0;
 
     std::uint32_t read_register(sim::gdb::CoreRegister r) override { return core[index(r)]; }
     void write_register(sim::gdb::CoreRegister r, std::uint32_t v) override { core[index(r)] = v; }
@@ -75,6 +76,10 @@ class FakeTarget : public sim::gdb::DebugTarget {
     void request_halt() override;
     void cancel_halt() override;
     std::string take_output() override { return std::exchange(output, {}); }
+    bool reset() override {
+        ++resets;
+        return true;
+    }
 
   private:
     static unsigned index(sim::gdb::CoreRegister r) { return static_cast<unsigned>(r); }

@@ -21,9 +21,10 @@ enum class Op {
     Nack,
     Interrupt,
     HangUp,
+    Stop,  // a stop request
     // serve()'s steps.
     Take,       // arg: the payload that comes out; want: whether it carries an interrupt
-    TakeNone,   // nothing is queued
+    TakeNone,   // nothing comes out
     Finish,     //
     ExpectAck,  //
     Answer,     // want: '+' (true) or '-'; arg "none": no answer yet
@@ -84,8 +85,11 @@ TEST_P(GdbSessionState, AnswersEachStepInOrder) {
                 EXPECT_EQ(in->interrupted, s.want);
                 break;
             }
+            case Op::Stop:
+                EXPECT_EQ(state.on_stop_request(), s.want);
+                EXPECT_TRUE(state.stopping());
+                break;
             case Op::TakeNone:
-                EXPECT_FALSE(state.has_input());
                 EXPECT_FALSE(state.take().has_value());
                 break;
             case Op::Finish:
@@ -193,6 +197,19 @@ INSTANTIATE_TEST_SUITE_P(
               {Op::HangUp, true},
               {Op::EndRun},
               {Op::TakeNone}}},
+        Case{"AStopRequestHaltsARunAndEndsTheSession",
+             {packet("c"),
+              take("c"),
+              {Op::StartRun, false},
+              {Op::Stop, true},
+              packet("g"),
+              {Op::EndRun},
+              {Op::ExpectAck},
+              {Op::Ack},
+              {Op::Answer, true},
+              {Op::TakeNone}}},
+        Case{"AStopRequestWhileIdleStopsTheNextRunAtOnce",
+             {packet("c"), take("c"), {Op::Stop, false}, {Op::StartRun, true}}},
         Case{"AfterAHangUpAQueuedResumeStopsAtOnce",
              {packet("c"),
               {Op::HangUp, false},

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <algorithm>
 #include <exception>
 #include <vector>
@@ -23,6 +24,7 @@ constexpr unsigned kSigInt = 2, kSigTrap = 5, kSigSegv = 11;
 constexpr unsigned kResends = 5;           // a packet the client keeps refusing is given up
 constexpr std::size_t kOutputChunk = 200;  // console bytes per O packet
 constexpr int kStopPollMs = 50;            // how often a waiting session looks at stop_requested
+constexpr auto kLastAckBound = std::chrono::seconds(1);  // for the reply that ends a session
 
 bool starts_with(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
@@ -53,11 +55,17 @@ Server::~Server() {
 bool Server::wait_readable() {
     pollfd ready{fd_, POLLIN, 0};
     for (;;) {
-        if (stop_requested_ && stop_requested_()) return false;
-        const int n = ::poll(&ready, 1, stop_requested_ ? kStopPollMs : -1);
+        const bool polling = stop_requested_ && !state_stopping();
+        if (polling && stop_requested_()) return false;
+        const int n = ::poll(&ready, 1, polling ? kStopPollMs : -1);
         if (n > 0) return true;
         if (n < 0 && errno != EINTR) return true;  // recv reports it
     }
+}
+
+bool Server::state_stopping() {
+    std::lock_guard lock(mutex_);
+    return state_.stopping();
 }
 
 void Server::read_loop() {
@@ -65,12 +73,17 @@ void Server::read_loop() {
     std::vector<PacketReader::Event> events;
     char buffer[4096];
     for (;;) {
-        const bool stop = !wait_readable();
-        const ssize_t n = stop ? 0 : ::recv(fd_, buffer, sizeof buffer, 0);
+        if (!wait_readable()) {
+            // Still reading after this: the reply that tells GDB is acknowledged as usual.
+            std::lock_guard lock(mutex_);
+            if (state_.on_stop_request()) target_.request_halt();
+            changed_.notify_all();
+            continue;
+        }
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR) continue;
         std::lock_guard lock(mutex_);
         if (n <= 0) {
-            stopped_ = stop;
             if (state_.on_hang_up()) target_.request_halt();
             changed_.notify_all();
             return;
@@ -86,7 +99,7 @@ void Server::read_loop() {
 
 std::optional<SessionState::Incoming> Server::next_packet() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return state_.has_input() || state_.closed(); });
+    changed_.wait(lock, [&] { return state_.has_input() || state_.closed() || state_.stopping(); });
     return state_.take();
 }
 
@@ -110,7 +123,12 @@ bool Server::send(std::string_view payload) {
         if (!write_raw(packet)) return false;
         if (!ack_mode_) return true;
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return state_.ack_answer() || state_.closed(); });
+        const auto answered = [&] { return state_.ack_answer() || state_.closed(); };
+        if (state_.stopping()) {
+            changed_.wait_for(lock, kLastAckBound, answered);  // a client that is gone
+        } else {
+            changed_.wait(lock, answered);
+        }
         const std::optional<bool> answer = state_.ack_answer();
         state_.end_ack_wait();
         if (!answer) return false;  // the client went away
@@ -124,8 +142,9 @@ SessionEnd Server::serve() {
     for (;;) {
         auto incoming = next_packet();
         if (!incoming) {
+            ::shutdown(fd_, SHUT_RDWR);
             std::lock_guard lock(mutex_);
-            return stopped_ ? SessionEnd::Ended : SessionEnd::Disconnected;
+            return state_.stopping() ? SessionEnd::Ended : SessionEnd::Disconnected;
         }
         if (incoming->bad) {
             if (ack_mode_ && !write_raw("-")) return SessionEnd::Disconnected;
@@ -417,7 +436,7 @@ std::optional<SessionEnd> Server::resume(bool step, std::optional<std::uint32_t>
         state_.end_run();
         target_.cancel_halt();
         closed = state_.closed();
-        stopped = stopped_;
+        stopped = state_.stopping();
     }
     if (closed && !stopped) return SessionEnd::Disconnected;
     send_output(target_.take_output());

@@ -41,7 +41,8 @@ class Server {
 
   private:
     void read_loop();
-    bool wait_readable();                                 // false: asked to stop
+    bool wait_readable();  // false: asked to stop
+    bool state_stopping();
     std::optional<SessionState::Incoming> next_packet();  // nullopt: the client went away
     bool write_raw(std::string_view bytes);
     bool send(std::string_view payload);  // waits for the acknowledgement in ack mode
@@ -64,7 +65,6 @@ class Server {
     std::condition_variable changed_;
     SessionState state_;
     std::function<bool()> stop_requested_;
-    bool stopped_ = false;  // stop_requested_ ended the session
     std::thread reader_;
 
     bool ack_mode_ = true;

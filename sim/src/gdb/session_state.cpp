@@ -45,8 +45,13 @@ bool SessionState::on_hang_up() {
     return phase_ == Phase::Running;
 }
 
+bool SessionState::on_stop_request() {
+    stopping_ = true;
+    return phase_ == Phase::Running;
+}
+
 std::optional<SessionState::Incoming> SessionState::take() {
-    if (queue_.empty()) return std::nullopt;
+    if (queue_.empty() || stopping_) return std::nullopt;
     Incoming next = std::move(queue_.front());
     queue_.pop_front();
     current_resume_ = !next.bad && is_resume(next.payload);
@@ -76,7 +81,7 @@ void SessionState::end_ack_wait() {
 }
 
 bool SessionState::start_run() {
-    const bool stop_at_once = current_interrupted_ || closed_;
+    const bool stop_at_once = current_interrupted_ || closed_ || stopping_;
     current_resume_ = current_interrupted_ = false;
     phase_ = Phase::Running;
     return stop_at_once;

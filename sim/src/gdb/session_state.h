@@ -37,20 +37,23 @@ class SessionState {
 
     // The reader's inputs. Each returns whether the target must be asked to halt now.
     bool on_event(PacketReader::Event event);
-    bool on_hang_up();  // the client went away (or the session is told to end)
+    bool on_hang_up();       // the client went away
+    bool on_stop_request();  // the session is to end (a stop signal): no packet is taken again
 
     // serve()'s side.
     bool has_input() const { return !queue_.empty(); }
     bool closed() const { return closed_; }
-    std::optional<Incoming> take();  // the next packet, which is being handled until finish()
-    void finish();                   // that packet is done
-    void expect_ack();               // a reply went out and waits for '+'
+    bool stopping() const { return stopping_; }
+    // The next packet, which is being handled until finish(); none once stopping.
+    std::optional<Incoming> take();
+    void finish();      // that packet is done
+    void expect_ack();  // a reply went out and waits for '+'
     // The acknowledgement that came ('+' true, '-' false), if any; a packet that came instead
     // stands for '+'. Either ends the wait.
     std::optional<bool> ack_answer() const;
     void end_ack_wait();
     // The handled packet starts the target: returns whether its run must stop at once (an
-    // interrupt came for it, or the client has gone).
+    // interrupt came for it, the client has gone, or the session is stopping).
     bool start_run();
     void end_run();
 
@@ -64,6 +67,7 @@ class SessionState {
     bool current_resume_ = false;       // the packet being handled is a resume not yet started
     bool current_interrupted_ = false;  // ... with an interrupt for it
     bool closed_ = false;
+    bool stopping_ = false;
     std::size_t dropped_ = 0;
 };
 
