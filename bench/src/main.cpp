@@ -11,6 +11,7 @@
 
 #include "board_speed.h"
 #include "call_map.h"
+#include "debug_speed.h"
 #include "corvale/sim/board.h"
 #include "devices/mpu9250.h"
 #include "elf_facts.h"
@@ -27,7 +28,9 @@ constexpr std::uint32_t kStaticRamLimit = 3 * 1024;
 constexpr std::uint32_t kStackLimit = 768;
 constexpr double kPeriodLimitMs = 32.0;  // the 30 ms wait plus at most 2 ms of work
 constexpr unsigned kHeapSettlePasses = 10;
-constexpr double kSpeedTarget = 50.0;  // x real time with fast-forward
+constexpr double kSpeedTarget = 50.0;             // x real time with fast-forward
+constexpr double kBreakpointSlowdownLimit = 1.1;  // 1000 breakpoints against one
+constexpr double kDebugSpeedSeconds = 0.5;        // virtual seconds per continue
 
 struct Options {
     std::string elf;
@@ -241,6 +244,29 @@ void speed(Bench &bench, const Options &o) {
                    "report", Status::Ok});
 }
 
+void debug_speed(Bench &bench, const Options &o) {
+    const std::string target = fmt::format("<= {:g}", kBreakpointSlowdownLimit);
+    if (!o.speed) {
+        bench.add("breakpoint_cost",
+                  {"continue, 1000 breakpoints against 1", "not measured (--no-speed)", target,
+                   Status::Skipped},
+                  {{"ratio", nullptr}});
+        return;
+    }
+    const DebugSpeed s = measure_debug_speed(o.elf, kDebugSpeedSeconds, o.speed_runs);
+    bench.add(
+        "breakpoint_cost",
+        {"continue, 1000 breakpoints against 1",
+         fmt::format(
+             "{:.2f}x slower: {:.1f}x real time against {:.1f}x (median of {} runs of {:g} s)",
+             s.ratio(), s.thousand, s.one, o.speed_runs, kDebugSpeedSeconds),
+         target, met(s.ratio() <= kBreakpointSlowdownLimit)},
+        {{"ratio", s.ratio()},
+         {"one_breakpoint_ratio", s.one},
+         {"thousand_breakpoints_ratio", s.thousand},
+         {"virtual_seconds", kDebugSpeedSeconds}});
+}
+
 int run(const Options &o) {
     const ElfFacts elf = ElfFacts::read(o.elf);
     Bench bench;
@@ -262,6 +288,7 @@ int run(const Options &o) {
     }
     breakdown(bench, profile_pass(board, map), passes);
     speed(bench, o);
+    debug_speed(bench, o);
 
     std::cout << fmt::format("corvale-bench: {}, {} passes, HCLK {}\n", o.elf, o.passes,
                              mhz(static_cast<double>(passes.hclk_hz)));
