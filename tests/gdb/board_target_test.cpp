@@ -183,6 +183,48 @@ TEST_F(BoardTargetTest, HaltFromAnotherThreadEndsARunAndAWithdrawnOneDoesNot) {
     EXPECT_EQ(board.instructions(), before);
 }
 
+// A continue in slices (as the command line runs one) stops where an unsliced one does, also
+// when a slice ends right before the breakpoint's instruction: the run that goes on from there
+// stops at once. The run's end between slices is an Ended stop; a step is never sliced.
+TEST_F(BoardTargetTest, ASlicedContinueStopsAtABreakpointOnTheSlicesEdge) {
+    const std::uint32_t update = address_of("SSD1306_UpdateScreen");
+    ASSERT_TRUE(target->insert_breakpoint(BreakKind::Software, update));
+    ASSERT_EQ(target->resume(false).kind, Kind::Breakpoint);
+    const Cycle at = board.cycles();
+    target.reset();
+
+    Board fresh;
+    fresh.load_elf(test::firmware_elf());
+    unsigned slices = 0, starts = 0;
+    bool go_on = true;
+    RunControl control;
+    control.slice = [&] { return slices == 0 ? at : Cycle{1'000'000}; };
+    control.started = [&] { ++starts; };
+    control.go_on = [&] {
+        ++slices;
+        return go_on;
+    };
+    BoardTarget sliced(fresh, control);
+    ASSERT_TRUE(sliced.insert_breakpoint(BreakKind::Software, update));
+    const StopEvent stop = sliced.resume(false);
+    ASSERT_EQ(stop.kind, Kind::Breakpoint) << stop.message;
+    EXPECT_EQ(stop.pc, update);
+    EXPECT_EQ(fresh.panel_uploads(), 0u) << "the first hit was run past";
+    EXPECT_EQ(fresh.cycles(), at);
+    EXPECT_EQ(slices, 1u) << "the first slice did not end at the breakpoint";
+    EXPECT_EQ(starts, 1u);
+
+    slices = 0;
+    EXPECT_EQ(sliced.resume(true).kind, Kind::Step);
+    EXPECT_EQ(slices, 0u);
+    ASSERT_TRUE(sliced.remove_breakpoint(BreakKind::Software, update));
+    go_on = false;
+    const StopEvent ended = sliced.resume(false);
+    EXPECT_EQ(ended.kind, Kind::Ended);
+    EXPECT_EQ(slices, 1u);
+    EXPECT_EQ(ended.pc, sliced.read_register(CoreRegister::Pc));
+}
+
 TEST_F(BoardTargetTest, MemoryReachesFlashRamAndRegistersAndTheFirmwareSeesWrites) {
     std::uint8_t bytes[8];
     ASSERT_EQ(target->read_memory(0x0800'0000, 8, bytes), 8u);
