@@ -63,7 +63,16 @@ std::vector<std::string> sim_args(const std::string &seconds = "1") {
     return {"--gdb", "0", "--headless", "--seconds", seconds, firmware_elf()};
 }
 
-TEST(GdbSim, AnInterruptRightAfterAResumeThatCameWithTheAckStopsIt) {
+// The racing orders: the interrupt after the resume's own '+' (the run has started), and in one
+// piece with it (the resume is still queued when the interrupt comes).
+struct RaceCase {
+    const char *name;
+    bool one_piece;
+};
+
+class GdbSimRace : public ::testing::TestWithParam<RaceCase> {};
+
+TEST_P(GdbSimRace, AnInterruptAfterAResumeThatCameWithTheAckStopsIt) {
     SimProcess sim(sim_args());
     const auto port = sim.wait_for_server(kBoundSeconds);
     ASSERT_TRUE(port) << sim.err();
@@ -71,14 +80,18 @@ TEST(GdbSim, AnInterruptRightAfterAResumeThatCameWithTheAckStopsIt) {
     ASSERT_TRUE(link.connected());
     WireClient &c = link.client();
 
-    // The reply to '?' is left unacknowledged; the '+' then comes in one piece with "$c#63",
-    // the interrupt right after it.
+    // The reply to '?' is left unacknowledged; the '+' then comes in one piece with "$c#63".
     c.send("?");
     c.ack_mode = false;
     EXPECT_EQ(c.receive().substr(0, 3), "T05");
-    c.write_raw("+$c#63");
-    EXPECT_EQ(c.read_byte(), '+');
-    c.write_raw("\x03");
+    if (GetParam().one_piece) {
+        c.write_raw("+$c#63\x03");
+        EXPECT_EQ(c.read_byte(), '+');
+    } else {
+        c.write_raw("+$c#63");
+        EXPECT_EQ(c.read_byte(), '+');
+        c.write_raw("\x03");
+    }
     c.ack_mode = true;
     EXPECT_EQ(c.receive().substr(0, 3), "T02");
     EXPECT_EQ(c.exchange("D"), "OK");
@@ -90,6 +103,11 @@ TEST(GdbSim, AnInterruptRightAfterAResumeThatCameWithTheAckStopsIt) {
     EXPECT_TRUE(has_summary(sim.out(), R"(1\.000)")) << sim.out();
     EXPECT_NE(sim.err().find("GDB detached, the run goes on"), std::string::npos) << sim.err();
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, GdbSimRace,
+                         ::testing::Values(RaceCase{"InterruptAfterTheAck", false},
+                                           RaceCase{"InterruptInOnePiece", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(GdbSim, HangingUpWhileTheTargetRunsHaltsItAndTheRunFinishes) {
     SimProcess sim(sim_args());
