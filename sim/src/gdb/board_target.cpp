@@ -114,6 +114,8 @@ StopEvent board_stop(const StopReason &reason) {
     return e;
 }
 
+constexpr std::size_t kOutputKept = 64 * 1024;  // console bytes held for GDB between stops
+
 }  // namespace
 
 BoardTarget::BoardTarget(Board &board, RunControl control)
@@ -122,7 +124,11 @@ BoardTarget::BoardTarget(Board &board, RunControl control)
     // The board keeps its listeners for ever; this one outlives the target harmlessly.
     std::weak_ptr<std::string> sink = output_;
     board_.on_serial([sink](const SerialByte &byte) {
-        if (auto text = sink.lock()) text->push_back(static_cast<char>(byte.value));
+        auto text = sink.lock();
+        if (!text) return;
+        // A long continue of a printing firmware: GDB gets the console's tail only.
+        if (text->size() >= kOutputKept) text->erase(0, kOutputKept / 2);
+        text->push_back(static_cast<char>(byte.value));
     });
 }
 
