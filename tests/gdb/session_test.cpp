@@ -361,6 +361,15 @@ TEST_F(GdbSession, AStopRequestEndsAnIdleSession) {
     EXPECT_EQ(wait_end(), SessionEnd::Ended);
 }
 
+TEST_F(GdbSession, AStopRequestEndsASessionWhoseClientNeverAcknowledges) {
+    client().send("qC");
+    client().ack_mode = false;
+    EXPECT_EQ(client().receive(), "QC1");  // and no '+' for it
+    stop_requested = true;
+    EXPECT_TRUE(client().closed());
+    EXPECT_EQ(wait_end(), SessionEnd::Ended);
+}
+
 TEST_F(GdbSession, AStopRequestEndsARunAndGdbHearsThatTheProgramExited) {
     client().send("c");  // the fake runs until halted
     stop_requested = true;

@@ -124,11 +124,9 @@ bool Server::send(std::string_view payload) {
         if (!ack_mode_) return true;
         std::unique_lock lock(mutex_);
         const auto answered = [&] { return state_.ack_answer() || state_.closed(); };
-        if (state_.stopping()) {
-            changed_.wait_for(lock, kLastAckBound, answered);  // a client that is gone
-        } else {
-            changed_.wait(lock, answered);
-        }
+        changed_.wait(lock, [&] { return answered() || state_.stopping(); });
+        // Stopping: a silent client gets a moment to answer, then the session ends anyway.
+        if (!answered()) changed_.wait_for(lock, kLastAckBound, answered);
         const std::optional<bool> answer = state_.ack_answer();
         state_.end_ack_wait();
         if (!answer) return false;  // the client went away
