@@ -41,9 +41,10 @@ class Server {
 
   private:
     void read_loop();
-    bool wait_readable();  // false: asked to stop
-    bool state_stopping();
-    std::optional<SessionState::Incoming> next_packet();  // nullopt: the client went away
+    bool wait_readable();   // false: asked to stop
+    bool state_stopping();  // takes the lock
+    // nullopt: the client went away, or the session is stopping.
+    std::optional<SessionState::Incoming> next_packet();
     bool write_raw(std::string_view bytes);
     bool send(std::string_view payload);  // waits for the acknowledgement in ack mode
 
