@@ -29,7 +29,7 @@ constexpr std::uint32_t kStackLimit = 768;
 constexpr double kPeriodLimitMs = 32.0;  // the 30 ms wait plus at most 2 ms of work
 constexpr unsigned kHeapSettlePasses = 10;
 constexpr double kSpeedTarget = 50.0;             // x real time with fast-forward
-constexpr double kBreakpointSlowdownLimit = 1.1;  // 1000 breakpoints against one
+constexpr double kBreakpointSlowdownLimit = 1.1;  // a continue's time, 1000 breakpoints / 1
 constexpr double kDebugSpeedSeconds = 0.5;        // virtual seconds per continue
 
 struct Options {
@@ -257,9 +257,9 @@ void debug_speed(Bench &bench, const Options &o) {
     bench.add(
         "breakpoint_cost",
         {"continue, 1000 breakpoints against 1",
-         fmt::format(
-             "{:.2f}x slower: {:.1f}x real time against {:.1f}x (median of {} runs of {:g} s)",
-             s.ratio(), s.thousand, s.one, o.speed_runs, kDebugSpeedSeconds),
+         fmt::format("{:.2f} the time: {:.1f}x real time with 1000, {:.1f}x with 1 (median of {} "
+                     "runs of {:g} s)",
+                     s.ratio(), s.thousand, s.one, o.speed_runs, kDebugSpeedSeconds),
          target, met(s.ratio() <= kBreakpointSlowdownLimit)},
         {{"ratio", s.ratio()},
          {"one_breakpoint_ratio", s.one},
