@@ -11,6 +11,8 @@
 //    8  the GDB port (--gdb) is in use or cannot be listened on
 //   10  the firmware faulted or parked (in a handler, in _exit, stack overflow...)
 //   11  the firmware is stuck (polls a register that never changes)
+//   20  a --fail-text showed on the panel or the console
+//   21  the run ended (--timeout, --seconds, --frames, 'q') before every --expect-text showed
 #pragma once
 
 #include <stdexcept>
@@ -30,6 +32,8 @@ enum ExitCode : int {
     kExitPortInUse = 8,
     kExitFirmwareFault = 10,
     kExitStuck = 11,
+    kExitFailText = 20,
+    kExitTimeout = 21,
 };
 
 // The table above, as --help prints it.
@@ -45,7 +49,9 @@ inline constexpr const char *kExitCodeTable =
     "   7  an output file cannot be written\n"
     "   8  the GDB port is in use or cannot be listened on\n"
     "  10  the firmware faulted or parked\n"
-    "  11  the firmware is stuck";
+    "  11  the firmware is stuck\n"
+    "  20  a --fail-text showed on the panel or the console\n"
+    "  21  the run ended before every --expect-text showed";
 
 // A failure that ends the program with `code` after one line "corvale-sim: error: <what>".
 class CliError : public std::runtime_error {

@@ -219,6 +219,11 @@ StopReason Board::run_until(const std::function<bool()> &condition, Cycle budget
 
 CallResult Board::call(const std::string &function, std::initializer_list<std::uint32_t> args,
                        std::initializer_list<float> float_args, Cycle budget) {
+    return call(function, std::vector<std::uint32_t>(args), std::vector<float>(float_args), budget);
+}
+
+CallResult Board::call(const std::string &function, const std::vector<std::uint32_t> &args,
+                       const std::vector<float> &float_args, Cycle budget) {
     if (args.size() > 4)
         throw std::invalid_argument("Board::call: at most 4 integer arguments (r0-r3)");
     if (float_args.size() > 16)
@@ -268,6 +273,12 @@ std::uint32_t Board::symbol(const std::string &name) const {
 
 std::optional<std::uint32_t> Board::find_symbol(const std::string &name) const {
     return impl_->image ? impl_->image->find(name) : std::nullopt;
+}
+
+std::optional<SymbolInfo> Board::find_symbol_info(const std::string &name) const {
+    const ElfImage::Symbol *s = impl_->image ? impl_->image->lookup(name) : nullptr;
+    if (!s) return std::nullopt;
+    return SymbolInfo{s->address, s->size, s->function};
 }
 
 std::string Board::function_at(std::uint32_t address) const {
