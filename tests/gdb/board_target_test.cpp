@@ -183,6 +183,33 @@ TEST_F(BoardTargetTest, HaltFromAnotherThreadEndsARunAndAWithdrawnOneDoesNot) {
     EXPECT_EQ(board.instructions(), before);
 }
 
+// A thousand points elsewhere (flash, its alias, RAM, outside code memory, odd addresses given
+// with the Thumb bit) leave the one that is reached to stop the run, and each is removed alone.
+TEST_F(BoardTargetTest, AThousandBreakpointsStopOnlyWhereOneIsReached) {
+    const std::uint32_t update = address_of("SSD1306_UpdateScreen");
+    target.reset();
+    for (std::uint32_t i = 0; i < 250; ++i) {
+        for (std::uint32_t base : {0x0804'0000u, 0x0004'0000u, 0x2001'0000u, 0x1FFF'0000u})
+            board.set_breakpoint(base + 2 * i + (i % 2), true);
+    }
+    board.set_breakpoint(update | 1u, true);
+    DebugStop stop = board.debug_run(false);
+    ASSERT_EQ(stop.kind, DebugStop::Kind::Breakpoint) << stop.reason.message;
+    EXPECT_EQ(stop.pc, update);
+
+    // The neighbours of the one reached are other flags: removing them leaves it.
+    board.set_breakpoint(update - 2, false);
+    board.set_breakpoint(update + 2, false);
+    stop = board.debug_run(false);
+    EXPECT_EQ(stop.kind, DebugStop::Kind::Breakpoint);
+    EXPECT_EQ(stop.pc, update);
+    board.set_breakpoint(update, false);
+    const Cycle pass = 600'000;  // more than one pass of the loop
+    stop = board.debug_run(false, pass);
+    EXPECT_EQ(stop.kind, DebugStop::Kind::Board);
+    EXPECT_EQ(stop.reason.kind, StopReason::Kind::Budget) << stop.reason.message;
+}
+
 // A continue in slices (as the command line runs one) stops where an unsliced one does, also
 // when a slice ends right before the breakpoint's instruction: the run that goes on from there
 // stops at once. The run's end between slices is an Ended stop; a step is never sliced.

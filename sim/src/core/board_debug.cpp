@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <stdexcept>
@@ -105,17 +106,21 @@ void debug_hook(uc_engine *, std::uint64_t address, std::uint32_t, void *user) {
     static_cast<BoardCore *>(user)->on_debug_step(static_cast<std::uint32_t>(address));
 }
 
-constexpr std::size_t kAliasFlags = kFlashSize / 2, kFlashFlags = kFlashSize / 2,
-                      kRamFlags = kRamSize / 2;
+// The memory code runs from, with one breakpoint flag per halfword each.
+constexpr std::array<chip::Range, 3> kCodeMemory = {chip::kBootAlias, chip::kFlash, chip::kSram};
+constexpr std::size_t kCodeFlags =
+    (chip::kBootAlias.size + chip::kFlash.size + chip::kSram.size) / 2;
 
 }  // namespace
 
-BreakpointSet::BreakpointSet() : bits_((kAliasFlags + kFlashFlags + kRamFlags + 63) / 64) {}
+BreakpointSet::BreakpointSet() : bits_((kCodeFlags + 63) / 64) {}
 
 std::size_t BreakpointSet::index(std::uint32_t address) {
-    if (address < kFlashSize) return address / 2;
-    if (address - kFlashBase < kFlashSize) return kAliasFlags + (address - kFlashBase) / 2;
-    if (address - kRamBase < kRamSize) return kAliasFlags + kFlashFlags + (address - kRamBase) / 2;
+    std::size_t first = 0;
+    for (const chip::Range &r : kCodeMemory) {
+        if (r.holds(address)) return first + (address - r.base) / 2;
+        first += r.size / 2;
+    }
     return kNone;
 }
 
