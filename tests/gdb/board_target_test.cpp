@@ -232,6 +232,8 @@ TEST_F(BoardTargetTest, ASlicedContinueStopsAtABreakpointOnTheSlicesEdge) {
         return go_on;
     };
     BoardTarget sliced(fresh, control);
+    unsigned ticks = 0;  // the server's turn between slices, after each that goes on
+    sliced.while_running([&] { ++ticks; });
     ASSERT_TRUE(sliced.insert_breakpoint(BreakKind::Software, update));
     const StopEvent stop = sliced.resume(false);
     ASSERT_EQ(stop.kind, Kind::Breakpoint) << stop.message;
@@ -240,6 +242,7 @@ TEST_F(BoardTargetTest, ASlicedContinueStopsAtABreakpointOnTheSlicesEdge) {
     EXPECT_EQ(fresh.cycles(), at);
     EXPECT_EQ(slices, 1u) << "the first slice did not end at the breakpoint";
     EXPECT_EQ(starts, 1u);
+    EXPECT_EQ(ticks, 1u);
 
     slices = 0;
     EXPECT_EQ(sliced.resume(true).kind, Kind::Step);
@@ -249,6 +252,7 @@ TEST_F(BoardTargetTest, ASlicedContinueStopsAtABreakpointOnTheSlicesEdge) {
     const StopEvent ended = sliced.resume(false);
     EXPECT_EQ(ended.kind, Kind::Ended);
     EXPECT_EQ(slices, 1u);
+    EXPECT_EQ(ticks, 1u) << "no turn after the slice that ended the run";
     EXPECT_EQ(ended.pc, sliced.read_register(CoreRegister::Pc));
 }
 

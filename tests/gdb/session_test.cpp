@@ -346,6 +346,16 @@ TEST_F(GdbSession, ResumeSentWithTheLastAckThenAnInterruptStops) {
     EXPECT_EQ(wait_end(), SessionEnd::Detached);
 }
 
+TEST_F(GdbSession, ConsoleTextReachesGdbWhileTheTargetRuns) {
+    target.running_output = std::string(250, 'x');  // two O packets
+    client().send("c");
+    EXPECT_EQ(client().receive(), "O" + sim::gdb::to_hex(std::string(200, 'x')));
+    EXPECT_EQ(client().receive(), "O" + sim::gdb::to_hex(std::string(50, 'x')));
+    client().write_raw("\x03");  // still running: the text came before any stop
+    EXPECT_EQ(client().receive().substr(0, 3), "T02");
+    EXPECT_EQ(client().exchange("qC"), "QC1");
+}
+
 TEST_F(GdbSession, AcknowledgementsFloodingARunAreNotKept) {
     client().send("c");
     client().write_raw(std::string(1 << 20, '+'));

@@ -214,6 +214,7 @@ StopEvent BoardTarget::resume(bool step) {
             ended.pc = stop.pc;
             return ended;
         }
+        if (tick_) tick_();
     }
 }
 

@@ -43,12 +43,14 @@ class BoardTarget : public DebugTarget {
     void cancel_halt() override;
     std::string take_output() override;
     bool reset() override;
+    void while_running(std::function<void()> tick) override { tick_ = std::move(tick); }
 
   private:
     StopEvent stop_event(const DebugStop &stop);
 
     Board &board_;
     RunControl control_;
+    std::function<void()> tick_;
     std::set<std::pair<BreakKind, std::uint32_t>> breakpoints_;
     std::shared_ptr<std::string> output_;  // shared with the board's serial listener
 };

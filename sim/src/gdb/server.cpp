@@ -45,9 +45,12 @@ bool our_thread(std::string_view id) {
 }  // namespace
 
 Server::Server(int fd, DebugTarget &target, std::function<bool()> stop_requested)
-    : fd_(fd), target_(target), stop_requested_(std::move(stop_requested)) {}
+    : fd_(fd), target_(target), stop_requested_(std::move(stop_requested)) {
+    target_.while_running([this] { forward_output(); });
+}
 
 Server::~Server() {
+    target_.while_running({});
     ::shutdown(fd_, SHUT_RDWR);
     if (reader_.joinable()) reader_.join();
 }
@@ -484,6 +487,16 @@ void Server::monitor(std::string_view hex_command) {
         return;
     }
     send("OK");
+}
+
+// GDB takes O packets while it waits for a stop reply. They go out without waiting for their
+// acknowledgement: the run goes on meanwhile, and the '+' that comes is one nobody waits for.
+void Server::forward_output() {
+    const std::string text = target_.take_output();
+    for (std::size_t at = 0; at < text.size(); at += kOutputChunk) {
+        if (!write_raw(frame("O" + to_hex(std::string_view(text).substr(at, kOutputChunk)))))
+            return;
+    }
 }
 
 void Server::send_output(std::string_view text) {

@@ -58,6 +58,7 @@ class Server {
     void breakpoint(const std::string &packet, bool insert);
     void monitor(std::string_view hex_command);
     void send_output(std::string_view text);
+    void forward_output();  // while the target runs
     std::string stop_reply();
 
     int fd_;
