@@ -159,8 +159,12 @@ class Board {
     // Observation.
     const std::vector<Access> &access_log() const;
     void clear_access_log();
-    const std::string &console() const;  // every byte USART2 sent
-    const std::vector<SerialByte> &console_bytes() const;
+    // What USART2 sent: the last kConsoleTail bytes at least (up to twice that), every byte of a
+    // shorter output; console_total() counts them all. Hook on_serial to see every byte.
+    static constexpr std::size_t kConsoleTail = 64 * 1024;
+    const std::string &console() const;
+    const std::vector<SerialByte> &console_bytes() const;  // the same bytes as console()
+    std::uint64_t console_total() const;
     const PinBus &pins() const;
     Mpu9250 &sensor();
     Ssd1306 &panel();
