@@ -173,6 +173,26 @@ TEST(GdbSim, TheRunsTimeLimitEndsAContinueAndGdbIsToldTheProgramExited) {
     EXPECT_TRUE(has_summary(sim.out(), R"(0\.050)")) << sim.out();
 }
 
+TEST(GdbSim, APrintingFirmwaresConsoleReachesGdbWhileItRuns) {
+    SimProcess sim({"--gdb", "0", "--headless", "--seconds", "100", test_image("console_flood")});
+    const auto port = sim.wait_for_server(kBoundSeconds);
+    ASSERT_TRUE(port) << sim.err();
+    Connection link(*port);
+    ASSERT_TRUE(link.connected());
+    WireClient &c = link.client();
+    // Still running: console text only, and a lot of it, before any stop is asked for.
+    std::string reply = c.exchange("c");
+    std::size_t texts = 0;
+    for (; texts < 20 && reply.starts_with('O'); ++texts) reply = c.receive();
+    EXPECT_EQ(texts, 20u) << reply;
+    c.write_raw("\x03");
+    while (reply.starts_with('O')) reply = c.receive();
+    EXPECT_EQ(reply.substr(0, 3), "T02");
+    EXPECT_EQ(c.exchange("k"), "<no packet>");  // k has no reply; the connection closes
+    EXPECT_EQ(sim.wait_exit(kBoundSeconds), 0) << sim.err();
+    EXPECT_TRUE(has_summary(sim.out())) << sim.out();
+}
+
 // SIGINT and SIGTERM end the run with its summary line and status 0 whether corvale-sim waits
 // for a client, serves one that has the target halted, or one whose continue runs.
 enum class When { Waiting, Halted, Running };
