@@ -332,7 +332,7 @@ struct BoardCore {
     // --- debugging (board_debug.cpp) ---
     std::unique_ptr<BoardDebug> debug;
     void set_debugging(bool on);
-    DebugStop debug_run(bool step);
+    DebugStop debug_run(bool step, Cycle budget, bool going_on);
     void on_debug_step(std::uint32_t pc);  // before each instruction while debugging is on
     std::optional<DebugStop> debug_check(std::uint32_t pc);  // should the run stop before pc?
     bool needs_split(std::uint32_t pc);  // an IT block at pc a stop may fall into
