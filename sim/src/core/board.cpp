@@ -54,6 +54,7 @@ BoardCore::BoardCore(BoardOptions opts)
     };
     // The board's own engine runs with CCR's UNALIGN_TRP as it was when it started.
     scb->on_ccr_write = [this] {
+        checks_active = checks_needed();
         if (live && request == Request::None) request = Request::HandBack;
     };
 
@@ -160,6 +161,7 @@ void BoardCore::reset() {
         }
     }
     reset_models();
+    checks_active = checks_needed();
     for (auto &region : regions) region->gate_reported = false;
     sensor->reset();
     panel->reset();
@@ -182,6 +184,7 @@ void BoardCore::reset() {
 void BoardCore::system_reset() {
     // The devices outside the chip keep their power, and RAM its contents.
     reset_models();
+    checks_active = checks_needed();
     clock.change(cycles, Rcc::kHsiHz);
     reset_processor();
 }

@@ -341,6 +341,7 @@ struct BoardCore {
     // --- UsageFaults Unicorn does not raise (usage_faults.cpp) ---
     std::unordered_set<std::uint32_t> checked_at;  // instructions with a check hook
     std::uint16_t checks_needed() const;           // the Insn::kChecked kinds CCR asks for
+    std::uint16_t checks_active = Insn::kAligned;  // checks_needed() since CCR last changed
     // Hooks the block's instructions of those kinds; true if it added any (Unicorn must then
     // translate the block again).
     bool arm_checks(const Block &b, std::uint16_t kinds);

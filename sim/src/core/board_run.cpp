@@ -263,7 +263,7 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
 
     bool stop = request != Request::None;
     if (!stop && (block->flags & Insn::kChecked)) {
-        const std::uint16_t kinds = block->flags & checks_needed();
+        const std::uint16_t kinds = block->flags & checks_active;
         if ((kinds & ~block->checks_armed) && arm_checks(*block, kinds)) {
             request = Request::Retranslate;
             retranslate_from = block->start;
