@@ -23,26 +23,30 @@ namespace fs = std::filesystem;
 
 using Changes = std::vector<std::pair<std::uint64_t, char>>;  // ps, level
 
-// Every value change of each named wire, after the initial dump.
+// Every value change of each named wire after the initial dump, at its time in picoseconds.
 std::map<std::string, Changes> read_vcd(const std::string &path) {
     std::ifstream in(path);
     std::map<std::string, std::string> name_of;  // id -> name
     std::map<std::string, Changes> changes;
     std::string line;
-    std::uint64_t time = 0;
+    std::uint64_t time = 0, unit_ps = 1;
     bool dumped = false;
     while (std::getline(in, line)) {
         std::istringstream words(line);
         std::string first;
         words >> first;
-        if (first == "$var") {
+        if (first == "$timescale") {
+            std::string unit;
+            words >> unit_ps >> unit;
+            EXPECT_EQ(unit, "ps");
+        } else if (first == "$var") {
             std::string wire, width, id, name;
             words >> wire >> width >> id >> name;
             name_of[id] = name;
         } else if (first == "$end") {
             dumped = true;
         } else if (!first.empty() && first[0] == '#') {
-            time = std::stoull(first.substr(1));
+            time = std::stoull(first.substr(1)) * unit_ps;
         } else if (dumped && !first.empty() && (first[0] == '0' || first[0] == '1')) {
             changes[name_of.at(first.substr(1))].emplace_back(time, first[0]);
         }

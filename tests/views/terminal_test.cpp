@@ -51,7 +51,7 @@ TEST(HalfBlockTest, EachCharacterShowsTwoRowsOfOneColumn) {
 TEST(RenderTest, RedrawGoesHomeAndClearsEveryLineWithoutScrolling) {
     PanelImage image;
     const std::string screen =
-        render_screen(image, {"hello", "world"}, {1.2345, 41, 16'000'000, 0.98, true, false});
+        render_screen(image, {"hello", "world"}, {1.2345, 41, 16'000'000, 0.98, true, true, false});
     EXPECT_EQ(screen.rfind("\x1b[H", 0), 0u) << "cursor home first";
     EXPECT_EQ(screen.find("\x1b[2J"), std::string::npos) << "a full clear each frame flickers";
     // Every line is cleared to its end before the line break.
@@ -75,7 +75,7 @@ TEST(RenderTest, SmallTerminalGetsARequestInsteadOfAWrappedPicture) {
     PanelImage image;
     image.lit.fill(true);
     const std::string screen =
-        render_screen(image, {"console"}, {1.0, 3, 16'000'000, 1.0, false, true}, 40, 24);
+        render_screen(image, {"console"}, {1.0, 3, 16'000'000, 1.0, true, false, true}, 40, 24);
     EXPECT_EQ(screen.find("\u2588"), std::string::npos) << "no picture";
     EXPECT_NE(screen.find("128x38"), std::string::npos);
     // No printed line is wider than the terminal.
@@ -85,6 +85,7 @@ TEST(RenderTest, SmallTerminalGetsARequestInsteadOfAWrappedPicture) {
         EXPECT_LE(end - start, 40u) << screen.substr(start, end - start);
         start = screen.find('\n', end) + 1;
     }
+    EXPECT_NE(screen.find("(this is 40x24)"), std::string::npos) << "wrapped, not cut: " << screen;
     EXPECT_EQ(render_screen(image, {}, {}, 128, 38).find("128x38"), std::string::npos)
         << "a screen of exactly the size gets the picture";
 }
@@ -122,6 +123,7 @@ TEST(KeyDecoderTest, ArrowsAndQuit) {
         {"\x1bOA", {Key::Up}},
         {"q", {Key::Quit}},
         {"Q", {Key::Quit}},
+        {"0", {Key::Level}},
         {"x[A", {}},
         {"\x1b[Z", {}},
         {"\x1bq", {Key::Quit}},

@@ -1,8 +1,16 @@
-// Scenario files: acceleration over virtual time, one "time_s,x,y,z" line per point (x, y, z in
-// g), with an optional header line and '#' comments. Times must strictly increase. Between points
-// the vector is interpolated linearly; before the first and after the last it is held.
-// An optional fifth field, `button`, is 0 or 1: the Nucleo's user button B1 released or pressed
-// from that time on (a line without it leaves the button as it was; released at the start).
+// Scenario files: acceleration over virtual time. The grammar (also in --help, the README and
+// examples/shake.csv):
+//   - one point per line: time_s,x,y,z  (seconds since reset, then the acceleration in g),
+//     fields separated by commas, blanks around them allowed; decimal numbers, finite;
+//   - times start at 0 or later and strictly increase;
+//   - '#' starts a comment to the end of the line; blank lines are skipped; a UTF-8 byte-order
+//     mark at the start is skipped;
+//   - an optional fifth field, button: 0 or 1, the Nucleo's user button B1 released or pressed
+//     from that time on (a line without it leaves the button as it was; released at the start);
+//   - an optional header: the first line, when all its four or five fields are names
+//     (time_s,x,y,z or time_s,x,y,z,button).
+// Between points the vector is interpolated linearly; before the first and after the last it is
+// held. A file is read up to kMaxFileBytes, from a regular file or a pipe.
 #pragma once
 
 #include <stdexcept>
@@ -14,7 +22,7 @@
 
 namespace corvale::sim {
 
-// A file that cannot be read or parsed; what() is one line: "name:line: what is wrong".
+// A file that cannot be read or parsed; what() is one line: "name:line:column: what is wrong".
 class ScenarioError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -34,6 +42,7 @@ struct ButtonChange {
 class Scenario {
   public:
     // `name` only labels error messages (usually the file name). Throws ScenarioError.
+    static constexpr std::size_t kMaxFileBytes = 16u << 20;
     static Scenario parse(std::string_view text, const std::string &name = "scenario");
     static Scenario load(const std::string &path);
 

@@ -1,6 +1,9 @@
 #include "view/vcd.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <numeric>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -11,7 +14,7 @@ namespace {
 constexpr std::uint64_t kPicosecondsPerSecond = 1'000'000'000'000ULL;
 
 // Letters and digits, not the punctuation VCD also allows: '$' and '#' ids confuse some readers.
-// The seven are a-g; any other pin its port's capital and its number in hex ("C13" is "CD").
+// The seven are a-g; any other pin its port's capital and its number in hex (PC13 is "CD").
 std::string vcd_id(unsigned signal) {
     return std::string(1, static_cast<char>('a' + signal));
 }
@@ -36,9 +39,9 @@ VcdWriter::Levels VcdWriter::default_levels() {
             PinLevel::Low,  PinLevel::Low,  PinLevel::High};
 }
 
-VcdWriter::VcdWriter(std::ostream &out, std::uint64_t hclk_hz, const Levels &initial,
-                     const PinLevels &others)
-    : out_(out) {
+VcdWriter::VcdWriter(std::ostream &out, std::uint64_t hclk_hz, const Levels &initial)
+    : out_(out), body_(std::tmpfile(), &std::fclose), first_hz_(hclk_hz) {
+    if (!body_) throw std::runtime_error("no temporary file for the VCD's changes");
     signal_of_pin_.fill(-1);
     for (std::size_t i = 0; i < kVcdSignalCount; ++i) {
         const auto signal = static_cast<VcdSignal>(i);
@@ -47,39 +50,63 @@ VcdWriter::VcdWriter(std::ostream &out, std::uint64_t hclk_hz, const Levels &ini
         current_.push_back(bit(initial[i]));
         signal_of_pin_[vcd_pin(signal)] = static_cast<std::int16_t>(i);
     }
-    for (const auto &[pin, level] : others) {
-        if (pin >= kPinIds || signal_of_pin_[pin] >= 0) continue;
-        signal_of_pin_[pin] = static_cast<std::int16_t>(ids_.size());
-        ids_.push_back(pin_vcd_id(pin));
-        names_.push_back(pin_name(pin));
-        current_.push_back(bit(level));
-    }
-    final_.resize(ids_.size());
+    initial_ = current_;
+    stamped_ = true;  // the header's #0
+    last_stamp_ = 0;
     sck_idle_ = current_[static_cast<std::size_t>(VcdSignal::Sck)];
     clocks_.push_back({0, hclk_hz, 0});
-    header(hclk_hz);
 }
 
-void VcdWriter::header(std::uint64_t hclk_hz) {
+std::uint64_t VcdWriter::timescale_ps() const {
+    if (unit_ps_ != 0) return unit_ps_;
+    // Nothing changed after 0: one cycle of the first clock, when it is a whole number of ps.
+    const bool whole = first_hz_ != 0 && kPicosecondsPerSecond % first_hz_ == 0;
+    return whole ? kPicosecondsPerSecond / first_hz_ : 1;
+}
+
+void VcdWriter::header(std::uint64_t unit_ps) {
     out_ << "$version corvale-sim $end\n";
-    out_ << "$comment the pins of the virtual STM32F411 board";
-    if (hclk_hz != 0 && kPicosecondsPerSecond % hclk_hz == 0) {
-        out_ << fmt::format("; one processor cycle is {} ps at {} Hz: import with downsample={}",
-                            kPicosecondsPerSecond / hclk_hz, hclk_hz,
-                            kPicosecondsPerSecond / hclk_hz);
+    out_ << fmt::format(
+        "$comment the pins of the virtual STM32F411 board; one sample is {} ps ({} Hz)", unit_ps,
+        kPicosecondsPerSecond / unit_ps);
+    if (first_hz_ != 0 && kPicosecondsPerSecond % first_hz_ == 0) {
+        out_ << fmt::format("; one processor cycle at {} Hz is {} ps", first_hz_,
+                            kPicosecondsPerSecond / first_hz_);
     }
     out_ << " $end\n";
-    out_ << "$timescale 1 ps $end\n";
+    out_ << fmt::format("$timescale {} ps $end\n", unit_ps);
     out_ << "$scope module corvale $end\n";
     for (std::size_t i = 0; i < ids_.size(); ++i)
         out_ << fmt::format("$var wire 1 {} {} $end\n", ids_[i], names_[i]);
     out_ << "$upscope $end\n$enddefinitions $end\n";
     out_ << "#0\n$dumpvars\n";
     for (std::size_t i = 0; i < ids_.size(); ++i)
-        out_ << static_cast<char>('0' + current_[i]) << ids_[i] << '\n';
+        out_ << static_cast<char>('0' + initial_[i]) << ids_[i] << '\n';
     out_ << "$end\n";
+}
+
+void VcdWriter::stamp(std::uint64_t ps) {
+    unit_ps_ = std::gcd(unit_ps_, ps);
+    line_ += '#';
+    line_ += std::to_string(ps);
+    line_ += '\n';
     stamped_ = true;
-    last_stamp_ = 0;
+    last_stamp_ = ps;
+}
+
+// The changes, their stamps divided by the unit.
+void VcdWriter::copy_body(std::uint64_t unit_ps) {
+    std::FILE *body = body_.get();
+    std::rewind(body);
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, body) != nullptr) {
+        if (buffer[0] == '#') {
+            out_ << '#' << std::strtoull(buffer + 1, nullptr, 10) / unit_ps << '\n';
+        } else {
+            out_ << buffer;
+        }
+    }
+    if (std::ferror(body)) out_.setstate(std::ios::badbit);
 }
 
 std::uint64_t VcdWriter::picoseconds(std::uint64_t tick) const {
@@ -99,7 +126,14 @@ void VcdWriter::push(std::uint64_t tick, std::uint16_t signal, unsigned value) {
 }
 
 void VcdWriter::pin(unsigned pin, PinLevel level, Cycle cycle) {
-    if (pin >= kPinIds || signal_of_pin_[pin] < 0) return;
+    if (!pin_exists(pin)) return;
+    if (signal_of_pin_[pin] < 0) {
+        signal_of_pin_[pin] = static_cast<std::int16_t>(ids_.size());
+        ids_.push_back(pin_vcd_id(pin));
+        names_.push_back(pin_name(pin));
+        initial_.push_back(bit(level) ^ 1u);  // a change: the other level until then
+        current_.push_back(initial_.back());
+    }
     push(2 * cycle, static_cast<std::uint16_t>(signal_of_pin_[pin]), bit(level));
     latest_seen_ = std::max(latest_seen_, cycle);
 }
@@ -162,8 +196,20 @@ void VcdWriter::advance(Cycle now) {
 void VcdWriter::finish(Cycle end) {
     flush_before(UINT64_MAX);
     const std::uint64_t ps = picoseconds(std::max(2 * end, written_tick_));
-    if (!stamped_ || ps > last_stamp_) out_ << '#' << ps << '\n';
+    if (!stamped_ || ps > last_stamp_) stamp(ps);
+    write_line();
+    if (std::fflush(body_.get()) != 0) out_.setstate(std::ios::badbit);
+    const std::uint64_t unit = timescale_ps();
+    header(unit);
+    copy_body(unit);
     out_.flush();
+}
+
+void VcdWriter::write_line() {
+    if (!line_.empty() && std::fwrite(line_.data(), 1, line_.size(), body_.get()) != line_.size()) {
+        out_.setstate(std::ios::badbit);
+    }
+    line_.clear();
 }
 
 void VcdWriter::flush_before(std::uint64_t limit) {
@@ -177,25 +223,26 @@ void VcdWriter::flush_before(std::uint64_t limit) {
         const std::uint64_t tick = it->tick;
         auto stop = it;
         std::vector<int> &final = final_;
-        std::fill(final.begin(), final.end(), -1);
+        final.assign(ids_.size(), -1);
         for (; stop != done && stop->tick == tick; ++stop) final[stop->signal] = stop->value;
         bool stamp_written = false;
         for (std::size_t i = 0; i < final.size(); ++i) {
             if (final[i] < 0 || final[i] == current_[i]) continue;
             if (!stamp_written) {
                 const std::uint64_t ps = picoseconds(tick);
-                if (!stamped_ || ps != last_stamp_) out_ << '#' << ps << '\n';
-                stamped_ = true;
-                last_stamp_ = ps;
+                if (!stamped_ || ps != last_stamp_) stamp(ps);
                 stamp_written = true;
             }
             current_[i] = static_cast<std::uint8_t>(final[i]);
-            out_ << static_cast<char>('0' + current_[i]) << ids_[i] << '\n';
+            line_ += static_cast<char>('0' + current_[i]);
+            line_ += ids_[i];
+            line_ += '\n';
         }
         written_tick_ = tick;
         it = stop;
     }
     pending_.erase(pending_.begin(), done);
+    write_line();
 }
 
 }  // namespace corvale::sim

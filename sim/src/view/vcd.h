@@ -1,21 +1,21 @@
 // Value change dump of the board's wires: both chip selects, the SPI lines, the panel's
-// data/command line and the console's transmit line, and any other pin of the chip the writer is
-// given, with the edge timing of the virtual clock.
+// data/command line and the console's transmit line, with the edge timing of the virtual clock.
 //
 // Signals (VCD reference names, which sigrok and PulseView show as channel names):
 //   PA0_CS_MPU  PA1_CS_OLED  PA5_SCK  PA6_MISO  PA7_MOSI  PA10_DC  PA2_TX
-// then each other pin by its name (PA3, PB0, ... PC13, ... PH1). Those, the chip selects and D/C
-// come from pin changes. The serial lines are synthesised: per SPI frame from its format (mode,
-// bit order, width, cycles per bit) and start cycle, per console byte from its start cycle and
-// cycles per bit (start bit, 8 data bits LSB first, stop bit); their pins' own changes (PA5 as
-// the Nucleo's LED, a GPIO output) are drawn on the same channels.
+// then every other pin of the chip that changes, by its name (PB0, ... PC13, ... PH1). Those, the
+// chip selects and D/C come from pin changes. The serial lines are synthesised: per SPI frame
+// from its format (mode, bit order, width, cycles per bit) and start cycle, per console byte from
+// its start cycle and cycles per bit (start bit, 8 data bits LSB first, stop bit); their pins'
+// own changes (PA5 as the Nucleo's LED, a GPIO output) are drawn on the same channels.
 //
-// Timescale: 1 ps. A processor cycle is 62 500 ps at 16 MHz and 10 000 ps at 100 MHz, so the usual
-// clocks convert exactly; times are computed from the cycle count of each clock segment, never by
-// adding rounded steps. Half a cycle is also representable, so SCK edges in the middle of a bit
-// period land where they belong for any even or odd bit period. sigrok and PulseView turn each
-// timescale unit into a sample: import with downsample = 1e12 / clock (62500 at 16 MHz, given in
-// the file's $comment) to get one sample per cycle.
+// Timescale: the largest step that divides every change's time (picoseconds since reset, exact:
+// computed from the cycle count of each clock segment, never by adding rounded steps), so each
+// timescale unit is one sample in sigrok and PulseView at the rate the waveforms need: 62500 ps
+// (16 MHz, one sample per cycle) for a board on its reset clock, 2500 ps after a switch from 16 to
+// 25 MHz. Such a unit is known only at the end: the changes are kept in an unnamed temporary file
+// in picoseconds and the file is written, header first, by finish(). Readers that accept only 1,
+// 10 or 100 of a unit as timescale are not served; sigrok and PulseView take any count.
 //
 // Ordering: frames are reported when their last bit completes, after pin changes that may be later
 // than their first bit; console bytes may be reported before they leave. Events are therefore
@@ -25,9 +25,10 @@
 
 #include <array>
 #include <cstdint>
-#include <ostream>
+#include <cstdio>
+#include <memory>
 #include <string>
-#include <utility>
+#include <ostream>
 #include <vector>
 
 #include "corvale/sim/model.h"
@@ -54,15 +55,12 @@ class VcdWriter {
     // The levels at cycle 0; by default chip selects, MISO and TX high, SCK, MOSI and D/C low.
     static Levels default_levels();
 
-    // `others`: the other pins to record (an id, model.h, and its level at cycle 0), in order.
-    using PinLevels = std::vector<std::pair<unsigned, PinLevel>>;
-    VcdWriter(std::ostream &out, std::uint64_t hclk_hz, const Levels &initial = default_levels(),
-              const PinLevels &others = {});
+    VcdWriter(std::ostream &out, std::uint64_t hclk_hz, const Levels &initial = default_levels());
     VcdWriter(const VcdWriter &) = delete;
     VcdWriter &operator=(const VcdWriter &) = delete;
 
-    // Inputs, in any order within the late-report window. A pin neither of the seven nor among
-    // `others` is ignored.
+    // Inputs, in any order within the late-report window (a pin's own changes in their order).
+    // A pin outside the seven gets its channel at its first change, at the other level before.
     void pin(unsigned pin, PinLevel level, Cycle cycle);
     void spi_frame(std::uint16_t mosi, std::uint16_t miso, const SpiFrameFormat &format,
                    Cycle start, Cycle end);
@@ -72,14 +70,15 @@ class VcdWriter {
 
     // The board has run to `now`: write everything that can no longer be preceded.
     void advance(Cycle now);
-    // Write everything and a last timestamp at `end`; flushes the stream.
+    // Write the file: header, every change and a last timestamp at `end`; flushes the stream.
     void finish(Cycle end);
+    std::uint64_t timescale_ps() const;  // after finish(): the file's time unit
 
     // Picoseconds since reset at half-cycle `tick` (cycle * 2, + 1 for the middle of a cycle).
     std::uint64_t picoseconds(std::uint64_t tick) const;
 
   private:
-    // Signals by index: the seven VcdSignals first, then `others` in order.
+    // Signals by index: the seven VcdSignals first, then other pins as they first change.
     struct Event {
         std::uint64_t tick;
         std::uint16_t signal;
@@ -91,7 +90,10 @@ class VcdWriter {
         std::uint64_t ps_at_first;
     };
 
-    void header(std::uint64_t hclk_hz);
+    void header(std::uint64_t unit_ps);
+    void stamp(std::uint64_t ps);
+    void copy_body(std::uint64_t unit_ps);
+    void write_line();
     void push(std::uint64_t tick, VcdSignal signal, unsigned value) {
         push(tick, static_cast<std::uint16_t>(signal), value);
     }
@@ -99,10 +101,14 @@ class VcdWriter {
     void flush_before(std::uint64_t tick);
 
     std::ostream &out_;
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> body_;  // changes, picoseconds stamps
+    std::string line_;                                       // what goes to body_ next
+    std::uint64_t unit_ps_ = 0;  // gcd of every stamp (0: none but 0 yet)
+    std::uint64_t first_hz_;
     std::vector<std::string> ids_, names_;  // per signal
-    std::vector<std::uint8_t> current_;
+    std::vector<std::uint8_t> initial_, current_;
     std::vector<int> final_;                           // flush_before's per-instant levels
-    std::array<std::int16_t, kPinIds> signal_of_pin_;  // -1: not recorded
+    std::array<std::int16_t, kPinIds> signal_of_pin_;  // -1: no channel yet
     std::vector<Event> pending_;
     std::vector<ClockSegment> clocks_;
     std::uint64_t written_tick_ = 0;  // nothing earlier than this may be written any more
