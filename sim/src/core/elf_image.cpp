@@ -16,6 +16,8 @@
 
 #include <fmt/format.h>
 
+#include "chip/memory_map.h"
+
 namespace corvale::sim {
 namespace {
 
@@ -109,8 +111,9 @@ ElfImage ElfImage::load(const std::string &path, const std::vector<MemoryRegion>
             fail(ElfError::Kind::DoesNotFit,
                  fmt::format(
                      "{}: segment at 0x{:08x} ({} bytes, load address 0x{:08x}) does not fit "
-                     "flash (0x08000000, 512 KiB) or RAM (0x20000000, 128 KiB)",
-                     path, vaddr, memsz, paddr));
+                     "flash (0x{:08x}, {} KiB) or RAM (0x{:08x}, {} KiB)",
+                     path, vaddr, memsz, paddr, chip::kFlash.base, chip::kFlash.size / 1024,
+                     chip::kSram.base, chip::kSram.size / 1024));
         }
         Segment segment{paddr, vaddr, memsz, {}};
         segment.bytes.assign(file.begin() + static_cast<std::ptrdiff_t>(ph.p_offset),
