@@ -184,6 +184,8 @@ Peripheral *BoardCore::target(std::uint32_t address, bool &clocked, bool &fast_f
     fast_forward_ok = true;
     if (inside(*systick, address)) return systick.get();
     if (inside(*scb, address)) return scb.get();
+    if (address - Scb::kBase - Scb::FPCCR < 12) return scb.get();  // FPCCR, FPCAR, FPDSCR
+    if (inside(*nvic, address) || address - Nvic::kBase - Nvic::STIR < 4) return nvic.get();
     if (inside(*debug_block, address)) return debug_block.get();
     return nullptr;
 }
@@ -345,12 +347,12 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
     } else {
         report_unclocked(*this, region, ctx, address, true);
     }
-    if (p == systick.get() && address == systick->base() + SysTickTimer::CTRL)
-        systick_irq_armed = (value & 3u) == 3u;
-    if (p == scb.get()) {
+    if (region.kind == Region::Kind::Scs) [[unlikely]] {
+        // The System Control Space: what may be taken, and when, is to be looked at again.
+        set_exception_due(0);
         const std::uint32_t cpacr = scb->cpacr();
-        const bool enabled = ((cpacr >> 20) & 3u) != 0 && ((cpacr >> 22) & 3u) != 0;
-        fp_enabled = enabled;
+        fp_enabled = ((cpacr >> 20) & 3u) != 0 && ((cpacr >> 22) & 3u) != 0;
+        update_traps();
     }
     log.add(Access{ctx.cycle, pc, address, static_cast<std::uint8_t>(size), true, value});
     last =
