@@ -11,6 +11,7 @@
 
 #include "board_speed.h"
 #include "call_map.h"
+#include "debug_speed.h"
 #include "corvale/sim/board.h"
 #include "devices/mpu9250.h"
 #include "elf_facts.h"
@@ -30,8 +31,10 @@ constexpr double kPeriodLimitMs = 32.0;  // the 30 ms wait plus at most 2 ms of 
 constexpr unsigned kHeapSettlePasses = 10;
 constexpr double kSpeedTarget = 50.0;  // x real time with fast-forward
 constexpr double kShortRunSeconds = 10.0, kLongRunSeconds = 600.0;
-constexpr double kMemoryGrowthLimit = 0.10;  // a long run's peak over a short one's
-constexpr double kDecodeSeconds = 10.0;      // virtual seconds of the VCD sigrok-cli decodes
+constexpr double kMemoryGrowthLimit = 0.10;       // a long run's peak over a short one's
+constexpr double kDecodeSeconds = 10.0;           // virtual seconds of the VCD sigrok-cli decodes
+constexpr double kBreakpointSlowdownLimit = 1.1;  // a continue's time, 1000 breakpoints / 1
+constexpr double kDebugSpeedSeconds = 0.5;        // virtual seconds per continue
 
 struct Options {
     std::string elf;
@@ -307,6 +310,29 @@ void vcd_decode(Bench &bench, const Options &o) {
                {"megabytes", d->vcd_megabytes}});
 }
 
+void debug_speed(Bench &bench, const Options &o) {
+    const std::string target = fmt::format("<= {:g}", kBreakpointSlowdownLimit);
+    if (!o.speed) {
+        bench.add("breakpoint_cost",
+                  {"continue, 1000 breakpoints against 1", "not measured (--no-speed)", target,
+                   Status::Skipped},
+                  {{"ratio", nullptr}});
+        return;
+    }
+    const DebugSpeed s = measure_debug_speed(o.elf, kDebugSpeedSeconds, o.speed_runs);
+    bench.add(
+        "breakpoint_cost",
+        {"continue, 1000 breakpoints against 1",
+         fmt::format("{:.2f} the time: {:.1f}x real time with 1000, {:.1f}x with 1 (median of {} "
+                     "runs of {:g} s)",
+                     s.ratio(), s.thousand, s.one, o.speed_runs, kDebugSpeedSeconds),
+         target, met(s.ratio() <= kBreakpointSlowdownLimit)},
+        {{"ratio", s.ratio()},
+         {"one_breakpoint_ratio", s.one},
+         {"thousand_breakpoints_ratio", s.thousand},
+         {"virtual_seconds", kDebugSpeedSeconds}});
+}
+
 int run(const Options &o) {
     const auto product_memory = measure_memory("the product", o.sim, o.elf);
     const auto printing_memory = measure_memory("a printing image", o.sim, o.printing_image);
@@ -330,6 +356,7 @@ int run(const Options &o) {
     }
     breakdown(bench, profile_pass(board, map), passes);
     speed(bench, o);
+    debug_speed(bench, o);
     long_run_memory(bench, "long_run_memory", "the product", product_memory);
     long_run_memory(bench, "long_run_memory_printing", "a printing image", printing_memory);
     vcd_decode(bench, o);

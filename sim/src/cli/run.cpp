@@ -73,6 +73,8 @@ class DiagnosticPrinter {
             }
         }
     }
+    // A line of the program's own (how the debug session ended), held back like the warnings.
+    void hold(std::string line) { held_.push_back(std::move(line)); }
     void release() {
         for (const auto &line : held_) std::fputs(line.c_str(), stderr);
         held_.clear();
@@ -257,27 +259,34 @@ int run_simulation(const CliOptions &options) {
 
     outputs.attach(board, !live);
     DiagnosticPrinter diagnostics(live);
-    const bool killed = options.gdb_port && !serve_debugger(board, *options.gdb_port);
+    // Before the debug session: Ctrl-C or SIGTERM while it waits or serves ends the run too.
     install_stop_signals();
 
     std::optional<TerminalView> view;
     std::optional<RawKeyboard> keyboard;
-    if (live) {
+    const auto start_view = [&] {
+        if (!live || view) return;
         view.emplace(stdout);
         keyboard.emplace();
-    }
+    };
 
     UploadWatch uploads(options.frames.value_or(0),
                         static_cast<double>(board_options.stuck_after_seconds_x1000) / 1000.0);
     auto wall_start = WallClock::now();
     auto last_draw = wall_start - kRedrawInterval;
     double virtual_start = board.seconds();
+    const auto restart_pacing = [&] {
+        wall_start = WallClock::now();
+        virtual_start = board.seconds();
+    };
     Ending ending;
-    bool quit = killed;
-    while (!quit && !stop_requested()) {
-        if (seconds && board.seconds() >= *seconds) break;
-        if (options.frames && board.panel_uploads() >= *options.frames) break;
-
+    bool quit = false;
+    const auto limit_reached = [&] {
+        return (seconds && board.seconds() >= *seconds) ||
+               (options.frames && board.panel_uploads() >= *options.frames);
+    };
+    // The cycles of the next slice: kSliceSeconds, or what is left of --seconds.
+    const auto slice_cycles = [&] {
         const double hz = static_cast<double>(board.hclk_hz());
         Cycle slice = std::max<Cycle>(1, static_cast<Cycle>(hz * kSliceSeconds));
         if (seconds) {
@@ -286,12 +295,11 @@ int run_simulation(const CliOptions &options) {
             const double left = std::ceil((*seconds - board.seconds()) * hz);
             if (left < static_cast<double>(slice)) slice = static_cast<Cycle>(std::max(1.0, left));
         }
-        const StopReason stop =
-            options.frames
-                ? board.run_until([&] { return board.panel_uploads() >= *options.frames; }, slice)
-                : board.run_for(slice);
-        ending = judge(stop);
-        if (ending.code == kExitOk && options.frames) ending = uploads.check(board);
+        return slice;
+    };
+    const auto settled = [&] { return checks && checks->settled(); };
+    // After each slice: checks, warnings, outputs, keys, the live view and pacing.
+    const auto tend = [&] {
         if (checks) checks->update();
         diagnostics.poll(board);
         outputs.advance();
@@ -322,8 +330,7 @@ int run_simulation(const CliOptions &options) {
         }
         if (resumed()) {
             // Back from Ctrl-Z: the stopped time is no virtual time to catch up.
-            wall_start = WallClock::now();
-            virtual_start = board.seconds();
+            restart_pacing();
             if (view) view->clear();
             last_draw = wall_start - kRedrawInterval;
         }
@@ -336,10 +343,46 @@ int run_simulation(const CliOptions &options) {
                         wall > 0 ? elapsed / wall : 0.0, keyboard->active()});
             last_draw = now;
         }
-        if (ending.code != kExitOk || (checks && checks->settled())) break;
-        if (realtime && elapsed > wall) {
+        if (ending.code == kExitOk && !settled() && realtime && elapsed > wall) {
             std::this_thread::sleep_for(std::chrono::duration<double>(elapsed - wall));
         }
+    };
+
+    if (options.gdb_port) {
+        // A continue runs as the run does, a slice at a time, until the debugger stops it or
+        // the run's own end (its limit, 'q', a stop signal) comes.
+        DebugHooks hooks;
+        hooks.stop_requested = stop_requested;
+        hooks.control.slice = slice_cycles;
+        hooks.control.started = [&] {
+            start_view();
+            restart_pacing();
+        };
+        hooks.control.go_on = [&] {
+            tend();
+            return !quit && !stop_requested() && !limit_reached() && !settled();
+        };
+        hooks.say = [&](const std::string &line) {
+            if (view) {
+                diagnostics.hold(line + "\n");
+            } else {
+                std::fprintf(stderr, "%s\n", line.c_str());
+            }
+        };
+        quit = !serve_debugger(board, *options.gdb_port, hooks);
+    }
+    start_view();
+    restart_pacing();
+    while (!quit && !stop_requested() && !limit_reached()) {
+        const Cycle slice = slice_cycles();
+        const StopReason stop =
+            options.frames
+                ? board.run_until([&] { return board.panel_uploads() >= *options.frames; }, slice)
+                : board.run_for(slice);
+        ending = judge(stop);
+        if (ending.code == kExitOk && options.frames) ending = uploads.check(board);
+        tend();
+        if (ending.code != kExitOk || settled()) break;
     }
 
     outputs.finish();

@@ -58,9 +58,15 @@ BoardCore::BoardCore(BoardOptions opts)
     dwt = std::make_unique<Dwt>(sink);
     debug_block = std::make_unique<DebugBlock>(sink);
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
-    timed = {systick.get(), spi.get(), usart.get()};
+    timed = {systick.get(), spi.get(), usart.get()};  // the access path syncs these by name
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
+}
+
+void BoardCore::add_timed(Peripheral &model, bool drives_interrupts) {
+    timed.push_back(&model);
+    timed_extra.push_back(&model);
+    if (drives_interrupts) interrupt_sources.push_back(&model);
 }
 
 BoardCore::~BoardCore() {

@@ -115,6 +115,14 @@ struct BoardCore {
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     std::vector<Peripheral *> timed;           // models whose state moves with time
+    // Of those, the ones past SysTick, SPI1 and USART2 (which the access path syncs by name),
+    // and the ones that drive interrupt lines.
+    std::vector<Peripheral *> timed_extra, interrupt_sources;
+    // Wires a timed model into the clock: synced before every register access and at its events.
+    void add_timed(Peripheral &model, bool drives_interrupts);
+    // The earliest next_interrupt() of the interrupt sources; those due by `now` are synced.
+    Cycle next_source_interrupt();
+    void sync_interrupt_sources(Cycle now);
 
     std::string console;  // the tail Board::console() shows, kept bounded by keep_console()
     std::vector<SerialByte> console_bytes;
@@ -324,7 +332,7 @@ struct BoardCore {
     // --- debugging (board_debug.cpp) ---
     std::unique_ptr<BoardDebug> debug;
     void set_debugging(bool on);
-    DebugStop debug_run(bool step);
+    DebugStop debug_run(bool step, Cycle budget, bool going_on);
     void on_debug_step(std::uint32_t pc);  // before each instruction while debugging is on
     std::optional<DebugStop> debug_check(std::uint32_t pc);  // should the run stop before pc?
     bool needs_split(std::uint32_t pc);  // an IT block at pc a stop may fall into
