@@ -179,6 +179,17 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
         ->check(CLI::Range(0, 65535, "0 to 65535"))
         ->type_name("PORT");
 
+    // Switches for telling a difference apart: both give the same run, cycle for cycle.
+    std::string engine = "hot";
+    app.add_option("--engine", engine,
+                   "hot (default): Unicorn, and the board's own engine for hot code; unicorn: "
+                   "Unicorn for everything")
+        ->check(CLI::IsMember({"hot", "unicorn"}))
+        ->type_name("hot|unicorn");
+    bool no_fast_forward = false;
+    app.add_flag("--no-fast-forward", no_fast_forward,
+                 "run every poll loop through instead of skipping to the event it waits for");
+
     app.add_option("--expect-text", o.expect_texts,
                    "pass when TEXT shows on the panel or the console (repeatable: all must); "
                    "the run ends once all have")
@@ -221,6 +232,8 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
         }
     }
     o.pace = realtime ? Pace::Realtime : fast ? Pace::Fast : Pace::Auto;
+    o.hot_engine = engine == "hot";
+    o.fast_forward = !no_fast_forward;
     return {o, kExitOk};
 }
 

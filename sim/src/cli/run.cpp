@@ -225,6 +225,8 @@ int run_simulation(const CliOptions &options) {
     board_options.hse_hz = static_cast<std::uint64_t>(std::llround(options.hse_mhz * 1e6));
     board_options.sensor_present = !options.no_sensor;
     board_options.panel_present = !options.no_panel;
+    board_options.run_hot_code = options.hot_engine;
+    board_options.fast_forward = options.fast_forward;
     // Nothing here reads the access log or the bus's own record (outputs hook the events), and
     // both grow with every register access and transaction of a long run.
     board_options.access_log_capacity = 0;

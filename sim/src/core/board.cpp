@@ -52,6 +52,11 @@ BoardCore::BoardCore(BoardOptions opts)
     scb->on_reset_request = [this](Cycle) {
         if (request == Request::None) request = Request::Reset;
     };
+    // The board's own engine runs with CCR's UNALIGN_TRP as it was when it started.
+    scb->on_ccr_write = [this] {
+        checks_active = checks_needed();
+        if (live && request == Request::None) request = Request::HandBack;
+    };
 
     pwr = std::make_unique<Pwr>(sink);
     flash_interface = std::make_unique<FlashInterface>(sink);
@@ -156,6 +161,7 @@ void BoardCore::reset() {
         }
     }
     reset_models();
+    checks_active = checks_needed();
     for (auto &region : regions) region->gate_reported = false;
     sensor->reset();
     panel->reset();
@@ -178,6 +184,7 @@ void BoardCore::reset() {
 void BoardCore::system_reset() {
     // The devices outside the chip keep their power, and RAM its contents.
     reset_models();
+    checks_active = checks_needed();
     clock.change(cycles, Rcc::kHsiHz);
     reset_processor();
 }
@@ -220,6 +227,10 @@ void BoardCore::reset_processor() {
     std::memcpy(&pc, flash.data() + 4, 4);
     set_reg(UC_ARM_REG_SP, sp & ~3u);
     set_reg(UC_ARM_REG_PC, pc & ~1u);
+    // EPSR.T takes bit 0 of the reset vector: with it clear, the first instruction takes an
+    // INVSTATE UsageFault (escalated to HardFault, as no fault is enabled at reset).
+    reset_in_arm_state = (pc & 1u) == 0;
+    if (reset_in_arm_state) set_reg(UC_ARM_REG_XPSR, 0);
     lowest_sp = sp;
     fp_enabled = false;  // CPACR resets to no access
     update_traps();

@@ -6,6 +6,8 @@
 //   board_exceptions.cpp exception entry, return and tail-chaining, faults, sleep, reports
 //   board_debug.cpp      break- and watchpoints, steps and halts for a debugger
 //   board_interpret.cpp  hot flash code run by the board itself instead of Unicorn
+//   usage_faults.cpp     the UsageFaults Unicorn does not raise (alignment, division by zero)
+//   fixed_to_float.cpp   VCVT from fixed-point to float, which Unicorn rounds wrongly
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -17,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "chip/memory_map.h"
@@ -49,6 +52,7 @@ namespace corvale::sim {
 
 inline constexpr std::uint32_t kFlashBase = chip::kFlash.base, kFlashSize = chip::kFlash.size;
 inline constexpr std::uint32_t kRamBase = chip::kSram.base, kRamSize = chip::kSram.size;
+inline constexpr std::uint32_t kCcrUnalignTrp = 1u << 3, kCcrDiv0Trp = 1u << 4;  // SCB CCR
 
 // Unicorn's ids of r0-r12, SP, LR and xPSR (what read_core_registers returns, in that order),
 // and of S0-S31.
@@ -172,7 +176,10 @@ struct BoardCore {
         Interpret,
         Synchronous,  // SVC: pending_exception, taken or escalated
         Sleep,
-        Reset
+        Reset,
+        Retranslate,  // Unicorn's code for [retranslate_from, retranslate_to) lacks new hooks
+        Resume,       // the board ran an instruction itself: go on from the PC
+        HandBack      // the board's own engine ends its run at the next block (CCR changed)
     };
     Request request = Request::None;
     StopReason stop_report;          // for Request::Stop
@@ -180,7 +187,9 @@ struct BoardCore {
     std::uint32_t pending_return = 0;
     std::uint32_t split_at = 0;  // for Request::Split: run up to this address; Sleep: the hint
     std::string pending_cause;
-    const Block *interpret_from = nullptr;  // for Request::Interpret
+    const Block *interpret_from = nullptr;                   // for Request::Interpret
+    std::uint32_t retranslate_from = 0, retranslate_to = 0;  // for Request::Retranslate
+    std::optional<std::uint32_t> stopped_at;  // a hook stopped Unicorn before this instruction
     struct PendingFault {
         unsigned kind = 0;  // kUsageFault, kBusFault, kHardFault (BKPT)
         std::uint32_t cfsr = 0, hfsr = 0;
@@ -328,6 +337,24 @@ struct BoardCore {
         return region_search(address, size);
     }
     const Region *region_search(std::uint32_t address, unsigned size);
+
+    // --- UsageFaults Unicorn does not raise (usage_faults.cpp) ---
+    std::unordered_set<std::uint32_t> checked_at;  // instructions with a check hook
+    std::uint16_t checks_needed() const;           // the Insn::kChecked kinds CCR asks for
+    std::uint16_t checks_active = Insn::kAligned;  // checks_needed() since CCR last changed
+    // Hooks the block's instructions of those kinds; true if it added any (Unicorn must then
+    // translate the block again).
+    bool arm_checks(const Block &b, std::uint16_t kinds);
+    void on_check(std::uint32_t pc);  // before a checked instruction runs on Unicorn
+    // The UsageFault INVSTATE if EPSR.T is clear at `pc` (an ARM-state branch target or reset
+    // vector), which Unicorn reports as an undefined instruction; false if T is set.
+    bool invalid_state_fault(std::uint32_t pc);
+    bool reset_in_arm_state = false;  // until the first run: Unicorn starts in Thumb state
+
+    // --- VCVT fixed-point to float, run by the board (fixed_to_float.cpp) ---
+    // At a block holding one while FPSCR does not round to nearest: runs it if the block starts
+    // with it, else cuts the block before it. True if it set a request.
+    bool convert_fixed_to_float(std::uint32_t address);
 
     // --- debugging (board_debug.cpp) ---
     std::unique_ptr<BoardDebug> debug;

@@ -23,7 +23,8 @@ struct BoardOptions {
     std::uint64_t hse_hz = 8'000'000;                   // the board's crystal
     std::optional<unsigned> hse_ready_after_reads = 1;  // HSERDY from the Nth CR read; none: absent
     bool fast_forward = true;                           // skip poll loops the clock governs
-    // With fast_forward: hot flash code of plain instructions runs in the board, not Unicorn.
+    // Hot flash code of plain instructions runs in the board's own engine, not Unicorn (the
+    // result is the same: off, Unicorn runs everything, for telling the two apart).
     bool run_hot_code = true;
     bool sensor_present = true;  // false: MISO floats high (0xFF)
     bool panel_present = true;
