@@ -8,12 +8,14 @@
 
 // The board's models first: the device header's instance macros (SysTick, FLASH, ...) must not
 // reach their declarations.
+#include "periph/exti.h"
 #include "periph/flash_interface.h"
 #include "periph/gpio.h"
 #include "periph/pwr.h"
 #include "periph/rcc.h"
 #include "periph/scb.h"
 #include "periph/spi.h"
+#include "periph/syscfg.h"
 #include "periph/systick.h"
 #include "periph/usart.h"
 
@@ -145,6 +147,29 @@ TEST(RegisterMap, CoreOffsetsAgree) {
     });
 }
 
+TEST(RegisterMap, SyscfgExtiOffsetsAgree) {
+    expect_same({
+        ROW(SYSCFG_TypeDef, MEMRMP, Syscfg::MEMRMP),
+        ROW(SYSCFG_TypeDef, PMC, Syscfg::PMC),
+        ROW(SYSCFG_TypeDef, EXTICR[0], Syscfg::EXTICR1),
+        ROW(SYSCFG_TypeDef, EXTICR[1], Syscfg::EXTICR2),
+        ROW(SYSCFG_TypeDef, EXTICR[2], Syscfg::EXTICR3),
+        ROW(SYSCFG_TypeDef, EXTICR[3], Syscfg::EXTICR4),
+        ROW(SYSCFG_TypeDef, CMPCR, Syscfg::CMPCR),
+        ROW(EXTI_TypeDef, IMR, Exti::IMR),
+        ROW(EXTI_TypeDef, EMR, Exti::EMR),
+        ROW(EXTI_TypeDef, RTSR, Exti::RTSR),
+        ROW(EXTI_TypeDef, FTSR, Exti::FTSR),
+        ROW(EXTI_TypeDef, SWIER, Exti::SWIER),
+        ROW(EXTI_TypeDef, PR, Exti::PR),
+    });
+    // A field of each kind where the manual puts it.
+    EXPECT_EQ(SYSCFG_EXTICR4_EXTI13_PC, 0x2u << 4);
+    EXPECT_EQ(SYSCFG_EXTICR2_EXTI7_PH, 0x7u << 12);
+    EXPECT_EQ(EXTI_PR_PR22, 1u << 22);
+    EXPECT_EQ(SYSCFG_CMPCR_READY, Syscfg::kReady);
+}
+
 TEST(RegisterMap, BaseAddressesAgree) {
     const struct {
         const char *name;
@@ -153,6 +178,11 @@ TEST(RegisterMap, BaseAddressesAgree) {
     } rows[] = {
         {"RCC", RCC_BASE, Rcc::kBase},
         {"GPIOA", GPIOA_BASE, Gpio::kBase},
+        {"GPIOB", GPIOB_BASE, Gpio::kBase + 1 * Gpio::kPortStride},
+        {"GPIOE", GPIOE_BASE, Gpio::kBase + 4 * Gpio::kPortStride},
+        {"GPIOH", GPIOH_BASE, Gpio::kBase + 7 * Gpio::kPortStride},
+        {"SYSCFG", SYSCFG_BASE, Syscfg::kBase},
+        {"EXTI", EXTI_BASE, Exti::kBase},
         {"SPI1", SPI1_BASE, Spi::kBase},
         {"USART2", USART2_BASE, Usart::kBase},
         {"PWR", PWR_BASE, Pwr::kBase},

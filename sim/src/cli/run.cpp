@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <thread>
 #include <utility>
@@ -38,6 +39,7 @@ constexpr double kDefaultSeconds = 5.0;   // without a terminal and without a li
 constexpr double kSliceSeconds = 0.01;    // virtual time between checks, redraws, pacing
 constexpr double kTiltStepDegrees = 5.0;  // per arrow key
 constexpr auto kRedrawInterval = std::chrono::milliseconds(33);
+constexpr double kButtonHoldSeconds = 0.1;  // per 'b' key (repeats while held extend it)
 
 Scenario load_scenario(const std::string &path) {
     struct stat info {};
@@ -218,6 +220,8 @@ int run_simulation(const CliOptions &options) {
     std::optional<Scenario> scenario;
     if (!options.scenario.empty()) scenario = load_scenario(options.scenario);
     const double peak_g = asked_peak_g(options, scenario);
+    const std::vector<ButtonChange> button_changes =
+        scenario ? scenario->button_changes() : std::vector<ButtonChange>{};
     Outputs outputs(options);
 
     BoardOptions board_options;
@@ -287,14 +291,34 @@ int run_simulation(const CliOptions &options) {
         return (seconds && board.seconds() >= *seconds) ||
                (options.frames && board.panel_uploads() >= *options.frames);
     };
-    // The cycles of the next slice: kSliceSeconds, or what is left of --seconds.
+    // The button as the scenario and the 'b' key hold it: each change at the start of the slice
+    // that begins at or after its time (slices end there).
+    std::size_t next_change = 0;  // of button_changes
+    constexpr double kNoTime = std::numeric_limits<double>::infinity();
+    double key_release_at = kNoTime;  // the 'b' key's press ends then
+    const auto press_due = [&] {
+        for (; next_change < button_changes.size() &&
+               button_changes[next_change].seconds <= board.seconds();
+             ++next_change)
+            board.press_button(button_changes[next_change].pressed);
+        if (key_release_at <= board.seconds()) {
+            board.press_button(false);
+            key_release_at = kNoTime;
+        }
+    };
+    // The cycles of the next slice: kSliceSeconds, or what is left of --seconds or up to the
+    // button's next change.
     const auto slice_cycles = [&] {
+        press_due();
         const double hz = static_cast<double>(board.hclk_hz());
         Cycle slice = std::max<Cycle>(1, static_cast<Cycle>(hz * kSliceSeconds));
-        if (seconds) {
+        double until = std::min(seconds.value_or(kNoTime), key_release_at);
+        if (next_change < button_changes.size())
+            until = std::min(until, button_changes[next_change].seconds);
+        if (until < kNoTime) {
             // Compared as doubles: the cycles left of a long run (--seconds 1e300) do not fit
             // a Cycle, and converting them was undefined (it ended the run at once).
-            const double left = std::ceil((*seconds - board.seconds()) * hz);
+            const double left = std::ceil((until - board.seconds()) * hz);
             if (left < static_cast<double>(slice)) slice = static_cast<Cycle>(std::max(1.0, left));
         }
         return slice;
@@ -327,6 +351,10 @@ int run_simulation(const CliOptions &options) {
                     case Key::Level:
                         board.sensor().clear_tilt();
                         break;
+                    case Key::Button:
+                        board.press_button(true);
+                        key_release_at = board.seconds() + kButtonHoldSeconds;
+                        break;
                 }
             }
         }
@@ -342,7 +370,8 @@ int run_simulation(const CliOptions &options) {
         if (view && (now - last_draw >= kRedrawInterval || ending.code != kExitOk)) {
             view->draw(board.panel().panel_image(), board.console(),
                        {board.seconds(), board.panel_uploads(), board.hclk_hz(),
-                        wall > 0 ? elapsed / wall : 0.0, keyboard->active()});
+                        wall > 0 ? elapsed / wall : 0.0, keyboard->active(), board.led_on(),
+                        board.button_pressed()});
             last_draw = now;
         }
         if (ending.code == kExitOk && !settled() && realtime && elapsed > wall) {

@@ -9,6 +9,7 @@
 
 #include "core/board_impl.h"
 #include "core/register_names.h"
+#include "devices/nucleo.h"
 
 namespace corvale::sim {
 
@@ -18,8 +19,12 @@ BoardCore::BoardCore(BoardOptions opts)
     sink = [this](const Diagnostic &d) { record_diagnostic(d); };
     rcc = std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads);
     rcc->on_clock_change = [this](Cycle at) { clock.change(at, rcc->hclk_hz()); };
-    gpio = std::make_unique<Gpio>(sink);
-    spi_bus = std::make_unique<SpiBus>(*gpio, sink);
+    ports = std::make_unique<GpioPorts>(sink);
+    gpio = &ports->a();
+    // The Nucleo's pull-up on the user button's line: PC13 reads high until B1 is pressed.
+    ports->port_of(nucleo::kButtonPin)
+        .set_external_pull(nucleo::kButtonPin % kPinsPerPort, PinLevel::High, 0);
+    spi_bus = std::make_unique<SpiBus>(*ports, sink);
     sensor = std::make_unique<Mpu9250>([this](Cycle c) { return seconds_at(c); });
     panel = std::make_unique<Ssd1306>();
     panel->on_frame = [this] {
@@ -40,6 +45,9 @@ BoardCore::BoardCore(BoardOptions opts)
         options.console_baud);
     systick = std::make_unique<SysTickTimer>(sink, *rcc);
     nvic = std::make_unique<Nvic>(sink, exceptions);
+    syscfg = std::make_unique<Syscfg>(sink);
+    exti = std::make_unique<Exti>(sink, *syscfg, *ports, exceptions);
+    exti->on_event = [this](Cycle) { event_register = true; };
     scb = std::make_unique<Scb>(sink, exceptions);
     exceptions.on_change = [this] { set_exception_due(0); };
     // SysTick keeps its wraps until they are looked at: they become the exception's pending bit.
@@ -191,9 +199,12 @@ void BoardCore::system_reset() {
 
 void BoardCore::reset_models() {
     for (Peripheral *p : std::initializer_list<Peripheral *>{
-             rcc.get(), gpio.get(), spi.get(), usart.get(), systick.get(), scb.get(), pwr.get(),
+             rcc.get(), spi.get(), usart.get(), systick.get(), scb.get(), pwr.get(),
              flash_interface.get(), dwt.get(), debug_block.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
+    ports->reset();
+    syscfg->reset();
+    exti->reset();  // after the ports, whose reset may have made edges
     for (auto &model : own_models) model->reset();
 }
 
@@ -503,7 +514,39 @@ const std::vector<SerialByte> &Board::console_bytes() const {
     return impl_->console_bytes;
 }
 const PinBus &Board::pins() const {
-    return *impl_->gpio;
+    return *impl_->ports;
+}
+
+namespace {
+unsigned pin_named(const std::string &name) {
+    const auto id = pin_by_name(name);
+    if (!id) throw std::invalid_argument("the STM32F411RE has no pin " + name);
+    return *id;
+}
+}  // namespace
+
+PinLevel Board::pin(const std::string &name) const {
+    return impl_->ports->level(pin_named(name));
+}
+void Board::drive_pin(const std::string &name, std::optional<PinLevel> level) {
+    const unsigned id = pin_named(name);
+    Gpio &port = impl_->ports->port_of(id);
+    if (level) {
+        port.set_input(id % kPinsPerPort, *level, impl_->cycles);
+    } else {
+        port.release_input(id % kPinsPerPort, impl_->cycles);
+    }
+}
+void Board::press_button(bool pressed) {
+    impl_->button = pressed;
+    drive_pin(pin_name(nucleo::kButtonPin),
+              pressed ? std::optional<PinLevel>(PinLevel::Low) : std::nullopt);
+}
+bool Board::button_pressed() const {
+    return impl_->button;
+}
+bool Board::led_on() const {
+    return impl_->ports->level(nucleo::kLedPin) == PinLevel::High;
 }
 Mpu9250 &Board::sensor() {
     return *impl_->sensor;
@@ -533,7 +576,7 @@ void Board::on_serial(SerialSink sink) {
     impl_->serial_listeners.push_back(std::move(sink));
 }
 void Board::on_pin(PinBus::Listener listener) {
-    impl_->gpio->subscribe(std::move(listener));
+    impl_->ports->subscribe(std::move(listener));
 }
 void Board::on_frame(std::function<void()> listener) {
     impl_->frame_listeners.push_back(std::move(listener));

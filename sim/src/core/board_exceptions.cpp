@@ -161,25 +161,30 @@ void BoardCore::sleep_on() {
     // not taken); WFE only with SEVONPEND, which wakes it on any exception becoming pending.
     // With nothing to wake it, models that keep having events are followed as long as a poll
     // loop would be before it is called stuck; with an interrupt source's line still to come,
-    // up to the budget.
-    Cycle wake = wake_cycle(!wfe, sevonpend);
+    // or EXTI waiting for an edge on a pin (the button may come), up to the budget. WFE also
+    // wakes on an event (EXTI's EMR) that came while it slept.
+    const auto wake_at = [&] {
+        return wfe && event_register ? cycles : wake_cycle(!wfe, sevonpend);
+    };
+    const auto nothing_to_come = [&] {
+        return next_source_interrupt() == kNever && exti->armed_lines() == 0;
+    };
+    Cycle wake = wake_at();
     const Cycle asleep_at = cycles;
     for (;;) {
         Cycle event = kNever;
         for (const Peripheral *p : timed) event = std::min(event, p->next_event());
         if (wake <= event || event > cycle_limit) break;
         // An interrupt a source will raise may yet wake it, however far off.
-        if (wake == kNever && event - asleep_at > stuck_cycles() &&
-            next_source_interrupt() == kNever)
-            break;
+        if (wake == kNever && event - asleep_at > stuck_cycles() && nothing_to_come()) break;
         if (event > cycles) {
             slept += event - cycles;
             cycles = event;
         }
         sync_models(cycles);
-        wake = wake_cycle(!wfe, sevonpend);
+        wake = wake_at();
     }
-    if (wake == kNever && next_source_interrupt() == kNever) {
+    if (wake == kNever && nothing_to_come()) {
         sleeping = Sleep::Awake;
         const std::string function = image ? image->function_at(pc) : "";
         request_stop(StopReason::Kind::Stuck, pc,

@@ -38,13 +38,16 @@
 #include "periph/dwt.h"
 #include "periph/flash_interface.h"
 #include "periph/exception_state.h"
+#include "periph/exti.h"
 #include "periph/gpio.h"
+#include "periph/gpio_ports.h"
 #include "periph/nvic.h"
 #include "periph/pwr.h"
 #include "periph/rcc.h"
 #include "periph/scb.h"
 #include "periph/spi.h"
 #include "periph/stub.h"
+#include "periph/syscfg.h"
 #include "periph/systick.h"
 #include "periph/usart.h"
 
@@ -102,7 +105,10 @@ struct BoardCore {
     DiagnosticSink sink;
     VirtualClock clock;
     std::unique_ptr<Rcc> rcc;
-    std::unique_ptr<Gpio> gpio;
+    std::unique_ptr<GpioPorts> ports;
+    Gpio *gpio = nullptr;  // port A, which the product uses
+    std::unique_ptr<Syscfg> syscfg;
+    std::unique_ptr<Exti> exti;
     std::unique_ptr<SpiBus> spi_bus;
     std::unique_ptr<Mpu9250> sensor;
     std::unique_ptr<Ssd1306> panel;
@@ -135,6 +141,7 @@ struct BoardCore {
     std::vector<SerialSink> serial_listeners;
     std::vector<std::function<void()>> frame_listeners;
     std::uint64_t uploads = 0;
+    bool button = false;  // B1 held down
 
     std::optional<ElfImage> image;
     std::vector<std::uint8_t> flash, ram;
@@ -281,7 +288,7 @@ struct BoardCore {
     std::uint64_t skipped_reads = 0;
 
     void map_peripherals();
-    Peripheral *model_for(chip::Model model);  // the model of a table row, nullptr for a stub
+    Peripheral *model_for(const chip::Block &row);  // the model of a table row, nullptr: a stub
     // An access to a bit-band alias: one bit of RAM, or of a register through its region.
     std::uint32_t bit_band_read(const Region &alias, const AccessContext &ctx,
                                 std::uint64_t instructions_at, std::uint32_t address,

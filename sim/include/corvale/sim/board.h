@@ -166,7 +166,18 @@ class Board {
     const std::string &console() const;
     const std::vector<SerialByte> &console_bytes() const;  // the same bytes as console()
     std::uint64_t console_total() const;
-    const PinBus &pins() const;
+    const PinBus &pins() const;  // every port's pins, by id (model.h)
+    // A pin's level by name ("PC13"), and what the outside drives on it (std::nullopt: nothing,
+    // so its pulls decide), from the current cycle on; std::invalid_argument for a name the chip
+    // has no pin of.
+    PinLevel pin(const std::string &name) const;
+    void drive_pin(const std::string &name, std::optional<PinLevel> level);
+    // The Nucleo-F411RE around the chip: the blue user button B1 pulls PC13 to ground while
+    // pressed (the board's pull-up holds it high otherwise); the green LED LD2 is lit while PA5
+    // is high.
+    void press_button(bool pressed);
+    bool button_pressed() const;
+    bool led_on() const;
     Mpu9250 &sensor();
     Ssd1306 &panel();
     SpiBus &spi_bus();
