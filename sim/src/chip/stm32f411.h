@@ -64,6 +64,7 @@ enum class Model : std::uint8_t {
     Exti,
     FlashInterface,
     Dwt,
+    Dma,  // DMA1 and DMA2, by the base
     InScs,  // inside the System Control Space, which the board splits itself
 };
 

@@ -72,6 +72,7 @@ BoardCore::BoardCore(BoardOptions opts)
     debug_block = std::make_unique<DebugBlock>(sink);
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
     timed = {systick.get(), spi.get(), usart.get()};  // the access path syncs these by name
+    make_dma();
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
 }
@@ -206,6 +207,8 @@ void BoardCore::reset_models() {
     syscfg->reset();
     exti->reset();  // after the ports, whose reset may have made edges
     for (auto &model : own_models) model->reset();
+    dma1->reset();
+    dma2->reset();
 }
 
 void BoardCore::reset_processor() {

@@ -130,6 +130,8 @@ Peripheral *BoardCore::model_for(const chip::Block &row) {
             return flash_interface.get();
         case chip::Model::Dwt:
             return dwt.get();
+        case chip::Model::Dma:
+            return row.base == Dma::kDma1Base ? dma1.get() : dma2.get();
         case chip::Model::Own:
         case chip::Model::None:
         case chip::Model::InScs:

@@ -35,6 +35,7 @@
 #include "devices/spi_bus.h"
 #include "devices/ssd1306.h"
 #include "periph/debug_block.h"
+#include "periph/dma.h"
 #include "periph/dwt.h"
 #include "periph/flash_interface.h"
 #include "periph/exception_state.h"
@@ -122,6 +123,10 @@ struct BoardCore {
     std::unique_ptr<FlashInterface> flash_interface;
     std::unique_ptr<DebugBlock> debug_block;
     std::unique_ptr<Dwt> dwt;
+    // DMA1 and DMA2, and their bus ports into the board's memory and registers (board_dma.cpp).
+    std::unique_ptr<DmaBus> dma_bus;
+    std::unique_ptr<Dma> dma1, dma2;
+    void make_dma();
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     std::vector<Peripheral *> timed;           // models whose state moves with time

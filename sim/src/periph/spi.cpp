@@ -20,6 +20,8 @@ constexpr std::uint32_t kI2sCfgValid = 0x0FBF, kI2sPrValid = 0x03FF;
 
 Spi::Spi(DiagnosticSink diag, const ClockTree &clocks, SpiPeer &peer)
     : report_(std::move(diag), "SPI1", kBase), clocks_(clocks), peer_(peer) {
+    tx_request_.level = [this] { return txe_ && (cr2_ & kCr2TxDmaEn); };
+    rx_request_.level = [this] { return rxne_ && (cr2_ & kCr2RxDmaEn); };
     reset();
 }
 
@@ -59,6 +61,8 @@ void Spi::start_frame(Cycle at) {
     shift_format_ = format_;
     shift_start_ = at;
     shift_end_ = at + (shift_format_.sixteen_bit ? 16 : 8) * shift_format_.bit_cycles;
+    if (cr2_ & kCr2TxDmaEn) [[unlikely]]
+        tx_request_.raise(at);  // last: the DMA's DR write fills the buffer just emptied
 }
 
 void Spi::finish_frames(Cycle now) {
@@ -74,6 +78,8 @@ void Spi::finish_frames(Cycle now) {
         } else {
             rx_buffer_ = in;
             rxne_ = true;
+            if (cr2_ & kCr2RxDmaEn) [[unlikely]]
+                rx_request_.raise(shift_end_);
         }
         if (!txe_ && running()) start_frame(shift_end_);  // back to back
     }
@@ -208,10 +214,12 @@ void Spi::check_mode_fault(const AccessContext &ctx) {
 
 void Spi::write_cr2(std::uint32_t value, const AccessContext &ctx) {
     if (value & ~kCr2Valid & 0xFFFF) report_.guest_error(ctx, CR2, "CR2 reserved bit 3 set");
+    const std::uint32_t raised = value & ~cr2_;
     cr2_ = value & kCr2Valid;
-    if (cr2_ & 0x3) report_.not_modelled(ctx, CR2, "DMA requests (RXDMAEN/TXDMAEN)");
     if (cr2_ & 0xE0) report_.not_modelled(ctx, CR2, "interrupts (ERRIE/RXNEIE/TXEIE)");
     if (cr2_ & kFrf) report_.not_modelled(ctx, CR2, "TI frame format (FRF)");
+    if ((raised & kCr2RxDmaEn) && rxne_) rx_request_.raise(ctx.cycle);
+    if ((raised & kCr2TxDmaEn) && txe_) tx_request_.raise(ctx.cycle);
 }
 
 void Spi::write_dr(std::uint32_t value, const AccessContext &ctx) {

@@ -8,13 +8,16 @@
 // an SR read. A frame waiting in the TX buffer starts back to back; BSY clears when the shift
 // register and the TX buffer are both empty. Mode fault: an enabled master with SSM=1 and SSI=0
 // sets MODF and clears MSTR and SPE; MODF clears on an SR read followed by a CR1 write.
+// DMA requests (CR2 TXDMAEN, RXDMAEN; RM0383 20.3.9): SPI1_TX is active while TXE is set with
+// TXDMAEN, SPI1_RX while RXNE is set with RXDMAEN; each is raised as it becomes so.
 // Not modelled (reported): slave mode, bidirectional and receive-only modes, CRC, TI frame format,
-// I2S, DMA requests and interrupts, the hardware NSS input.
+// I2S, interrupts, the hardware NSS input.
 #pragma once
 
 #include <cstdint>
 
 #include "corvale/sim/model.h"
+#include "periph/dma_request.h"
 #include "periph/reporter.h"
 
 namespace corvale::sim {
@@ -52,6 +55,8 @@ class Spi final : public Peripheral {
     // The frame format CR1 selects now (bit_cycles from BR and the APB2 divider).
     SpiFrameFormat format() const;
     bool busy() const { return shifting_; }
+    DmaRequest &tx_request() { return tx_request_; }  // SPI1_TX
+    DmaRequest &rx_request() { return rx_request_; }  // SPI1_RX
 
   private:
     // The ones marked inline are on every access's or frame's path (defined in spi.cpp).
@@ -69,6 +74,7 @@ class Spi final : public Peripheral {
                (modf_ ? kSrModf : 0) | (ovr_ ? kSrOvr : 0) | (shifting_ ? kSrBsy : 0);
     }
     static constexpr std::uint32_t kCr1Mstr = 1u << 2, kCr1Spe = 1u << 6;
+    static constexpr std::uint32_t kCr2RxDmaEn = 1u << 0, kCr2TxDmaEn = 1u << 1;  // 20.5.2
     // SR bits (RM0383 20.5.3)
     static constexpr std::uint32_t kSrRxne = 1u << 0, kSrTxe = 1u << 1, kSrCrcErr = 1u << 4,
                                    kSrModf = 1u << 5, kSrOvr = 1u << 6, kSrBsy = 1u << 7;
@@ -86,6 +92,7 @@ class Spi final : public Peripheral {
     std::uint32_t format_cr1_ = ~0u;
     unsigned format_apb2_ = 0;
     Cycle shift_start_ = 0, shift_end_ = 0;
+    DmaRequest tx_request_, rx_request_;
     bool dr_read_during_ovr_ = false;   // first half of the OVR clear sequence
     bool sr_read_during_modf_ = false;  // first half of the MODF clear sequence
 };
