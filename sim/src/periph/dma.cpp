@@ -314,15 +314,17 @@ bool Dma::item(unsigned s, Cycle at) {
         if (ok) {
             std::copy(st.fifo.begin() + p, st.fifo.begin() + st.fifo_bytes, st.fifo.begin());
             st.fifo_bytes -= p;
-            item_counted(s);  // before the write, whose request the next item answers
+            // Counted before the write, whose request the next item answers; not if refused.
+            item_counted(s, 1);
             ok = bus_.write(controller_, true, address, p, value, at);
+            if (!ok) item_counted(s, -1);
         }
     } else {
         std::uint32_t value = 0;
         ok = bus_.read(controller_, true, address, p, at, value);
         for (unsigned i = 0; ok && i < p; ++i) st.fifo[st.fifo_bytes++] = (value >> (8 * i)) & 0xFF;
-        if (ok) item_counted(s);
         ok = ok && to_memory(s, at);
+        if (ok) item_counted(s, 1);
     }
     if (!ok) {
         fail(s);
@@ -332,10 +334,10 @@ bool Dma::item(unsigned s, Cycle at) {
     return enabled(st);
 }
 
-void Dma::item_counted(unsigned s) {
+void Dma::item_counted(unsigned s, int n) {
     Stream &st = streams_[s];
-    ++st.items;
-    --st.ndtr;
+    st.items += n;
+    st.ndtr -= n;
 }
 
 void Dma::item_done(unsigned s) {

@@ -105,7 +105,7 @@ class Dma final : public Peripheral, public DmaRequestListener {
     bool item(unsigned s, Cycle at);  // one peripheral-port item; false: the stream stopped
     bool to_memory(unsigned s, Cycle at);
     bool from_memory(unsigned s, unsigned want, Cycle at);
-    void item_counted(unsigned s);
+    void item_counted(unsigned s, int n);  // n items more (-1: one less)
     void item_done(unsigned s);
     void fail(unsigned s);
     void run_copy(unsigned s, Cycle now);
