@@ -98,9 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StubCase{"SPI4 (0x40013400) CR1: not modelled", 0x4001'3400},
                       StubCase{"TIM9 (0x40014000) SR: not modelled", 0x4001'4010},
                       StubCase{"I2C2 (0x40005800) DR: not modelled", 0x4000'5810},
-                      StubCase{"DMA1 (0x40026000) LISR: not modelled", 0x4002'6000},
+                      StubCase{"TIM5 (0x40000c00) CNT: not modelled", 0x4000'0C24},
                       StubCase{"CRC (0x40023000) DR: not modelled", 0x4002'3000},
-                      StubCase{"DMA2 (0x40026400) S7CR: not modelled", 0x4002'64B8},
+                      StubCase{"TIM11 (0x40014800) CCR1: not modelled", 0x4001'4834},
                       StubCase{"USB OTG FS (0x50000000) GINTSTS: not modelled", 0x5000'0014},
                       StubCase{"ITM (0xe0000000) TER: not modelled", 0xE000'0E00}),
     [](const auto &info) { return "At" + std::to_string(info.index); });

@@ -2,6 +2,8 @@
 // stream's interrupt at half and at the end, and the transfer errors of a bad address.
 #include <gtest/gtest.h>
 
+#include <unicorn/unicorn.h>
+
 #include <numeric>
 
 #include "dma_board.h"
@@ -125,6 +127,27 @@ TEST(DmaCopyFlags, HalfTransferInterruptAtHalfThenCompleteAtTheEnd) {
     EXPECT_LT(reads[1], enabled + 64 * kItem + 40);
     board->run_for(1000);
     EXPECT_EQ(irqs(), 2u);  // the handler cleared the flags: the line is low
+}
+
+TEST(DmaCopyFlags, InterruptOnTimeWhileTheCoreComputes) {
+    auto board = dma_board();
+    dma_clocks(*board, false, true);
+    const std::uint32_t s0 = stream(kDma2, 0);
+    store(*board, s0 + kPar, board->symbol("buffer"));
+    store(*board, s0 + kM0ar, board->symbol("copy"));
+    store(*board, s0 + kNdtr, 100);
+    store(*board, s0 + kCr, kDirM2m | kPinc | kMinc | kTcie | kEn);
+    const Cycle enabled = write_cycle(*board, s0 + kCr);
+    board->set_reg(UC_ARM_REG_PC, board->symbol("spin") & ~1u);
+    ASSERT_EQ(board
+                  ->run_until([&] { return board->read_u32(board->symbol("stream0_irqs")) == 1; },
+                              100'000)
+                  .kind,
+              StopReason::Kind::Reached);
+    const auto reads = handler_reads(*board);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_GE(reads[0], enabled + 100 * kItem);
+    EXPECT_LT(reads[0], enabled + 100 * kItem + 40);
 }
 
 struct BadCopy {

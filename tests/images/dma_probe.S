@@ -56,6 +56,13 @@ idle:
     wfi
     b idle
 
+@ Counts in r0 for ever, touching no register: interrupts must come by the clock alone.
+    .global spin
+    .thumb_func
+spin:
+    adds r0, #1
+    b spin
+
     .global DMA2_Stream0_IRQHandler
     .thumb_func
 DMA2_Stream0_IRQHandler:

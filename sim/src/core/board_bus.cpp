@@ -285,6 +285,10 @@ inline void sync_due(BoardCore &b, Cycle now) {
     if (b.systick->next_event() <= now) b.systick->sync(now);
     b.spi->sync(now);
     b.usart->sync(now);
+    if (b.dma1->next_event() <= now) [[unlikely]]
+        b.dma1->sync(now);
+    if (b.dma2->next_event() <= now) [[unlikely]]
+        b.dma2->sync(now);
     if (!b.timed_extra.empty()) [[unlikely]]
         sync_extra(b, now);
 }
@@ -491,8 +495,8 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
 
     // Reads j = 1..n come at a.cycle + j * period; each must come before the next event, the
     // budget's end and the stuck deadline (stepping stops at the first read past it).
-    Cycle limit =
-        std::min({cycle_limit, systick->next_event(), spi->next_event(), usart->next_event()});
+    Cycle limit = std::min({cycle_limit, systick->next_event(), spi->next_event(),
+                            usart->next_event(), dma1->next_event(), dma2->next_event()});
     if (!timed_extra.empty()) [[unlikely]]
         for (const Peripheral *p : timed_extra) limit = std::min(limit, p->next_event());
     const Cycle deadline = streak_start + stuck_cycles();

@@ -99,7 +99,11 @@ void BoardCore::make_dma() {
         std::copy_n(row.irqs.line.begin(), 8, irqs.begin());
         auto dma = std::make_unique<Dma>(sink, row.base == Dma::kDma1Base ? 1 : 2, irqs, *dma_bus,
                                          set_line, lookup);
-        add_timed(*dma, true);
+        // Synced by name on the access path (board_bus.cpp), as SPI1 is.
+        timed.push_back(dma.get());
+        interrupt_sources.push_back(dma.get());
+        // A copy's interrupt to come: the block boundary looks at the sources again.
+        dma->on_interrupt_planned = [this] { set_exception_due(0); };
         (row.base == Dma::kDma1Base ? dma1 : dma2) = std::move(dma);
     }
 }

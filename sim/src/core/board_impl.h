@@ -130,8 +130,8 @@ struct BoardCore {
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     std::vector<Peripheral *> timed;           // models whose state moves with time
-    // Of those, the ones past SysTick, SPI1 and USART2 (which the access path syncs by name),
-    // and the ones that drive interrupt lines.
+    // Of those, the ones past SysTick, SPI1, USART2, DMA1 and DMA2 (which the access path syncs
+    // by name), and the ones that drive interrupt lines.
     std::vector<Peripheral *> timed_extra, interrupt_sources;
     // Wires a timed model into the clock: synced before every register access and at its events.
     void add_timed(Peripheral &model, bool drives_interrupts);
