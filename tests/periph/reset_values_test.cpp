@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "fixtures.h"
+#include "periph/crc.h"
 #include "periph/flash_interface.h"
+#include "periph/iwdg.h"
 #include "periph/gpio.h"
 #include "periph/pwr.h"
 #include "periph/rcc.h"
@@ -13,6 +15,7 @@
 #include "periph/spi.h"
 #include "periph/systick.h"
 #include "periph/usart.h"
+#include "periph/wwdg.h"
 
 namespace corvale::sim::test {
 namespace {
@@ -115,6 +118,16 @@ const ResetValue kResetValues[] = {
     {"FLASH", "SR", FlashInterface::SR, 0},
     {"FLASH", "CR", FlashInterface::CR, 0x8000'0000},  // LOCK
     {"FLASH", "OPTCR", FlashInterface::OPTCR, 0x0FFF'AAED},
+    {"IWDG", "KR", Iwdg::KR, 0},  // write-only
+    {"IWDG", "PR", Iwdg::PR, 0},
+    {"IWDG", "RLR", Iwdg::RLR, 0x0FFF},
+    {"IWDG", "SR", Iwdg::SR, 0},
+    {"WWDG", "CR", Wwdg::CR, 0x7F},
+    {"WWDG", "CFR", Wwdg::CFR, 0x7F},
+    {"WWDG", "SR", Wwdg::SR, 0},
+    {"CRC", "DR", Crc::DR, 0xFFFF'FFFF},
+    {"CRC", "IDR", Crc::IDR, 0},
+    {"CRC", "CR", Crc::CR, 0},
 };
 // clang-format on
 
@@ -131,10 +144,13 @@ struct Models {
     Scb scb{log.sink(), exceptions};
     Pwr pwr{log.sink()};
     FlashInterface flash{log.sink()};
+    Iwdg iwdg{log.sink(), clocks};
+    Wwdg wwdg{log.sink(), clocks};
+    Crc crc{log.sink()};
 
     Peripheral &block(const std::string &name) {
-        for (Peripheral *p : std::initializer_list<Peripheral *>{&rcc, &gpio, &spi, &usart,
-                                                                 &systick, &scb, &pwr, &flash}) {
+        for (Peripheral *p : std::initializer_list<Peripheral *>{
+                 &rcc, &gpio, &spi, &usart, &systick, &scb, &pwr, &flash, &iwdg, &wwdg, &crc}) {
             if (name == p->name()) return *p;
         }
         throw std::invalid_argument("no block " + name);
@@ -164,7 +180,9 @@ TEST(ResetValuesTest, EveryRegisterReadsItsResetValue) {
          {static_cast<Peripheral *>(&m->rcc), static_cast<Peripheral *>(&m->gpio),
           static_cast<Peripheral *>(&m->spi), static_cast<Peripheral *>(&m->usart),
           static_cast<Peripheral *>(&m->systick), static_cast<Peripheral *>(&m->scb),
-          static_cast<Peripheral *>(&m->pwr), static_cast<Peripheral *>(&m->flash)}) {
+          static_cast<Peripheral *>(&m->pwr), static_cast<Peripheral *>(&m->flash),
+          static_cast<Peripheral *>(&m->iwdg), static_cast<Peripheral *>(&m->wwdg),
+          static_cast<Peripheral *>(&m->crc)}) {
         p->sync(200'000);
         p->reset();
     }

@@ -61,6 +61,8 @@ enum class Model : std::uint8_t {
     Usart,
     Pwr,
     FlashInterface,
+    Iwdg,
+    Wwdg,
     Dwt,
     InScs,  // inside the System Control Space, which the board splits itself
 };

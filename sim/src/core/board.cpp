@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <cstring>
+#include <string_view>
 #include <stdexcept>
 
 #include "core/board_impl.h"
@@ -17,7 +18,10 @@ BoardCore::BoardCore(BoardOptions opts)
     log.set_capacity(options.access_log_capacity);
     sink = [this](const Diagnostic &d) { record_diagnostic(d); };
     rcc = std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads);
-    rcc->on_clock_change = [this](Cycle at) { clock.change(at, rcc->hclk_hz()); };
+    rcc->on_clock_change = [this](Cycle at) {
+        if (iwdg) iwdg->rescale(at, clock.hz(), rcc->hclk_hz());
+        clock.change(at, rcc->hclk_hz());
+    };
     gpio = std::make_unique<Gpio>(sink);
     spi_bus = std::make_unique<SpiBus>(*gpio, sink);
     sensor = std::make_unique<Mpu9250>([this](Cycle c) { return seconds_at(c); });
@@ -49,6 +53,7 @@ BoardCore::BoardCore(BoardOptions opts)
             systick->clear_pending();
             exceptions.set_pending(kSysTick);
         }
+        if (watchdog_due <= now) sync_watchdogs(now);
     };
     scb->on_reset_request = [this](Cycle) {
         if (request == Request::None) request = Request::Reset;
@@ -59,7 +64,22 @@ BoardCore::BoardCore(BoardOptions opts)
     dwt = std::make_unique<Dwt>(sink);
     debug_block = std::make_unique<DebugBlock>(sink);
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
-    timed = {systick.get(), spi.get(), usart.get()};
+    iwdg = std::make_unique<Iwdg>(sink, *rcc);
+    wwdg = std::make_unique<Wwdg>(sink, *rcc);
+    auto schedule = [this] {
+        watchdog_due = std::min(iwdg->next_event(), wwdg->next_event());
+        set_exception_due(0);
+    };
+    iwdg->on_schedule = schedule;
+    wwdg->on_schedule = schedule;
+    iwdg->on_expire = [this](Cycle at) {
+        if (!watchdog_reset) watchdog_reset = WatchdogReset{"IWDG", at, "its counter reached 0"};
+    };
+    wwdg->on_expire = [this](Cycle at, const char *why) {
+        if (!watchdog_reset) watchdog_reset = WatchdogReset{"WWDG", at, why};
+    };
+    wwdg->on_interrupt = [this](bool high) { nvic->set_line(Wwdg::kIrq, high); };
+    timed = {systick.get(), spi.get(), usart.get(), iwdg.get(), wwdg.get()};
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
 }
@@ -170,17 +190,41 @@ void BoardCore::reset() {
 }
 
 void BoardCore::system_reset() {
+    // The reset pulse drives NRST low whatever its source (RM0383 6.1.2), so PINRSTF is set too.
+    std::uint32_t cause = Rcc::kCsrPinRstf | Rcc::kCsrSftRstf;
+    if (watchdog_reset) {
+        const WatchdogReset &w = *watchdog_reset;
+        const bool independent = std::string_view(w.block) == "IWDG";
+        cause = Rcc::kCsrPinRstf | (independent ? Rcc::kCsrIwdgRstf : Rcc::kCsrWwdgRstf);
+        const std::uint32_t pc = reg(UC_ARM_REG_PC);
+        record_diagnostic(Diagnostic{Diagnostic::Kind::Info, pc,
+                                     independent ? Iwdg::kBase : Wwdg::kBase, w.at,
+                                     fmt::format("{} watchdog reset at {:.6f} s in {}: {}", w.block,
+                                                 seconds_at(w.at), where(pc), w.why)});
+        watchdog_reset.reset();
+    }
     // The devices outside the chip keep their power, and RAM its contents.
+    const std::uint32_t flags = rcc->reset_flags();
     reset_models();
+    rcc->set_reset_flags(flags | cause);
     clock.change(cycles, Rcc::kHsiHz);
     reset_processor();
+}
+
+void BoardCore::sync_watchdogs(Cycle now) {
+    iwdg->sync(now);
+    wwdg->sync(now);
+    watchdog_due = std::min(iwdg->next_event(), wwdg->next_event());
+    if (watchdog_reset) set_exception_due(0);
 }
 
 void BoardCore::reset_models() {
     for (Peripheral *p : std::initializer_list<Peripheral *>{
              rcc.get(), gpio.get(), spi.get(), usart.get(), systick.get(), scb.get(), pwr.get(),
-             flash_interface.get(), dwt.get(), debug_block.get()})
+             flash_interface.get(), dwt.get(), debug_block.get(), iwdg.get(), wwdg.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
+    watchdog_due = kNever;
+    watchdog_reset.reset();
     for (auto &model : own_models) model->reset();
 }
 

@@ -115,6 +115,10 @@ Peripheral *BoardCore::model_for(chip::Model model) {
             return flash_interface.get();
         case chip::Model::Dwt:
             return dwt.get();
+        case chip::Model::Iwdg:
+            return iwdg.get();
+        case chip::Model::Wwdg:
+            return wwdg.get();
         case chip::Model::Own:
         case chip::Model::None:
         case chip::Model::InScs:
@@ -258,6 +262,8 @@ inline void sync_due(BoardCore &b, Cycle now) {
     if (b.systick->next_event() <= now) b.systick->sync(now);
     b.spi->sync(now);
     b.usart->sync(now);
+    if (b.watchdog_due <= now) [[unlikely]]
+        b.sync_watchdogs(now);
 }
 
 // The model behind the access, whether its clock is on, and whether fast-forward may apply.
@@ -462,8 +468,8 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
 
     // Reads j = 1..n come at a.cycle + j * period; each must come before the next event, the
     // budget's end and the stuck deadline (stepping stops at the first read past it).
-    Cycle limit =
-        std::min({cycle_limit, systick->next_event(), spi->next_event(), usart->next_event()});
+    Cycle limit = std::min(
+        {cycle_limit, systick->next_event(), spi->next_event(), usart->next_event(), watchdog_due});
     const Cycle deadline = streak_start + stuck_cycles();
     if (deadline >= streak_start) limit = std::min(limit, deadline + 1);
     if (limit <= a.cycle + period) return;

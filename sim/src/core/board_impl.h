@@ -36,6 +36,7 @@
 #include "periph/flash_interface.h"
 #include "periph/exception_state.h"
 #include "periph/gpio.h"
+#include "periph/iwdg.h"
 #include "periph/nvic.h"
 #include "periph/pwr.h"
 #include "periph/rcc.h"
@@ -44,6 +45,7 @@
 #include "periph/stub.h"
 #include "periph/systick.h"
 #include "periph/usart.h"
+#include "periph/wwdg.h"
 
 namespace corvale::sim {
 
@@ -112,6 +114,19 @@ struct BoardCore {
     std::unique_ptr<FlashInterface> flash_interface;
     std::unique_ptr<DebugBlock> debug_block;
     std::unique_ptr<Dwt> dwt;
+    std::unique_ptr<Iwdg> iwdg;
+    std::unique_ptr<Wwdg> wwdg;
+    // The earlier of the watchdogs' next events (an expiry, WWDG's early wakeup), kept as their
+    // registers and the clock change, so an access or a boundary compares one cycle.
+    Cycle watchdog_due = kNever;
+    // A watchdog ran out: the system reset it asks for, taken at the next block boundary.
+    struct WatchdogReset {
+        const char *block;
+        Cycle at;
+        std::string why;
+    };
+    std::optional<WatchdogReset> watchdog_reset;
+    void sync_watchdogs(Cycle now);
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     std::vector<Peripheral *> timed;           // models whose state moves with time
@@ -129,7 +144,9 @@ struct BoardCore {
 
     void load(const std::string &path);
     void reset();
-    void system_reset();  // AIRCR.SYSRESETREQ: the chip restarts; RAM and time run on
+    // AIRCR.SYSRESETREQ or a watchdog (watchdog_reset): the chip restarts, RCC_CSR tells why;
+    // RAM and time run on.
+    void system_reset();
     void reset_models();
     void reset_processor();
     double seconds_at(Cycle cycle) const { return clock.seconds_at(cycle); }

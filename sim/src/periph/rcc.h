@@ -48,6 +48,11 @@ class Rcc : public Peripheral, public ClockTree {
     static constexpr std::uint32_t kBase = 0x4002'3800;
     static constexpr std::uint64_t kHsiHz = 16'000'000;
     static constexpr std::uint64_t kMaxSysclkHz = 100'000'000;  // F411 maximum
+    // CSR's reset flags (6.3.21), which a system reset keeps and RMVF clears.
+    static constexpr std::uint32_t kCsrBorRstf = 1u << 25, kCsrPinRstf = 1u << 26,
+                                   kCsrPorRstf = 1u << 27, kCsrSftRstf = 1u << 28,
+                                   kCsrIwdgRstf = 1u << 29, kCsrWwdgRstf = 1u << 30,
+                                   kCsrLpwrRstf = 1u << 31, kCsrResetFlags = 0xFE00'0000;
 
     Rcc(DiagnosticSink diag, std::uint64_t hse_hz, std::optional<unsigned> hse_ready_after_reads);
 
@@ -61,7 +66,12 @@ class Rcc : public Peripheral, public ClockTree {
     const char *name() const override { return "RCC"; }
     std::uint32_t base() const override { return kBase; }
     std::uint32_t size() const override { return 0x400; }
-    void reset() override;
+    void reset() override;  // power-on: PORRSTF, PINRSTF, BORRSTF
+    // CSR's reset flags; a system reset puts back those it found and sets its own.
+    std::uint32_t reset_flags() const { return csr_ & kCsrResetFlags; }
+    void set_reset_flags(std::uint32_t flags) {
+        csr_ = (csr_ & ~kCsrResetFlags) | (flags & kCsrResetFlags);
+    }
     std::uint32_t read(std::uint32_t offset, unsigned size, const AccessContext &ctx) override;
     void write(std::uint32_t offset, unsigned size, std::uint32_t value,
                const AccessContext &ctx) override;
