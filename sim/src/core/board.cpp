@@ -53,25 +53,35 @@ BoardCore::BoardCore(BoardOptions opts)
             systick->clear_pending();
             exceptions.set_pending(kSysTick);
         }
-        if (watchdog_due <= now) sync_watchdogs(now);
+        if (rare_due <= now) sync_rare_models(now);
     };
     scb->on_reset_request = [this](Cycle) {
         if (request == Request::None) request = Request::Reset;
     };
 
     pwr = std::make_unique<Pwr>(sink);
-    flash_interface = std::make_unique<FlashInterface>(sink);
+    flash_interface = std::make_unique<FlashInterface>(sink, rcc.get(), flash);
+    flash_interface->on_interrupt = [this](bool high) {
+        nvic->set_line(FlashInterface::kIrq, high);
+    };
+    flash_interface->on_memory_change = [this](std::uint32_t offset, std::uint32_t size) {
+        stale_lo = std::min(stale_lo, offset);
+        stale_hi = std::max(stale_hi, offset + size);
+        if (uc) uc_emu_stop(uc);  // the run loop refreshes the code before Unicorn goes on
+    };
     dwt = std::make_unique<Dwt>(sink);
     debug_block = std::make_unique<DebugBlock>(sink);
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
     iwdg = std::make_unique<Iwdg>(sink, *rcc);
     wwdg = std::make_unique<Wwdg>(sink, *rcc);
     auto schedule = [this] {
-        watchdog_due = std::min(iwdg->next_event(), wwdg->next_event());
+        rare_due =
+            std::min({iwdg->next_event(), wwdg->next_event(), flash_interface->next_event()});
         set_exception_due(0);
     };
     iwdg->on_schedule = schedule;
     wwdg->on_schedule = schedule;
+    flash_interface->on_schedule = schedule;
     iwdg->on_expire = [this](Cycle at) {
         if (!watchdog_reset) watchdog_reset = WatchdogReset{"IWDG", at, "its counter reached 0"};
     };
@@ -79,7 +89,7 @@ BoardCore::BoardCore(BoardOptions opts)
         if (!watchdog_reset) watchdog_reset = WatchdogReset{"WWDG", at, why};
     };
     wwdg->on_interrupt = [this](bool high) { nvic->set_line(Wwdg::kIrq, high); };
-    timed = {systick.get(), spi.get(), usart.get(), iwdg.get(), wwdg.get()};
+    timed = {systick.get(), spi.get(), usart.get(), iwdg.get(), wwdg.get(), flash_interface.get()};
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
 }
@@ -211,10 +221,11 @@ void BoardCore::system_reset() {
     reset_processor();
 }
 
-void BoardCore::sync_watchdogs(Cycle now) {
+void BoardCore::sync_rare_models(Cycle now) {
     iwdg->sync(now);
     wwdg->sync(now);
-    watchdog_due = std::min(iwdg->next_event(), wwdg->next_event());
+    flash_interface->sync(now);
+    rare_due = std::min({iwdg->next_event(), wwdg->next_event(), flash_interface->next_event()});
     if (watchdog_reset) set_exception_due(0);
 }
 
@@ -223,7 +234,7 @@ void BoardCore::reset_models() {
              rcc.get(), gpio.get(), spi.get(), usart.get(), systick.get(), scb.get(), pwr.get(),
              flash_interface.get(), dwt.get(), debug_block.get(), iwdg.get(), wwdg.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
-    watchdog_due = kNever;
+    rare_due = kNever;
     watchdog_reset.reset();
     for (auto &model : own_models) model->reset();
 }

@@ -262,8 +262,8 @@ inline void sync_due(BoardCore &b, Cycle now) {
     if (b.systick->next_event() <= now) b.systick->sync(now);
     b.spi->sync(now);
     b.usart->sync(now);
-    if (b.watchdog_due <= now) [[unlikely]]
-        b.sync_watchdogs(now);
+    if (b.rare_due <= now) [[unlikely]]
+        b.sync_rare_models(now);
 }
 
 // The model behind the access, whether its clock is on, and whether fast-forward may apply.
@@ -469,7 +469,7 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
     // Reads j = 1..n come at a.cycle + j * period; each must come before the next event, the
     // budget's end and the stuck deadline (stepping stops at the first read past it).
     Cycle limit = std::min(
-        {cycle_limit, systick->next_event(), spi->next_event(), usart->next_event(), watchdog_due});
+        {cycle_limit, systick->next_event(), spi->next_event(), usart->next_event(), rare_due});
     const Cycle deadline = streak_start + stuck_cycles();
     if (deadline >= streak_start) limit = std::min(limit, deadline + 1);
     if (limit <= a.cycle + period) return;

@@ -95,7 +95,7 @@ bool BoardCore::exception_check(std::uint32_t address) {
     }
     // Nothing may be taken now: look again when SysTick next interrupts, a watchdog has an
     // event or something changes.
-    set_exception_due(std::min(systick->interrupt_due(), watchdog_due));
+    set_exception_due(std::min(systick->interrupt_due(), rare_due));
     return false;
 }
 

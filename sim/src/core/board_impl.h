@@ -116,9 +116,10 @@ struct BoardCore {
     std::unique_ptr<Dwt> dwt;
     std::unique_ptr<Iwdg> iwdg;
     std::unique_ptr<Wwdg> wwdg;
-    // The earlier of the watchdogs' next events (an expiry, WWDG's early wakeup), kept as their
-    // registers and the clock change, so an access or a boundary compares one cycle.
-    Cycle watchdog_due = kNever;
+    // The earliest next event of the models that seldom have one (the watchdogs' expiries,
+    // WWDG's early wakeup, the end of a flash operation), kept as their registers and the clock
+    // change, so an access or a boundary compares one cycle.
+    Cycle rare_due = kNever;
     // A watchdog ran out: the system reset it asks for, taken at the next block boundary.
     struct WatchdogReset {
         const char *block;
@@ -126,7 +127,14 @@ struct BoardCore {
         std::string why;
     };
     std::optional<WatchdogReset> watchdog_reset;
-    void sync_watchdogs(Cycle now);
+    void sync_rare_models(Cycle now);
+    // Flash programming (board_flash.cpp): a store to flash that Unicorn refused (the mapping
+    // is read-only) goes to the flash interface; the bytes it changed make decoded and
+    // translated code there stale until the run loop next starts Unicorn.
+    bool store_to_flash(std::uint32_t pc);
+    void refresh_flash_code();
+    std::uint32_t stale_lo = 0xFFFF'FFFF, stale_hi = 0;  // flash offsets changed, [lo, hi)
+    bool stepping_store = false;  // Unicorn runs the one store again: the block hook stands by
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     std::vector<Peripheral *> timed;           // models whose state moves with time
@@ -200,6 +208,7 @@ struct BoardCore {
         uc_mem_type type{};
         std::uint32_t address = 0;
         unsigned size = 0;
+        std::uint32_t value = 0;  // of a write
     } bad_access;
 
     Cycle cycle_limit = kNever;
@@ -231,7 +240,7 @@ struct BoardCore {
     bool trap_at(std::uint32_t address, const Block &next);
     bool idle_loop(std::uint32_t address, const Block &next);
     void on_interrupt(std::uint32_t intno);
-    void on_bad_access(uc_mem_type type, std::uint32_t address, unsigned size);
+    void on_bad_access(uc_mem_type type, std::uint32_t address, unsigned size, std::uint32_t value);
     void settle();  // commit the interrupted block after uc_emu_start
     std::uint32_t current_pc(std::uint32_t address, unsigned size, bool write);
     AccessContext context_of(std::uint32_t pc, std::uint64_t *instructions_at = nullptr);
