@@ -67,7 +67,8 @@ BoardCore::BoardCore(BoardOptions opts)
     flash_interface->on_memory_change = [this](std::uint32_t offset, std::uint32_t size) {
         stale_lo = std::min(stale_lo, offset);
         stale_hi = std::max(stale_hi, offset + size);
-        if (uc) uc_emu_stop(uc);  // the run loop refreshes the code before Unicorn goes on
+        set_exception_due(0);  // the next block boundary hands back to the run loop, which
+                               // refreshes the code before Unicorn goes on
     };
     dwt = std::make_unique<Dwt>(sink);
     debug_block = std::make_unique<DebugBlock>(sink);

@@ -275,6 +275,11 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
 
 bool BoardCore::boundary_checks(std::uint32_t address, const Block &next) {
     if (request != Request::None) return true;
+    if (stale_lo < stale_hi) [[unlikely]] {  // flash changed: back to the run loop, on from here
+        request = Request::Split;
+        split_at = address;
+        return true;
+    }
     if (cycles >= cycle_limit) {
         request_stop(StopReason::Kind::Budget, address,
                      fmt::format("cycle budget reached at {}", where(address)));
