@@ -37,8 +37,7 @@ BoardCore::BoardCore(BoardOptions opts)
     usart = std::make_unique<Usart>(
         sink, *rcc,
         [this](const SerialByte &byte) {
-            console.push_back(static_cast<char>(byte.value));
-            console_bytes.push_back(byte);
+            keep_console(byte);
             activity();
             for (auto &listener : serial_listeners) listener(byte);
         },
@@ -57,6 +56,11 @@ BoardCore::BoardCore(BoardOptions opts)
     };
     scb->on_reset_request = [this](Cycle) {
         if (request == Request::None) request = Request::Reset;
+    };
+    // The board's own engine runs with CCR's UNALIGN_TRP as it was when it started.
+    scb->on_ccr_write = [this] {
+        checks_active = checks_needed();
+        if (live && request == Request::None) request = Request::HandBack;
     };
 
     pwr = std::make_unique<Pwr>(sink);
@@ -90,9 +94,20 @@ BoardCore::BoardCore(BoardOptions opts)
         if (!watchdog_reset) watchdog_reset = WatchdogReset{"WWDG", at, why};
     };
     wwdg->on_interrupt = [this](bool high) { nvic->set_line(Wwdg::kIrq, high); };
-    timed = {systick.get(), spi.get(), usart.get(), iwdg.get(), wwdg.get(), flash_interface.get()};
+    timed = {systick.get(), spi.get(), usart.get()};  // the access path syncs these by name
+    // and these through rare_due (sync_rare_models), rather than as timed_extra models: they
+    // have an event seldom, and the access path then compares one cycle.
+    for (Peripheral *p :
+         std::initializer_list<Peripheral *>{iwdg.get(), wwdg.get(), flash_interface.get()})
+        timed.push_back(p);
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
+}
+
+void BoardCore::add_timed(Peripheral &model, bool drives_interrupts) {
+    timed.push_back(&model);
+    timed_extra.push_back(&model);
+    if (drives_interrupts) interrupt_sources.push_back(&model);
 }
 
 BoardCore::~BoardCore() {
@@ -182,6 +197,7 @@ void BoardCore::reset() {
         }
     }
     reset_models();
+    checks_active = checks_needed();
     for (auto &region : regions) region->gate_reported = false;
     sensor->reset();
     panel->reset();
@@ -192,6 +208,7 @@ void BoardCore::reset() {
     log.clear();
     console.clear();
     console_bytes.clear();
+    console_total = 0;
     uploads = 0;
     cycles = 0;
     instructions = 0;
@@ -217,6 +234,7 @@ void BoardCore::system_reset() {
     // The devices outside the chip keep their power, and RAM its contents.
     const std::uint32_t flags = rcc->reset_flags();
     reset_models();
+    checks_active = checks_needed();
     rcc->set_reset_flags(flags | cause);
     clock.change(cycles, Rcc::kHsiHz);
     reset_processor();
@@ -270,6 +288,10 @@ void BoardCore::reset_processor() {
     std::memcpy(&pc, flash.data() + 4, 4);
     set_reg(UC_ARM_REG_SP, sp & ~3u);
     set_reg(UC_ARM_REG_PC, pc & ~1u);
+    // EPSR.T takes bit 0 of the reset vector: with it clear, the first instruction takes an
+    // INVSTATE UsageFault (escalated to HardFault, as no fault is enabled at reset).
+    reset_in_arm_state = (pc & 1u) == 0;
+    if (reset_in_arm_state) set_reg(UC_ARM_REG_XPSR, 0);
     lowest_sp = sp;
     fp_enabled = false;  // CPACR resets to no access
     update_traps();
@@ -307,6 +329,11 @@ StopReason Board::run_until(const std::function<bool()> &condition, Cycle budget
 
 CallResult Board::call(const std::string &function, std::initializer_list<std::uint32_t> args,
                        std::initializer_list<float> float_args, Cycle budget) {
+    return call(function, std::vector<std::uint32_t>(args), std::vector<float>(float_args), budget);
+}
+
+CallResult Board::call(const std::string &function, const std::vector<std::uint32_t> &args,
+                       const std::vector<float> &float_args, Cycle budget) {
     if (args.size() > 4)
         throw std::invalid_argument("Board::call: at most 4 integer arguments (r0-r3)");
     if (float_args.size() > 16)
@@ -357,6 +384,12 @@ std::uint32_t Board::symbol(const std::string &name) const {
 
 std::optional<std::uint32_t> Board::find_symbol(const std::string &name) const {
     return impl_->image ? impl_->image->find(name) : std::nullopt;
+}
+
+std::optional<SymbolInfo> Board::find_symbol_info(const std::string &name) const {
+    const ElfImage::Symbol *s = impl_->image ? impl_->image->lookup(name) : nullptr;
+    if (!s) return std::nullopt;
+    return SymbolInfo{s->address, s->size, s->function};
 }
 
 std::string Board::function_at(std::uint32_t address) const {
@@ -506,8 +539,26 @@ const std::vector<Access> &Board::access_log() const {
 void Board::clear_access_log() {
     impl_->log.clear();
 }
+// A printing firmware sends 11.5 KB per virtual second at 115200 baud (and a SerialByte is 24
+// bytes): kept whole, a long run's console would grow without end. The tail is cut back only when
+// it reaches twice its size, so each byte is moved at most once.
+void BoardCore::keep_console(const SerialByte &byte) {
+    console.push_back(static_cast<char>(byte.value));
+    console_bytes.push_back(byte);
+    ++console_total;
+    if (console.size() >= 2 * Board::kConsoleTail) {
+        const std::size_t drop = console.size() - Board::kConsoleTail;
+        console.erase(0, drop);
+        console_bytes.erase(console_bytes.begin(),
+                            console_bytes.begin() + static_cast<std::ptrdiff_t>(drop));
+    }
+}
+
 const std::string &Board::console() const {
     return impl_->console;
+}
+std::uint64_t Board::console_total() const {
+    return impl_->console_total;
 }
 const std::vector<SerialByte> &Board::console_bytes() const {
     return impl_->console_bytes;

@@ -258,10 +258,17 @@ namespace {
 // sync_models' work for an access, in its order; but a model with nothing due by `now` is left
 // alone: its sync would change nothing that can be seen (SysTick would only move the cycle its
 // count is reckoned from). These are the models of `timed` (board.cpp), as fast_forward's limit.
+[[gnu::noinline]] void sync_extra(BoardCore &b, Cycle now) {
+    for (Peripheral *p : b.timed_extra)
+        if (p->next_event() <= now) p->sync(now);
+}
+
 inline void sync_due(BoardCore &b, Cycle now) {
     if (b.systick->next_event() <= now) b.systick->sync(now);
     b.spi->sync(now);
     b.usart->sync(now);
+    if (!b.timed_extra.empty()) [[unlikely]]
+        sync_extra(b, now);
     if (b.rare_due <= now) [[unlikely]]
         b.sync_rare_models(now);
 }
@@ -468,8 +475,11 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
 
     // Reads j = 1..n come at a.cycle + j * period; each must come before the next event, the
     // budget's end and the stuck deadline (stepping stops at the first read past it).
-    Cycle limit = std::min(
-        {cycle_limit, systick->next_event(), spi->next_event(), usart->next_event(), rare_due});
+    Cycle limit =
+        std::min({cycle_limit, systick->next_event(), spi->next_event(), usart->next_event()});
+    limit = std::min(limit, rare_due);
+    if (!timed_extra.empty()) [[unlikely]]
+        for (const Peripheral *p : timed_extra) limit = std::min(limit, p->next_event());
     const Cycle deadline = streak_start + stuck_cycles();
     if (deadline >= streak_start) limit = std::min(limit, deadline + 1);
     if (limit <= a.cycle + period) return;

@@ -11,6 +11,9 @@
 // frame), sets IPSR and the exception's active state, and the PC from the vector table at VTOR.
 // Return deactivates the exception; when another pending one may preempt the priority returned
 // to, it is entered at once on the same frame (tail-chaining), else the frame is popped.
+// Exceptions are taken at block boundaries (Unicorn's translated blocks), so a pend by a store
+// is taken after the block's last instruction (a DSB/ISB after it ends the block there); one of
+// higher priority pending at entry preempts at the handler's first block (no late arrival).
 #include <fmt/format.h>
 
 #include "core/board_impl.h"
@@ -77,7 +80,19 @@ void BoardCore::update_traps() {
         Insn::kSleep | Insn::kMask | Insn::kSelfLoop | ((!fp_enabled || lspact) ? Insn::kFp : 0);
 }
 
+Cycle BoardCore::next_source_interrupt() {
+    Cycle due = kNever;
+    for (const Peripheral *p : interrupt_sources) due = std::min(due, p->next_interrupt());
+    return due;
+}
+
+void BoardCore::sync_interrupt_sources(Cycle now) {
+    for (Peripheral *p : interrupt_sources)
+        if (p->next_interrupt() <= now) p->sync(now);
+}
+
 bool BoardCore::exception_check(std::uint32_t address) {
+    sync_interrupt_sources(cycles);
     exceptions.sample_at(cycles);
     set_exception_due(kNever);
     if (watchdog_reset) [[unlikely]] {
@@ -93,9 +108,9 @@ bool BoardCore::exception_check(std::uint32_t address) {
                                     n >= kSysTick ? "interrupt" : "pending", where(address));
         return true;
     }
-    // Nothing may be taken now: look again when SysTick next interrupts, a watchdog has an
-    // event or something changes.
-    set_exception_due(std::min(systick->interrupt_due(), rare_due));
+    // Nothing may be taken now: look again when SysTick or another source next interrupts, a
+    // watchdog or the flash interface has an event, or something changes.
+    set_exception_due(std::min({systick->interrupt_due(), next_source_interrupt(), rare_due}));
     return false;
 }
 
@@ -156,14 +171,18 @@ void BoardCore::sleep_on() {
     // an exception wakes the core. WFI wakes on an interrupt PRIMASK holds back (which is then
     // not taken); WFE only with SEVONPEND, which wakes it on any exception becoming pending.
     // With nothing to wake it, models that keep having events are followed as long as a poll
-    // loop would be before it is called stuck.
+    // loop would be before it is called stuck; with an interrupt source's line still to come,
+    // up to the budget.
     Cycle wake = wake_cycle(!wfe, sevonpend);
     const Cycle asleep_at = cycles;
     for (;;) {
         Cycle event = kNever;
         for (const Peripheral *p : timed) event = std::min(event, p->next_event());
         if (wake <= event || event > cycle_limit) break;
-        if (wake == kNever && event - asleep_at > stuck_cycles()) break;
+        // An interrupt a source will raise may yet wake it, however far off.
+        if (wake == kNever && event - asleep_at > stuck_cycles() &&
+            next_source_interrupt() == kNever)
+            break;
         if (event > cycles) {
             slept += event - cycles;
             cycles = event;
@@ -171,7 +190,7 @@ void BoardCore::sleep_on() {
         sync_models(cycles);
         wake = wake_cycle(!wfe, sevonpend);
     }
-    if (wake == kNever) {
+    if (wake == kNever && next_source_interrupt() == kNever) {
         sleeping = Sleep::Awake;
         const std::string function = image ? image->function_at(pc) : "";
         request_stop(StopReason::Kind::Stuck, pc,

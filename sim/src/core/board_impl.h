@@ -6,6 +6,8 @@
 //   board_exceptions.cpp exception entry, return and tail-chaining, faults, sleep, reports
 //   board_debug.cpp      break- and watchpoints, steps and halts for a debugger
 //   board_interpret.cpp  hot flash code run by the board itself instead of Unicorn
+//   usage_faults.cpp     the UsageFaults Unicorn does not raise (alignment, division by zero)
+//   fixed_to_float.cpp   VCVT from fixed-point to float, which Unicorn rounds wrongly
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -17,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "chip/memory_map.h"
@@ -51,6 +54,7 @@ namespace corvale::sim {
 
 inline constexpr std::uint32_t kFlashBase = chip::kFlash.base, kFlashSize = chip::kFlash.size;
 inline constexpr std::uint32_t kRamBase = chip::kSram.base, kRamSize = chip::kSram.size;
+inline constexpr std::uint32_t kCcrUnalignTrp = 1u << 3, kCcrDiv0Trp = 1u << 4;  // SCB CCR
 
 // Unicorn's ids of r0-r12, SP, LR and xPSR (what read_core_registers returns, in that order),
 // and of S0-S31.
@@ -138,9 +142,19 @@ struct BoardCore {
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     std::vector<Peripheral *> timed;           // models whose state moves with time
+    // Of those, the ones past SysTick, SPI1 and USART2 (which the access path syncs by name),
+    // and the ones that drive interrupt lines.
+    std::vector<Peripheral *> timed_extra, interrupt_sources;
+    // Wires a timed model into the clock: synced before every register access and at its events.
+    void add_timed(Peripheral &model, bool drives_interrupts);
+    // The earliest next_interrupt() of the interrupt sources; those due by `now` are synced.
+    Cycle next_source_interrupt();
+    void sync_interrupt_sources(Cycle now);
 
-    std::string console;
+    std::string console;  // the tail Board::console() shows, kept bounded by keep_console()
     std::vector<SerialByte> console_bytes;
+    std::uint64_t console_total = 0;
+    void keep_console(const SerialByte &byte);
     std::vector<SerialSink> serial_listeners;
     std::vector<std::function<void()>> frame_listeners;
     std::uint64_t uploads = 0;
@@ -187,7 +201,10 @@ struct BoardCore {
         Interpret,
         Synchronous,  // SVC: pending_exception, taken or escalated
         Sleep,
-        Reset
+        Reset,
+        Retranslate,  // Unicorn's code for [retranslate_from, retranslate_to) lacks new hooks
+        Resume,       // the board ran an instruction itself: go on from the PC
+        HandBack      // the board's own engine ends its run at the next block (CCR changed)
     };
     Request request = Request::None;
     StopReason stop_report;          // for Request::Stop
@@ -195,7 +212,9 @@ struct BoardCore {
     std::uint32_t pending_return = 0;
     std::uint32_t split_at = 0;  // for Request::Split: run up to this address; Sleep: the hint
     std::string pending_cause;
-    const Block *interpret_from = nullptr;  // for Request::Interpret
+    const Block *interpret_from = nullptr;                   // for Request::Interpret
+    std::uint32_t retranslate_from = 0, retranslate_to = 0;  // for Request::Retranslate
+    std::optional<std::uint32_t> stopped_at;  // a hook stopped Unicorn before this instruction
     struct PendingFault {
         unsigned kind = 0;  // kUsageFault, kBusFault, kHardFault (BKPT)
         std::uint32_t cfsr = 0, hfsr = 0;
@@ -345,10 +364,28 @@ struct BoardCore {
     }
     const Region *region_search(std::uint32_t address, unsigned size);
 
+    // --- UsageFaults Unicorn does not raise (usage_faults.cpp) ---
+    std::unordered_set<std::uint32_t> checked_at;  // instructions with a check hook
+    std::uint16_t checks_needed() const;           // the Insn::kChecked kinds CCR asks for
+    std::uint16_t checks_active = Insn::kAligned;  // checks_needed() since CCR last changed
+    // Hooks the block's instructions of those kinds; true if it added any (Unicorn must then
+    // translate the block again).
+    bool arm_checks(const Block &b, std::uint16_t kinds);
+    void on_check(std::uint32_t pc);  // before a checked instruction runs on Unicorn
+    // The UsageFault INVSTATE if EPSR.T is clear at `pc` (an ARM-state branch target or reset
+    // vector), which Unicorn reports as an undefined instruction; false if T is set.
+    bool invalid_state_fault(std::uint32_t pc);
+    bool reset_in_arm_state = false;  // until the first run: Unicorn starts in Thumb state
+
+    // --- VCVT fixed-point to float, run by the board (fixed_to_float.cpp) ---
+    // At a block holding one while FPSCR does not round to nearest: runs it if the block starts
+    // with it, else cuts the block before it. True if it set a request.
+    bool convert_fixed_to_float(std::uint32_t address);
+
     // --- debugging (board_debug.cpp) ---
     std::unique_ptr<BoardDebug> debug;
     void set_debugging(bool on);
-    DebugStop debug_run(bool step);
+    DebugStop debug_run(bool step, Cycle budget, bool going_on);
     void on_debug_step(std::uint32_t pc);  // before each instruction while debugging is on
     std::optional<DebugStop> debug_check(std::uint32_t pc);  // should the run stop before pc?
     bool needs_split(std::uint32_t pc);  // an IT block at pc a stop may fall into

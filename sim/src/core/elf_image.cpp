@@ -50,7 +50,9 @@ std::vector<char> read_file(const std::string &path) {
 
 ElfImage ElfImage::load(const std::string &path, const std::vector<MemoryRegion> &regions) {
     std::vector<char> file = read_file(path);
-    if (elf_version(EV_CURRENT) == EV_NONE) fail(ElfError::Kind::Malformed, "libelf is unusable");
+    // Once per process: libelf keeps the version in a global, and boards load from many threads.
+    static const bool usable = elf_version(EV_CURRENT) != EV_NONE;
+    if (!usable) fail(ElfError::Kind::Malformed, "libelf is unusable");
     std::unique_ptr<Elf, ElfCloser> elf(elf_memory(file.data(), file.size()));
     if (!elf || elf_kind(elf.get()) != ELF_K_ELF) {
         fail(ElfError::Kind::NotArm, fmt::format("{} is not an ELF file", path));
@@ -187,9 +189,14 @@ ElfImage ElfImage::load(const std::string &path, const std::vector<MemoryRegion>
 }
 
 std::optional<std::uint32_t> ElfImage::find(const std::string &name) const {
+    const Symbol *s = lookup(name);
+    if (!s) return std::nullopt;
+    return s->address;
+}
+
+const ElfImage::Symbol *ElfImage::lookup(const std::string &name) const {
     auto it = by_name_.find(name);
-    if (it == by_name_.end()) return std::nullopt;
-    return symbols_[it->second].address;
+    return it == by_name_.end() ? nullptr : &symbols_[it->second];
 }
 
 std::string ElfImage::function_at(std::uint32_t address) const {

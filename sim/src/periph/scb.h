@@ -7,7 +7,8 @@
 // write-1-to-clear). SYSRESETREQ is handed to the board (on_reset_request); VECTCLRACTIVE
 // clears every active bit (IPSR is the board's: it is for a debugger, with the core halted). Stored
 // for the board to honour: VTOR, CCR, SCR (SLEEPONEXIT, SEVONPEND), CPACR, FPCCR (ASPEN, LSPEN,
-// LSPACT), FPCAR, FPDSCR. Not modelled (reported): VECTRESET.
+// LSPACT), FPCAR, FPDSCR. Not modelled (reported): VECTRESET. FPCCR.ASPEN clear is stored
+// only: Unicorn sets CONTROL.FPCA at an FP instruction whatever it holds.
 #pragma once
 
 #include <cstdint>
@@ -68,6 +69,7 @@ class Scb : public Peripheral {
 
     // Set by the board (optional): a SYSRESETREQ write.
     std::function<void(Cycle)> on_reset_request;
+    std::function<void()> on_ccr_write;  // after a write to CCR (its traps may have changed)
 
     const char *name() const override { return "SCB"; }
     std::uint32_t base() const override { return kBase; }

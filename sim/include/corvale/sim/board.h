@@ -23,7 +23,8 @@ struct BoardOptions {
     std::uint64_t hse_hz = 8'000'000;                   // the board's crystal
     std::optional<unsigned> hse_ready_after_reads = 1;  // HSERDY from the Nth CR read; none: absent
     bool fast_forward = true;                           // skip poll loops the clock governs
-    // With fast_forward: hot flash code of plain instructions runs in the board, not Unicorn.
+    // Hot flash code of plain instructions runs in the board's own engine, not Unicorn (the
+    // result is the same: off, Unicorn runs everything, for telling the two apart).
     bool run_hot_code = true;
     bool sensor_present = true;  // false: MISO floats high (0xFF)
     bool panel_present = true;
@@ -83,6 +84,14 @@ struct DebugStop {
     StopReason reason;               // Board
 };
 
+// A symbol of the loaded image: functions without the Thumb bit; size as the ELF gives it (0 when
+// it gives none).
+struct SymbolInfo {
+    std::uint32_t address = 0;
+    std::uint32_t size = 0;
+    bool function = false;
+};
+
 struct CallResult {
     std::uint32_t r0 = 0;
     float s0 = 0.0f;
@@ -115,6 +124,10 @@ class Board {
     // up by the caller) so that its data and the FPU are ready.
     CallResult call(const std::string &function, std::initializer_list<std::uint32_t> args = {},
                     std::initializer_list<float> float_args = {}, Cycle budget = 50'000'000);
+    // The same with arguments known only at run time (throws std::invalid_argument for more
+    // than 4 integer or 16 float arguments).
+    CallResult call(const std::string &function, const std::vector<std::uint32_t> &args,
+                    const std::vector<float> &float_args, Cycle budget);
 
     // Memory and symbols. Flash and RAM are read and written directly (a flash write re-decodes
     // the code); a peripheral register goes straight to its model, as a debugger access would:
@@ -123,6 +136,7 @@ class Board {
     // without the Thumb bit.
     std::uint32_t symbol(const std::string &name) const;  // throws if absent
     std::optional<std::uint32_t> find_symbol(const std::string &name) const;
+    std::optional<SymbolInfo> find_symbol_info(const std::string &name) const;
     std::string function_at(std::uint32_t address) const;
     std::vector<std::uint8_t> read_memory(std::uint32_t address, std::size_t size) const;
     void write_memory(std::uint32_t address, const std::vector<std::uint8_t> &bytes);
@@ -146,8 +160,12 @@ class Board {
     // Observation.
     const std::vector<Access> &access_log() const;
     void clear_access_log();
-    const std::string &console() const;  // every byte USART2 sent
-    const std::vector<SerialByte> &console_bytes() const;
+    // What USART2 sent: the last kConsoleTail bytes at least (up to twice that), every byte of a
+    // shorter output; console_total() counts them all. Hook on_serial to see every byte.
+    static constexpr std::size_t kConsoleTail = 64 * 1024;
+    const std::string &console() const;
+    const std::vector<SerialByte> &console_bytes() const;  // the same bytes as console()
+    std::uint64_t console_total() const;
     const PinBus &pins() const;
     Mpu9250 &sensor();
     Ssd1306 &panel();
@@ -160,15 +178,16 @@ class Board {
     // Debugging (the GDB server drives these). While debugging is on, a per-instruction hook
     // checks the break- and watchpoints, the step and the halt request, at some cost in speed;
     // turning it off clears every point. Watchpoints cover RAM only (false elsewhere, and when
-    // removing one that is not set). A debug run has no cycle budget, and the instruction it
-    // starts from never stops it on a point.
+    // removing one that is not set). The instruction a debug run starts from never stops it on
+    // a point, unless the run goes on (`going_on`) from one its `budget` of cycles ended (kind
+    // Board, reason Budget).
     void set_debugging(bool on);
     void set_breakpoint(std::uint32_t address, bool on);
     bool set_watchpoint(DebugStop::Watch kind, std::uint32_t address, std::uint32_t length,
                         bool on);
-    DebugStop debug_run(bool step);  // step: one instruction
-    void request_halt();             // from any thread: the debug run under way, or the next
-    void cancel_halt();              // withdraws a request no run has taken
+    DebugStop debug_run(bool step, Cycle budget = kNever, bool going_on = false);  // step: one
+    void request_halt();  // from any thread: the debug run under way, or the next
+    void cancel_halt();   // withdraws a request no run has taken
 
     // Hooks for views (terminal, VCD, trace, PNG); called as things happen.
     void on_serial(SerialSink sink);
