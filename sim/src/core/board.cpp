@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 #include <stdexcept>
 
@@ -167,6 +169,7 @@ void BoardCore::load(const std::string &path) {
         std::memcpy(flash.data() + (segment.paddr - kFlashBase), segment.bytes.data(),
                     segment.bytes.size());
     }
+    if (!options.flash_image.empty()) load_flash_image(options.flash_image);
     image = std::move(loaded);
     heap_end_symbol = image->find("__sbrk_heap_end");
     heap_floor_symbol = image->find("_end");
@@ -185,6 +188,18 @@ void BoardCore::load(const std::string &path) {
         uc_ctl_remove_cache(uc, kRamBase, kRamBase + kRamSize);
     }
     reset();
+}
+
+void BoardCore::load_flash_image(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;  // none yet: the first run starts from the ELF
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (bytes.size() != kFlashSize)
+        throw std::runtime_error(fmt::format("{}: a flash image holds {} bytes, this one {}", path,
+                                             kFlashSize, bytes.size()));
+    // Into the one buffer Unicorn, the decoder and the flash interface all read.
+    std::memcpy(flash.data(), bytes.data(), kFlashSize);
 }
 
 void BoardCore::reset() {
@@ -440,6 +455,10 @@ bool BoardCore::host_access(std::uint32_t address, unsigned size, bool write,
         value = p->read(address - p->base(), size, ctx);
     }
     return true;
+}
+
+const std::vector<std::uint8_t> &Board::flash() const {
+    return impl_->flash;
 }
 
 std::vector<std::uint8_t> Board::read_memory(std::uint32_t address, std::size_t size) const {

@@ -165,6 +165,7 @@ struct BoardCore {
     std::optional<std::uint32_t> heap_end_symbol, heap_floor_symbol;
 
     void load(const std::string &path);
+    void load_flash_image(const std::string &path);  // BoardOptions::flash_image, if it exists
     void reset();
     // AIRCR.SYSRESETREQ or a watchdog (watchdog_reset): the chip restarts, RCC_CSR tells why;
     // RAM and time run on.
