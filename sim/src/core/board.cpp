@@ -23,6 +23,14 @@ BoardCore::BoardCore(BoardOptions opts)
     rcc->on_clock_change = [this](Cycle at) {
         if (iwdg) iwdg->rescale(at, clock.hz(), rcc->hclk_hz());
         clock.change(at, rcc->hclk_hz());
+        if (pwr) check_regulator(at);
+    };
+    // A 1 written to an RSTR bit resets the blocks whose RCC enable bit has the same place.
+    rcc->on_block_reset = [this](std::uint32_t reg, unsigned bit, Cycle) {
+        for (const auto &region : regions)
+            if (region->row && region->peripheral && region->row->gate.present() &&
+                region->row->gate.reg == reg + kEnableFromReset && region->row->gate.bit == bit)
+                region->peripheral->reset();
     };
     gpio = std::make_unique<Gpio>(sink);
     spi_bus = std::make_unique<SpiBus>(*gpio, sink);
@@ -66,6 +74,7 @@ BoardCore::BoardCore(BoardOptions opts)
     };
 
     pwr = std::make_unique<Pwr>(sink);
+    pwr->pll_on = [this] { return rcc->pll_locked(); };
     flash_interface = std::make_unique<FlashInterface>(sink, rcc.get(), flash);
     flash_interface->on_interrupt = [this](bool high) {
         nvic->set_line(FlashInterface::kIrq, high);
@@ -253,6 +262,16 @@ void BoardCore::system_reset() {
     rcc->set_reset_flags(flags | cause);
     clock.change(cycles, Rcc::kHsiHz);
     reset_processor();
+}
+
+void BoardCore::check_regulator(Cycle at) {
+    // RM0383 5.1.3: the regulator's scale bounds HCLK once the PLL runs (VOS applies then).
+    const std::uint64_t hz = rcc->hclk_hz(), max = pwr->max_hclk_hz();
+    if (!rcc->pll_locked() || hz <= max) return;
+    record_diagnostic(Diagnostic{
+        Diagnostic::Kind::GuestError, reg(UC_ARM_REG_PC), Pwr::kBase + Pwr::CR, at,
+        fmt::format("PWR HCLK {} MHz exceeds regulator scale {} (VOS {}), which allows {} MHz",
+                    hz / 1'000'000, 4 - std::max(pwr->vos(), 1u), pwr->vos(), max / 1'000'000)});
 }
 
 void BoardCore::sync_rare_models(Cycle now) {

@@ -132,6 +132,9 @@ struct BoardCore {
     };
     std::optional<WatchdogReset> watchdog_reset;
     void sync_rare_models(Cycle now);
+    void check_regulator(Cycle at);  // HCLK against PWR's regulator scale, after a change
+    // RCC's reset registers sit 0x20 below the enable registers of the same blocks (6.3.5-12).
+    static constexpr std::uint32_t kEnableFromReset = Rcc::AHB1ENR - Rcc::AHB1RSTR;
     // Flash programming (board_flash.cpp): a store to flash that Unicorn refused (the mapping
     // is read-only) goes to the flash interface; the bytes it changed make decoded and
     // translated code there stale until the run loop next starts Unicorn.

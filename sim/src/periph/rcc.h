@@ -7,8 +7,10 @@
 // switch, HPRE/PPRE1/PPRE2, the ready flags and clears of CIR, reset flags of CSR with RMVF,
 // LSI (ready on the first CSR read after LSION). Stored but without effect: MCO fields, RTCPRE,
 // I2SSRC, PLLI2S (locks like the main PLL), SSCGR, DCKCFGR, the low-power enable registers.
-// Not modelled (reported): peripheral resets through the *RSTR registers unless the board sets
-// on_block_reset, the backup domain (BDCR: LSE, RTC), spread spectrum, clock security system.
+// Peripheral resets through the *RSTR registers go to on_block_reset (the board resets the blocks
+// whose enable bit has the same place) at the write of the 1; a block held in reset is not
+// kept there. Not modelled (reported): RSTR writes when on_block_reset is unset, the backup
+// domain (BDCR: LSE, RTC), spread spectrum, clock security system.
 #pragma once
 
 #include <cstdint>
