@@ -82,7 +82,7 @@ constexpr Block kBlocks[] = {
     {"GPIOH",     0x4002'1C00,  k1K,     Gpio,    Model::None,          ahb1(7, "GPIOHEN"),     irqs(),                          false},
     {"CRC",       0x4002'3000,  k1K,     Crc,     Model::Own,           ahb1(12, "CRCEN"),      irqs(),                          false, make_crc},
     {"RCC",       0x4002'3800,  k1K,     Rcc,     Model::Rcc,           kNoGate,                irqs(5),                         false},
-    {"FLASH",     0x4002'3C00,  k1K,     Flash,   Model::FlashInterface, kNoGate,               irqs(4),                         false},
+    {"FLASH",     0x4002'3C00,  k1K,     Flash,   Model::FlashInterface, kNoGate,               irqs(4),                         true},
     {"DMA1",      0x4002'6000,  k1K,     Dma,     Model::None,          ahb1(21, "DMA1EN"),     irqs(11, 12, 13, 14, 15, 16, 17, 47), false},
     {"DMA2",      0x4002'6400,  k1K,     Dma,     Model::None,          ahb1(22, "DMA2EN"),     irqs(56, 57, 58, 59, 60, 68, 69, 70), false},
     // AHB2
