@@ -6,6 +6,7 @@
 //   board_exceptions.cpp exception entry, return and tail-chaining, faults, sleep, reports
 //   board_debug.cpp      break- and watchpoints, steps and halts for a debugger
 //   board_interpret.cpp  hot flash code run by the board itself instead of Unicorn
+//   board_flash.cpp      stores to flash handed to the flash interface; stale code dropped
 //   usage_faults.cpp     the UsageFaults Unicorn does not raise (alignment, division by zero)
 //   fixed_to_float.cpp   VCVT from fixed-point to float, which Unicorn rounds wrongly
 #pragma once

@@ -9,8 +9,9 @@
 // or RLR while its flag is set, or while they are protected, is ignored and reported. The new
 // value counts from the next reload. Virtual time is in HCLK cycles: an LSI period is HCLK / 32
 // kHz cycles, and the board rescales a pending expiry when HCLK changes (rescale()).
-// Not modelled: the hardware watchdog option byte (WDG_SW), LSI's spread (every chip counts at
-// 32 kHz exactly), DBGMCU's DBG_IWDG_STOP (it freezes the counter only while a debugger halts the
+// Not modelled: the hardware watchdog option byte (WDG_SW), LSI forced on in RCC_CSR once the
+// watchdog starts (it counts whatever LSION says), LSI's spread (every chip counts at 32 kHz
+// exactly), DBGMCU's DBG_IWDG_STOP (it freezes the counter only while a debugger halts the
 // core, which the board's debugger does not do on the virtual clock).
 #pragma once
 
