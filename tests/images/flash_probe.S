@@ -74,6 +74,15 @@ store32_post:
 write_word:
     str r1, [r0]
     bx lr
+@ write_then_wait(address, value): a store, then a short loop (a fault it causes comes there).
+    .global write_then_wait
+    .thumb_func
+write_then_wait:
+    str r1, [r0]
+    movs r2, #10
+2:  subs r2, #1
+    bne 2b
+    bx lr
     .thumb_func
 read_word:
     ldr r0, [r0]

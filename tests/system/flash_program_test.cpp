@@ -181,5 +181,23 @@ TEST(FlashProgram, CodeProgrammedIntoFlashRunsAsProgrammed) {
     EXPECT_EQ(p.call("call_at", kSector2), 0u) << "the old translation was dropped";
 }
 
+// RM0383 3.5.1: a wrong key is a bus error and locks CR until reset. The write goes through the
+// AHB write buffer: an imprecise BusFault (BFSR.IMPRECISERR), escalated to HardFault here since
+// the image leaves BusFault disabled.
+TEST(FlashProgram, AWrongKeyIsABusErrorAndLocksUntilReset) {
+    Probe p;
+    p.reg(kKeyr, 0x4567'0123);
+    const CallResult r = p.board->call("write_then_wait", {kKeyr, 0x1234'5678});
+    EXPECT_EQ(r.stop.kind, StopReason::Kind::Parked) << r.stop.message;
+    EXPECT_EQ(r.stop.exception, "HardFault") << r.stop.message;
+    EXPECT_EQ(p.board->read_u32(0xE000'ED28) & (1u << 10), 1u << 10) << "CFSR: IMPRECISERR";
+    EXPECT_EQ(p.board->read_u32(0xE000'ED2C) & (1u << 30), 1u << 30) << "HFSR: FORCED";
+    EXPECT_EQ(p.board->read_u32(kCr), kLock);
+    bool reported = false;
+    for (const Diagnostic &d : p.board->diagnostics())
+        reported |= d.message.find("CR stays locked until reset") != std::string::npos;
+    EXPECT_TRUE(reported);
+}
+
 }  // namespace
 }  // namespace corvale::sim::test

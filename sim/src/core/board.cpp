@@ -79,6 +79,11 @@ BoardCore::BoardCore(BoardOptions opts)
     flash_interface->on_interrupt = [this](bool high) {
         nvic->set_line(FlashInterface::kIrq, high);
     };
+    flash_interface->on_bus_error = [this] {
+        if (!live && !block) return;  // a debugger's or test's own access: no processor fault
+        imprecise_bus_error = "FLASH KEYR written with a wrong key";
+        set_exception_due(0);
+    };
     flash_interface->on_memory_change = [this](std::uint32_t offset, std::uint32_t size) {
         stale_lo = std::min(stale_lo, offset);
         stale_hi = std::max(stale_hi, offset + size);
@@ -289,6 +294,7 @@ void BoardCore::reset_models() {
         p->reset();  // the SCB's resets the exception state and so the NVIC
     rare_due = kNever;
     watchdog_reset.reset();
+    imprecise_bus_error.clear();
     for (auto &model : own_models) model->reset();
 }
 

@@ -143,6 +143,9 @@ struct BoardCore {
     void refresh_flash_code();
     std::uint32_t stale_lo = 0xFFFF'FFFF, stale_hi = 0;  // flash offsets changed, [lo, hi)
     bool stepping_store = false;  // Unicorn runs the one store again: the block hook stands by
+    // A register write answered with a bus error (FLASH's wrong key): an imprecise BusFault,
+    // taken at the next block boundary (RM0383 3.5.1; ARMv7-M B3.2.15 IMPRECISERR).
+    std::string imprecise_bus_error;
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     std::vector<Peripheral *> timed;           // models whose state moves with time

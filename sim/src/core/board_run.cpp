@@ -301,6 +301,18 @@ bool BoardCore::boundary_checks(std::uint32_t address, const Block &next) {
         split_at = address;
         return true;
     }
+    if (!imprecise_bus_error.empty()) [[unlikely]] {
+        request = Request::Fault;
+        fault = PendingFault{
+            kBusFault,
+            1u << 10,
+            0,
+            std::nullopt,
+            address,
+            fmt::format("imprecise bus error ({}), before {}", imprecise_bus_error, where(address))};
+        imprecise_bus_error.clear();
+        return true;
+    }
     if (cycles >= cycle_limit) {
         request_stop(StopReason::Kind::Budget, address,
                      fmt::format("cycle budget reached at {}", where(address)));

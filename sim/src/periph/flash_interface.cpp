@@ -133,6 +133,7 @@ void FlashInterface::write_key(std::uint32_t value, const AccessContext &ctx) {
                             "wrong unlock sequence: bus error, CR stays locked until reset");
         cr_locked_for_good_ = true;
         key_step_ = 0;
+        if (on_bus_error) on_bus_error();
         return;
     }
     if (++key_step_ == 2) {

@@ -3,9 +3,9 @@
 // ACR: LATENCY (wait states), PRFTEN, ICEN, DCEN stored; ICRST/DCRST may only be set while the
 // matching cache is off (reported otherwise and ignored) and read back as written. The board can
 // compare latency() with min_latency(hclk) to catch a clock raised before the wait states.
-// KEYR unlocks CR with 0x45670123 then 0xCDEF89AB; a wrong key locks CR until reset (the chip
-// answers with a bus error, reported here as a guest error: no fault is taken). OPTKEYR unlocks
-// OPTCR with 0x08192A3B then 0x4C5D6E7F.
+// KEYR unlocks CR with 0x45670123 then 0xCDEF89AB; a wrong key locks CR until reset and answers
+// with a bus error (on_bus_error: the board takes it as an imprecise BusFault), and is reported
+// as a guest error. OPTKEYR unlocks OPTCR with 0x08192A3B then 0x4C5D6E7F.
 // Programming (3.6.2): with PG set, a store of PSIZE's width (x8, x16, x32) to flash clears the
 // bits that are 0 in the value (the cells go from 1 to 0 only: programming over data already
 // programmed ANDs with it), and BSY is set for 16 us. The board hands such stores to store().
@@ -58,6 +58,8 @@ class FlashInterface : public Peripheral {
     // code decoded or translated from them is stale; and next_event() moved.
     std::function<void(std::uint32_t offset, std::uint32_t size)> on_memory_change;
     std::function<void()> on_schedule;
+    // Set by the board: the write just made ends in a bus error (a wrong KEYR key).
+    std::function<void()> on_bus_error;
 
     // A store of `size` bytes of `value` at flash offset `offset` by the processor: programmed
     // if the interface allows it, else the error flags set and the flash left as it was.
