@@ -130,6 +130,10 @@ Peripheral *BoardCore::model_for(const chip::Block &row) {
             return flash_interface.get();
         case chip::Model::Dwt:
             return dwt.get();
+        case chip::Model::Iwdg:
+            return iwdg.get();
+        case chip::Model::Wwdg:
+            return wwdg.get();
         case chip::Model::Own:
         case chip::Model::None:
         case chip::Model::InScs:
@@ -285,6 +289,8 @@ inline void sync_due(BoardCore &b, Cycle now) {
     b.usart->sync(now);
     if (!b.timed_extra.empty()) [[unlikely]]
         sync_extra(b, now);
+    if (b.rare_due <= now) [[unlikely]]
+        b.sync_rare_models(now);
 }
 
 // The model behind the access, whether its clock is on, and whether fast-forward may apply.
@@ -491,6 +497,7 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
     // budget's end and the stuck deadline (stepping stops at the first read past it).
     Cycle limit =
         std::min({cycle_limit, systick->next_event(), spi->next_event(), usart->next_event()});
+    limit = std::min(limit, rare_due);
     if (!timed_extra.empty()) [[unlikely]]
         for (const Peripheral *p : timed_extra) limit = std::min(limit, p->next_event());
     const Cycle deadline = streak_start + stuck_cycles();
