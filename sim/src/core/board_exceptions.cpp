@@ -110,7 +110,7 @@ bool BoardCore::exception_check(std::uint32_t address) {
     }
     // Nothing may be taken now: look again when SysTick or another source next interrupts, a
     // watchdog or the flash interface has an event, or something changes.
-    set_exception_due(std::min({systick->interrupt_due(), next_source_interrupt(), rare_due}));
+    set_exception_due(std::min({systick->interrupt_due(), next_source_interrupt(), extra_due}));
     return false;
 }
 
