@@ -8,9 +8,11 @@
 
 // The board's models first: the device header's instance macros (SysTick, FLASH, ...) must not
 // reach their declarations.
+#include "periph/crc.h"
 #include "periph/exti.h"
 #include "periph/flash_interface.h"
 #include "periph/gpio.h"
+#include "periph/iwdg.h"
 #include "periph/pwr.h"
 #include "periph/rcc.h"
 #include "periph/scb.h"
@@ -18,6 +20,7 @@
 #include "periph/syscfg.h"
 #include "periph/systick.h"
 #include "periph/usart.h"
+#include "periph/wwdg.h"
 
 #include "stm32f4xx.h"
 
@@ -113,6 +116,21 @@ TEST(RegisterMap, PwrFlashOffsetsAgree) {
     });
 }
 
+TEST(RegisterMap, WatchdogCrcOffsetsAgree) {
+    expect_same({
+        ROW(IWDG_TypeDef, KR, Iwdg::KR),
+        ROW(IWDG_TypeDef, PR, Iwdg::PR),
+        ROW(IWDG_TypeDef, RLR, Iwdg::RLR),
+        ROW(IWDG_TypeDef, SR, Iwdg::SR),
+        ROW(WWDG_TypeDef, CR, Wwdg::CR),
+        ROW(WWDG_TypeDef, CFR, Wwdg::CFR),
+        ROW(WWDG_TypeDef, SR, Wwdg::SR),
+        ROW(CRC_TypeDef, DR, Crc::DR),
+        ROW(CRC_TypeDef, IDR, Crc::IDR),
+        ROW(CRC_TypeDef, CR, Crc::CR),
+    });
+}
+
 TEST(RegisterMap, CoreOffsetsAgree) {
     expect_same({
         ROW(SysTick_Type, CTRL, SysTickTimer::CTRL),
@@ -187,6 +205,9 @@ TEST(RegisterMap, BaseAddressesAgree) {
         {"USART2", USART2_BASE, Usart::kBase},
         {"PWR", PWR_BASE, Pwr::kBase},
         {"FLASH", FLASH_R_BASE, FlashInterface::kBase},
+        {"IWDG", IWDG_BASE, Iwdg::kBase},
+        {"WWDG", WWDG_BASE, Wwdg::kBase},
+        {"CRC", CRC_BASE, Crc::kBase},
         {"SysTick", SysTick_BASE, SysTickTimer::kBase},
         {"SCB", SCB_BASE, Scb::kBase},
     };

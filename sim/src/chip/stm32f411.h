@@ -63,6 +63,8 @@ enum class Model : std::uint8_t {
     Syscfg,
     Exti,
     FlashInterface,
+    Iwdg,
+    Wwdg,
     Dwt,
     Dma,  // DMA1 and DMA2, by the base
     InScs,  // inside the System Control Space, which the board splits itself

@@ -170,6 +170,11 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
     app.add_option("--uart", o.uart, "write the serial console to FILE instead of stdout")
         ->check(kFileName)
         ->type_name("FILE");
+    app.add_option("--flash-image", o.flash_image,
+                   "keep the flash across runs in FILE (512 KB): loaded over the ELF's contents "
+                   "at the start if it exists, written at the end; the ELF is never changed")
+        ->check(kFileName)
+        ->type_name("FILE");
     app.add_flag("--headless", o.headless, "no live panel in the terminal");
     app.add_option("--hse-mhz", o.hse_mhz, "frequency of the external crystal (default 8)")
         ->check(CLI::Range(1.0, 50.0, "1 to 50"))

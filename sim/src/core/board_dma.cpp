@@ -73,6 +73,7 @@ class BoardDmaBus final : public DmaBus {
             } else {
                 value = p.read(address - region->base, size, ctx);
             }
+            if (region->timed_extra) b_.refresh_extra_due();
         } else {
             value = 0;  // a block whose clock is off ignores the access
         }
@@ -99,11 +100,7 @@ void BoardCore::make_dma() {
         std::copy_n(row.irqs.line.begin(), 8, irqs.begin());
         auto dma = std::make_unique<Dma>(sink, row.base == Dma::kDma1Base ? 1 : 2, irqs, *dma_bus,
                                          set_line, lookup);
-        // Synced by name on the access path (board_bus.cpp), as SPI1 is.
-        timed.push_back(dma.get());
-        interrupt_sources.push_back(dma.get());
-        // A copy's interrupt to come: the block boundary looks at the sources again.
-        dma->on_interrupt_planned = [this] { set_exception_due(0); };
+        add_timed(*dma, true);
         (row.base == Dma::kDma1Base ? dma1 : dma2) = std::move(dma);
     }
 }

@@ -392,7 +392,6 @@ void Dma::update_line(unsigned s) {
 }
 
 void Dma::plan() {
-    const Cycle interrupt_was = next_interrupt_;
     next_event_ = next_interrupt_ = kNever;
     for (const Stream &st : streams_) {
         if (!enabled(st) || !memory_to_memory(st)) continue;
@@ -403,7 +402,6 @@ void Dma::plan() {
         next_event_ = std::min(next_event_, at);
         if (st.cr & (kTcie | kHtie | kTeie)) next_interrupt_ = std::min(next_interrupt_, at);
     }
-    if (next_interrupt_ < interrupt_was && on_interrupt_planned) on_interrupt_planned();
 }
 
 }  // namespace corvale::sim

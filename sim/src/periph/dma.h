@@ -84,8 +84,6 @@ class Dma final : public Peripheral, public DmaRequestListener {
     Cycle next_event() const override { return next_event_; }
     Cycle next_interrupt() const override { return next_interrupt_; }
     void requested(unsigned stream, Cycle at) override;
-    // Called when next_interrupt() comes earlier than it was.
-    std::function<void()> on_interrupt_planned;
 
   private:
     struct Stream {

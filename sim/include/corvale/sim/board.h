@@ -34,6 +34,10 @@ struct BoardOptions {
     // Most entries the access log keeps (the oldest half goes when full); 0 keeps none, which
     // long command-line runs want: the log grows by about 60 000 entries a virtual second.
     std::size_t access_log_capacity = static_cast<std::size_t>(-1);
+    // A file holding the whole flash (512 KB) as a previous run left it: when it exists,
+    // load_elf() puts it over the ELF's flash contents (the ELF itself is never changed); a file
+    // of another size is an error (std::runtime_error). Board::flash() gives what to write back.
+    std::string flash_image;
 };
 
 // One peripheral register access, at the accessing instruction's PC and start cycle. Identical
@@ -139,6 +143,7 @@ class Board {
     std::optional<SymbolInfo> find_symbol_info(const std::string &name) const;
     std::string function_at(std::uint32_t address) const;
     std::vector<std::uint8_t> read_memory(std::uint32_t address, std::size_t size) const;
+    const std::vector<std::uint8_t> &flash() const;  // the whole flash, as programmed
     void write_memory(std::uint32_t address, const std::vector<std::uint8_t> &bytes);
     std::uint32_t read_u32(std::uint32_t address) const;
     void write_u32(std::uint32_t address, std::uint32_t value);

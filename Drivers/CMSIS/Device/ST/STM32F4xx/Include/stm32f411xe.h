@@ -276,6 +276,42 @@ CORVALE_OFFSET_CHECK(EXTI_TypeDef, RTSR, 0x08);
 CORVALE_OFFSET_CHECK(EXTI_TypeDef, FTSR, 0x0C);
 CORVALE_OFFSET_CHECK(EXTI_TypeDef, SWIER, 0x10);
 CORVALE_OFFSET_CHECK(EXTI_TypeDef, PR, 0x14);
+// Independent watchdog (RM0383 17.4.5).
+typedef struct {
+    __IO uint32_t KR;   // key
+    __IO uint32_t PR;   // prescaler
+    __IO uint32_t RLR;  // reload
+    __IO uint32_t SR;   // status
+} IWDG_TypeDef;
+
+CORVALE_OFFSET_CHECK(IWDG_TypeDef, KR, 0x00);
+CORVALE_OFFSET_CHECK(IWDG_TypeDef, PR, 0x04);
+CORVALE_OFFSET_CHECK(IWDG_TypeDef, RLR, 0x08);
+CORVALE_OFFSET_CHECK(IWDG_TypeDef, SR, 0x0C);
+
+// Window watchdog (RM0383 18.6.4).
+typedef struct {
+    __IO uint32_t CR;   // control
+    __IO uint32_t CFR;  // configuration
+    __IO uint32_t SR;   // status
+} WWDG_TypeDef;
+
+CORVALE_OFFSET_CHECK(WWDG_TypeDef, CR, 0x00);
+CORVALE_OFFSET_CHECK(WWDG_TypeDef, CFR, 0x04);
+CORVALE_OFFSET_CHECK(WWDG_TypeDef, SR, 0x08);
+
+// CRC calculation unit (RM0383 4.4.4).
+typedef struct {
+    __IO uint32_t DR;    // data
+    __IO uint8_t IDR;    // independent data
+    uint8_t RESERVED0;   // bits 15:8 of the word at 0x04
+    uint16_t RESERVED1;  // bits 31:16
+    __IO uint32_t CR;    // control
+} CRC_TypeDef;
+
+CORVALE_OFFSET_CHECK(CRC_TypeDef, DR, 0x00);
+CORVALE_OFFSET_CHECK(CRC_TypeDef, IDR, 0x04);
+CORVALE_OFFSET_CHECK(CRC_TypeDef, CR, 0x08);
 
 // ---- Memory map (RM0383 2.3) ------------------------------------------------------------------
 #define FLASH_BASE 0x08000000UL  // main flash memory, 512 KB
@@ -293,6 +329,9 @@ CORVALE_OFFSET_CHECK(EXTI_TypeDef, PR, 0x14);
 #define SPI3_BASE (APB1PERIPH_BASE + 0x3C00UL)
 #define USART2_BASE (APB1PERIPH_BASE + 0x4400UL)
 #define PWR_BASE (APB1PERIPH_BASE + 0x7000UL)
+#define WWDG_BASE (APB1PERIPH_BASE + 0x2C00UL)
+#define IWDG_BASE (APB1PERIPH_BASE + 0x3000UL)
+#define CRC_BASE (AHB1PERIPH_BASE + 0x3000UL)
 #define USART1_BASE (APB2PERIPH_BASE + 0x1000UL)
 #define USART6_BASE (APB2PERIPH_BASE + 0x1400UL)
 #define SPI1_BASE (APB2PERIPH_BASE + 0x3000UL)
@@ -330,6 +369,9 @@ CORVALE_OFFSET_CHECK(EXTI_TypeDef, PR, 0x14);
 #define GPIOH ((GPIO_TypeDef *)GPIOH_BASE)
 #define RCC ((RCC_TypeDef *)RCC_BASE)
 #define FLASH ((FLASH_TypeDef *)FLASH_R_BASE)
+#define WWDG ((WWDG_TypeDef *)WWDG_BASE)
+#define IWDG ((IWDG_TypeDef *)IWDG_BASE)
+#define CRC ((CRC_TypeDef *)CRC_BASE)
 
 #ifdef __cplusplus
 static_assert(RCC_BASE == 0x40023800UL, "RCC lies at 0x40023800");
@@ -343,6 +385,9 @@ static_assert(EXTI_BASE == 0x40013C00UL, "EXTI lies at 0x40013C00");
 static_assert(USART1_BASE == 0x40011000UL, "USART1 lies at 0x40011000");
 static_assert(USART2_BASE == 0x40004400UL, "USART2 lies at 0x40004400");
 static_assert(PWR_BASE == 0x40007000UL, "PWR lies at 0x40007000");
+static_assert(WWDG_BASE == 0x40002C00UL, "WWDG lies at 0x40002C00");
+static_assert(IWDG_BASE == 0x40003000UL, "IWDG lies at 0x40003000");
+static_assert(CRC_BASE == 0x40023000UL, "CRC lies at 0x40023000");
 #endif
 
 // ---- Bit fields -------------------------------------------------------------------------------
@@ -3195,6 +3240,49 @@ static_assert(PWR_BASE == 0x40007000UL, "PWR lies at 0x40007000");
 #define EXTI_PR_PR22_Pos (22U)  // line 22 pending (write 1 to clear)
 #define EXTI_PR_PR22_Msk (0x1UL << EXTI_PR_PR22_Pos)
 #define EXTI_PR_PR22 EXTI_PR_PR22_Msk
+// IWDG (RM0383 17.4): KR's keys, PR, RLR, SR
+#define IWDG_KR_KEY_Pos (0U)  // key: 0xCCCC start, 0xAAAA reload, 0x5555 access to PR and RLR
+#define IWDG_KR_KEY_Msk (0xFFFFUL << IWDG_KR_KEY_Pos)
+#define IWDG_KR_KEY IWDG_KR_KEY_Msk
+#define IWDG_PR_PR_Pos (0U)  // prescaler divider: 4 << PR (6 and 7: 256)
+#define IWDG_PR_PR_Msk (0x7UL << IWDG_PR_PR_Pos)
+#define IWDG_PR_PR IWDG_PR_PR_Msk
+#define IWDG_RLR_RL_Pos (0U)  // reload value
+#define IWDG_RLR_RL_Msk (0xFFFUL << IWDG_RLR_RL_Pos)
+#define IWDG_RLR_RL IWDG_RLR_RL_Msk
+#define IWDG_SR_PVU_Pos (0U)  // prescaler value update in progress
+#define IWDG_SR_PVU_Msk (0x1UL << IWDG_SR_PVU_Pos)
+#define IWDG_SR_PVU IWDG_SR_PVU_Msk
+#define IWDG_SR_RVU_Pos (1U)  // reload value update in progress
+#define IWDG_SR_RVU_Msk (0x1UL << IWDG_SR_RVU_Pos)
+#define IWDG_SR_RVU IWDG_SR_RVU_Msk
+
+// WWDG (RM0383 18.6): CR, CFR, SR
+#define WWDG_CR_T_Pos (0U)  // 7-bit counter
+#define WWDG_CR_T_Msk (0x7FUL << WWDG_CR_T_Pos)
+#define WWDG_CR_T WWDG_CR_T_Msk
+#define WWDG_CR_WDGA_Pos (7U)  // activation: set only, cleared by a reset
+#define WWDG_CR_WDGA_Msk (0x1UL << WWDG_CR_WDGA_Pos)
+#define WWDG_CR_WDGA WWDG_CR_WDGA_Msk
+#define WWDG_CFR_W_Pos (0U)  // 7-bit window
+#define WWDG_CFR_W_Msk (0x7FUL << WWDG_CFR_W_Pos)
+#define WWDG_CFR_W WWDG_CFR_W_Msk
+#define WWDG_CFR_WDGTB_Pos (7U)  // timer base: PCLK1 / 4096 / 2^WDGTB
+#define WWDG_CFR_WDGTB_Msk (0x3UL << WWDG_CFR_WDGTB_Pos)
+#define WWDG_CFR_WDGTB WWDG_CFR_WDGTB_Msk
+#define WWDG_CFR_WDGTB_0 (0x1UL << WWDG_CFR_WDGTB_Pos)
+#define WWDG_CFR_WDGTB_1 (0x2UL << WWDG_CFR_WDGTB_Pos)
+#define WWDG_CFR_EWI_Pos (9U)  // early wakeup interrupt enable
+#define WWDG_CFR_EWI_Msk (0x1UL << WWDG_CFR_EWI_Pos)
+#define WWDG_CFR_EWI WWDG_CFR_EWI_Msk
+#define WWDG_SR_EWIF_Pos (0U)  // early wakeup interrupt flag (write 0 to clear)
+#define WWDG_SR_EWIF_Msk (0x1UL << WWDG_SR_EWIF_Pos)
+#define WWDG_SR_EWIF WWDG_SR_EWIF_Msk
+
+// CRC (RM0383 4.4): CR
+#define CRC_CR_RESET_Pos (0U)  // resets DR to 0xFFFFFFFF
+#define CRC_CR_RESET_Msk (0x1UL << CRC_CR_RESET_Pos)
+#define CRC_CR_RESET CRC_CR_RESET_Msk
 
 #ifdef __cplusplus
 }  // extern "C"
