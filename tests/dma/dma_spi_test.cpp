@@ -68,6 +68,8 @@ TEST(DmaSpi, UploadByDmaSendsThePolledBytesAtTheWireLimitWhileTheCoreSleeps) {
     const Cycle bracket = dma.bracket.end - dma.bracket.start;
     EXPECT_GT(bracket, wire);
     EXPECT_LT(bracket, wire + 150);
+    RecordProperty("wire_cycles", std::to_string(wire));
+    RecordProperty("bracket_cycles", std::to_string(bracket));
     EXPECT_EQ(board->read_u32(board->symbol("stream3_irqs")), 1u);
     EXPECT_EQ(board->read_u32(board->symbol("stream3_lisr")) >> kStream3Shift & 0x3D,
               kTcif0 | kHtif0);

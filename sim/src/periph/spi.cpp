@@ -47,6 +47,7 @@ SpiFrameFormat Spi::format() const {
     return f;
 }
 
+template <bool requests>
 void Spi::start_frame(Cycle at) {
     shift_value_ = tx_buffer_;
     txe_ = true;
@@ -61,11 +62,28 @@ void Spi::start_frame(Cycle at) {
     shift_format_ = format_;
     shift_start_ = at;
     shift_end_ = at + (shift_format_.sixteen_bit ? 16 : 8) * shift_format_.bit_cycles;
-    if (cr2_ & kCr2TxDmaEn) [[unlikely]]
+    if (requests && (cr2_ & kCr2TxDmaEn))
         tx_request_.raise(at);  // last: the DMA's DR write fills the buffer just emptied
 }
 
+void Spi::start_frame_any(Cycle at) {
+    if (cr2_ & kCr2DmaEn) {
+        start_frame<true>(at);
+    } else {
+        start_frame<false>(at);
+    }
+}
+
 void Spi::finish_frames(Cycle now) {
+    if (cr2_ & kCr2DmaEn) [[unlikely]] {
+        finish_frames_as<true>(now);
+    } else {
+        finish_frames_as<false>(now);
+    }
+}
+
+template <bool requests>
+void Spi::finish_frames_as(Cycle now) {
     while (shifting_ && shift_end_ <= now) {
         std::uint16_t in = peer_.exchange(shift_value_, shift_format_, shift_start_, shift_end_);
         if (!shift_format_.sixteen_bit) in &= 0xFF;
@@ -78,10 +96,9 @@ void Spi::finish_frames(Cycle now) {
         } else {
             rx_buffer_ = in;
             rxne_ = true;
-            if (cr2_ & kCr2RxDmaEn) [[unlikely]]
-                rx_request_.raise(shift_end_);
+            if (requests && (cr2_ & kCr2RxDmaEn)) rx_request_.raise(shift_end_);
         }
-        if (!txe_ && running()) start_frame(shift_end_);  // back to back
+        if (!txe_ && running()) start_frame<requests>(shift_end_);  // back to back
     }
 }
 
@@ -198,7 +215,7 @@ void Spi::write_cr1(std::uint32_t value, const AccessContext &ctx) {
         }
     }
     check_mode_fault(ctx);
-    if (running() && !shifting_ && !txe_) start_frame(ctx.cycle);
+    if (running() && !shifting_ && !txe_) start_frame_any(ctx.cycle);
 }
 
 void Spi::check_mode_fault(const AccessContext &ctx) {
@@ -231,7 +248,7 @@ void Spi::write_dr(std::uint32_t value, const AccessContext &ctx) {
     }
     tx_buffer_ = data;
     txe_ = false;
-    if (running() && !shifting_) start_frame(ctx.cycle);
+    if (running() && !shifting_) start_frame_any(ctx.cycle);
 }
 
 }  // namespace corvale::sim

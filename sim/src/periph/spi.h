@@ -67,14 +67,21 @@ class Spi final : public Peripheral {
     inline void write_dr(std::uint32_t value, const AccessContext &ctx);
     void check_mode_fault(const AccessContext &ctx);
     bool running() const { return (cr1_ & kCr1Spe) && (cr1_ & kCr1Mstr); }  // frames move
+    // `requests`: a DMA enable is set in CR2, so TXE and RXNE raise their requests. The polled
+    // path is instantiated apart and pays nothing for them.
+    template <bool requests>
     inline void start_frame(Cycle at);
+    void start_frame_any(Cycle at);
     void finish_frames(Cycle now);
+    template <bool requests>
+    void finish_frames_as(Cycle now);
     std::uint32_t sr() const {
         return (rxne_ ? kSrRxne : 0) | (txe_ ? kSrTxe : 0) | (crcerr_ ? kSrCrcErr : 0) |
                (modf_ ? kSrModf : 0) | (ovr_ ? kSrOvr : 0) | (shifting_ ? kSrBsy : 0);
     }
     static constexpr std::uint32_t kCr1Mstr = 1u << 2, kCr1Spe = 1u << 6;
     static constexpr std::uint32_t kCr2RxDmaEn = 1u << 0, kCr2TxDmaEn = 1u << 1;  // 20.5.2
+    static constexpr std::uint32_t kCr2DmaEn = kCr2RxDmaEn | kCr2TxDmaEn;
     // SR bits (RM0383 20.5.3)
     static constexpr std::uint32_t kSrRxne = 1u << 0, kSrTxe = 1u << 1, kSrCrcErr = 1u << 4,
                                    kSrModf = 1u << 5, kSrOvr = 1u << 6, kSrBsy = 1u << 7;
