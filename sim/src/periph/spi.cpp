@@ -74,14 +74,6 @@ void Spi::start_frame_any(Cycle at) {
     }
 }
 
-void Spi::finish_frames(Cycle now) {
-    if (cr2_ & kCr2DmaEn) [[unlikely]] {
-        finish_frames_as<true>(now);
-    } else {
-        finish_frames_as<false>(now);
-    }
-}
-
 template <bool requests>
 void Spi::finish_frames_as(Cycle now) {
     while (shifting_ && shift_end_ <= now) {
@@ -99,6 +91,14 @@ void Spi::finish_frames_as(Cycle now) {
             if (requests && (cr2_ & kCr2RxDmaEn)) rx_request_.raise(shift_end_);
         }
         if (!txe_ && running()) start_frame<requests>(shift_end_);  // back to back
+    }
+}
+
+void Spi::finish_frames(Cycle now) {
+    if (cr2_ & kCr2DmaEn) [[unlikely]] {
+        finish_frames_as<true>(now);
+    } else {
+        finish_frames_as<false>(now);
     }
 }
 

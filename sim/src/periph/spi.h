@@ -71,10 +71,10 @@ class Spi final : public Peripheral {
     // path is instantiated apart and pays nothing for them.
     template <bool requests>
     inline void start_frame(Cycle at);
-    void start_frame_any(Cycle at);
+    inline void start_frame_any(Cycle at);
     void finish_frames(Cycle now);
     template <bool requests>
-    void finish_frames_as(Cycle now);
+    inline void finish_frames_as(Cycle now);
     std::uint32_t sr() const {
         return (rxne_ ? kSrRxne : 0) | (txe_ ? kSrTxe : 0) | (crcerr_ ? kSrCrcErr : 0) |
                (modf_ ? kSrModf : 0) | (ovr_ ? kSrOvr : 0) | (shifting_ ? kSrBsy : 0);
