@@ -121,6 +121,7 @@ BoardCore::BoardCore(BoardOptions opts)
     for (Peripheral *p :
          std::initializer_list<Peripheral *>{iwdg.get(), wwdg.get(), flash_interface.get()})
         add_timed(*p, false);
+    make_spis();
     make_dma();
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
@@ -315,6 +316,7 @@ void BoardCore::reset_models() {
     watchdog_reset.reset();
     imprecise_bus_error.clear();
     for (auto &model : own_models) model->reset();
+    for (auto &each : more_spis) each->reset();
     dma1->reset();
     dma2->reset();
 }

@@ -121,7 +121,7 @@ Peripheral *BoardCore::model_for(const chip::Block &row) {
         case chip::Model::Exti:
             return exti.get();
         case chip::Model::Spi:
-            return spi.get();
+            return spi_at(row.base);
         case chip::Model::Usart:
             return usart.get();
         case chip::Model::Pwr:

@@ -88,10 +88,17 @@ class BoardDmaBus final : public DmaBus {
 
 void BoardCore::make_dma() {
     dma_bus = std::make_unique<BoardDmaBus>(*this);
+    // "SPI2_TX": the block's name, then the request.
     const auto lookup = [this](const char *name) -> DmaRequest * {
-        if (std::strcmp(name, "SPI1_TX") == 0) return &spi->tx_request();
-        if (std::strcmp(name, "SPI1_RX") == 0) return &spi->rx_request();
-        return nullptr;
+        const std::string_view request(name);
+        const std::size_t cut = request.find('_');
+        if (cut == std::string_view::npos) return nullptr;
+        Spi *block = spi_named(request.substr(0, cut));
+        if (!block) return nullptr;
+        const std::string_view which = request.substr(cut + 1);
+        return which == "TX"   ? &block->tx_request()
+               : which == "RX" ? &block->rx_request()
+                               : nullptr;
     };
     const auto set_line = [this](unsigned irq, bool high) { nvic->set_line(irq, high); };
     for (const chip::Block &row : chip::blocks()) {

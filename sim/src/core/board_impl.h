@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -152,6 +153,13 @@ struct BoardCore {
     std::unique_ptr<DmaBus> dma_bus;
     std::unique_ptr<Dma> dma1, dma2;
     void make_dma();
+    // SPI2-SPI5 (board_spis.cpp), by their rows.
+    std::unique_ptr<SpiPeer> floating_miso;
+    std::unique_ptr<ClockTree> apb1_view;
+    std::vector<std::unique_ptr<Spi>> more_spis;
+    void make_spis();
+    Spi *spi_at(std::uint32_t base);                      // SPI1-SPI5 by base; nullptr for none
+    Spi *spi_named(std::string_view name);                // by "SPI2"; nullptr for none
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     std::vector<Peripheral *> timed;           // models whose state moves with time

@@ -18,8 +18,9 @@ constexpr std::uint32_t kI2sMod = 1u << 11;
 constexpr std::uint32_t kI2sCfgValid = 0x0FBF, kI2sPrValid = 0x03FF;
 }  // namespace
 
-Spi::Spi(DiagnosticSink diag, const ClockTree &clocks, SpiPeer &peer)
-    : report_(std::move(diag), "SPI1", kBase), clocks_(clocks), peer_(peer) {
+Spi::Spi(DiagnosticSink diag, const ClockTree &clocks, SpiPeer &peer, const char *name,
+         std::uint32_t base)
+    : name_(name), base_(base), report_(std::move(diag), name, base), clocks_(clocks), peer_(peer) {
     tx_request_.level = [this] { return txe_ && (cr2_ & kCr2TxDmaEn); };
     rx_request_.level = [this] { return rxne_ && (cr2_ & kCr2RxDmaEn); };
     reset();
