@@ -62,6 +62,7 @@ enum class Model : std::uint8_t {
     Pwr,
     FlashInterface,
     Dwt,
+    Timer,  // one model for TIM1-TIM5 and TIM9-TIM11, shaped by its kind (periph/timer.h)
     InScs,  // inside the System Control Space, which the board splits itself
 };
 

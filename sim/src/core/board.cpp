@@ -59,6 +59,7 @@ BoardCore::BoardCore(BoardOptions opts)
     debug_block = std::make_unique<DebugBlock>(sink);
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
     timed = {systick.get(), spi.get(), usart.get()};  // the access path syncs these by name
+    add_timers();
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
 }
@@ -67,6 +68,38 @@ void BoardCore::add_timed(Peripheral &model, bool drives_interrupts) {
     timed.push_back(&model);
     timed_extra.push_back(&model);
     if (drives_interrupts) interrupt_sources.push_back(&model);
+}
+
+void BoardCore::add_timers() {
+    for (const chip::Block &row : chip::blocks()) {
+        if (row.model != chip::Model::Timer) continue;
+        const unsigned bit = 1u << timers.size();
+        auto line = [this, bit](unsigned irq, bool high) {
+            std::uint8_t &holders = timer_lines[irq];
+            holders = static_cast<std::uint8_t>(high ? holders | bit : holders & ~bit);
+            nvic->set_line(irq, holders != 0);
+        };
+        // The port of a pin id: port A's pins for now.
+        auto port_of = [this](unsigned pin) -> Gpio * { return pin < Gpio::kPins ? gpio.get() : nullptr; };
+        const auto &l = row.irqs.line;
+        const TimerLines irqs = row.irqs.count == 4 ? TimerLines{l[1], l[3], l[2], l[0]}
+                                                    : TimerLines{l[0], l[0], l[0], l[0]};
+        timers.push_back(std::make_unique<Timer>(*timer_config(row.name), row.base, irqs, sink,
+                                                 *rcc, line, port_of));
+        timers.back()->on_schedule_change = [this] { set_exception_due(0); };
+        add_timed(*timers.back(), true);
+    }
+    // Input capture hears the pins' edges.
+    gpio->subscribe([this](unsigned pin, PinLevel level, Cycle cycle) {
+        for (auto &t : timers)
+            if (t->captures()) t->pin_changed(pin, level, cycle);
+    });
+}
+
+Timer *BoardCore::timer_at(std::uint32_t base) const {
+    for (const auto &t : timers)
+        if (t->base() == base) return t.get();
+    return nullptr;
 }
 
 BoardCore::~BoardCore() {
@@ -188,6 +221,7 @@ void BoardCore::reset_models() {
              flash_interface.get(), dwt.get(), debug_block.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
     for (auto &model : own_models) model->reset();
+    for (auto &t : timers) t->reset();
 }
 
 void BoardCore::reset_processor() {

@@ -116,6 +116,7 @@ Peripheral *BoardCore::model_for(chip::Model model) {
         case chip::Model::Dwt:
             return dwt.get();
         case chip::Model::Own:
+        case chip::Model::Timer:  // by its row's base: timer_at()
         case chip::Model::None:
         case chip::Model::InScs:
             break;
@@ -162,7 +163,9 @@ void BoardCore::map_peripherals() {
         if (row.model == chip::Model::InScs) continue;
         Peripheral *p = model_for(row.model);
         if (p && chip::kPeripheralBitBandRegion.holds(row.base)) continue;
-        if (row.make) {
+        if (row.model == chip::Model::Timer) {
+            p = timer_at(row.base);
+        } else if (row.make) {
             own_models.push_back(row.make({sink, rcc.get()}));
             p = own_models.back().get();
         } else if (!p) {

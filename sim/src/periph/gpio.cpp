@@ -61,7 +61,8 @@ unsigned Gpio::alternate(unsigned pin) const {
 
 bool Gpio::output_function(unsigned pin) const {
     const unsigned af = alternate(pin);
-    return (pin == 2 && af == 7) || ((pin == 5 || pin == 7) && af == 5);
+    return (pin == 2 && af == 7) || ((pin == 5 || pin == 7) && af == 5) ||
+           ((output_afs_[pin] >> af) & 1u) != 0;
 }
 
 PinLevel Gpio::compute_level(unsigned pin) const {
@@ -81,7 +82,9 @@ PinLevel Gpio::compute_level(unsigned pin) const {
             return high ? PinLevel::High : PinLevel::Low;
         }
         case kModeAlternate:
-            return output_function(pin) ? alternate_[pin] : undriven();
+            if (!output_function(pin)) return undriven();
+            if ((output_afs_[pin] >> alternate(pin)) & 1u) return function_levels_[pin][alternate(pin)];
+            return alternate_[pin];
         case kModeAnalog:
             return driven_[pin] ? input_[pin] : PinLevel::Low;
         default:
@@ -138,6 +141,18 @@ void Gpio::drive_alternate(unsigned pin, PinLevel level, Cycle cycle) {
     alternate_[pin] = level;
     if (cycle > last_cycle_) last_cycle_ = cycle;
     refresh(cycle);
+}
+
+void Gpio::add_output_function(unsigned pin, unsigned af) {
+    check_pin(pin);
+    output_afs_[pin] = static_cast<std::uint16_t>(output_afs_[pin] | 1u << (af & 0xFu));
+}
+
+void Gpio::drive_function(unsigned pin, unsigned af, PinLevel level, Cycle cycle) {
+    check_pin(pin);
+    function_levels_[pin][af & 0xFu] = level;
+    if (cycle > last_cycle_) last_cycle_ = cycle;
+    if (mode(pin) == kModeAlternate && alternate(pin) == af) refresh(cycle, 1u << pin);
 }
 
 std::uint32_t Gpio::read(std::uint32_t offset, unsigned size, const AccessContext &ctx) {

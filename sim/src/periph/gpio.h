@@ -51,6 +51,10 @@ class Gpio : public Peripheral, public PinBus {
     void release_input(unsigned pin, Cycle cycle);
     // The level an alternate-function output idles at (SCK follows CPOL).
     void drive_alternate(unsigned pin, PinLevel level, Cycle cycle);
+    // Another peripheral's output function `af` on `pin` (a timer channel's), and its level: the
+    // pin shows it while in alternate-function mode with that AF.
+    void add_output_function(unsigned pin, unsigned af);
+    void drive_function(unsigned pin, unsigned af, PinLevel level, Cycle cycle);
 
     const char *name() const override { return "GPIOA"; }
     std::uint32_t base() const override { return kBase; }
@@ -87,6 +91,8 @@ class Gpio : public Peripheral, public PinBus {
     std::array<bool, kPins> driven_{};
     std::array<PinLevel, kPins> input_{};
     std::array<PinLevel, kPins> alternate_{};
+    std::array<std::uint16_t, kPins> output_afs_{};  // add_output_function()'s, a bit per AF
+    std::array<std::array<PinLevel, 16>, kPins> function_levels_{};
     std::array<PinLevel, kPins> levels_{};
     // LCKR key sequence: 0 idle, 1 after LCKK=1, 2 after LCKK=0, 3 after LCKK=1 (read completes).
     unsigned lock_step_ = 0;
