@@ -15,3 +15,9 @@ corvale_image(chip_probe SOURCES ${CMAKE_CURRENT_LIST_DIR}/chip_probe.S
     LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/board_core.ld)
 set_target_properties(chip_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 target_link_options(chip_probe PRIVATE -nostartfiles -nostdlib)
+
+# The timer test image (tests/timers, tests/hotcode): one handler for every timer interrupt.
+corvale_image(timer_probe SOURCES ${CMAKE_CURRENT_LIST_DIR}/timer_probe.S
+    LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/board_core.ld)
+set_target_properties(timer_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+target_link_options(timer_probe PRIVATE -nostartfiles -nostdlib)
