@@ -18,9 +18,8 @@ inline constexpr std::uint32_t kTim1 = 0x4001'0000, kTim2 = 0x4000'0000, kTim3 =
                                kTim4 = 0x4000'0800, kTim5 = 0x4000'0C00, kTim9 = 0x4001'4000,
                                kTim10 = 0x4001'4400, kTim11 = 0x4001'4800;
 inline constexpr std::uint32_t kCr1 = 0x00, kSmcr = 0x08, kDier = 0x0C, kSr = 0x10, kEgr = 0x14,
-                               kCcmr1 = 0x18, kCcmr2 = 0x1C, kCcer = 0x20, kCnt = 0x24,
-                               kPsc = 0x28, kArr = 0x2C, kRcr = 0x30, kCcr1 = 0x34, kCcr2 = 0x38,
-                               kBdtr = 0x44;
+                               kCcmr1 = 0x18, kCcmr2 = 0x1C, kCcer = 0x20, kCnt = 0x24, kPsc = 0x28,
+                               kArr = 0x2C, kRcr = 0x30, kCcr1 = 0x34, kCcr2 = 0x38, kBdtr = 0x44;
 inline constexpr std::uint32_t kGpioaModer = 0x4002'0000, kRccApb1enr = 0x4002'3840;
 
 inline std::unique_ptr<Board> timer_board(BoardOptions options = {}) {

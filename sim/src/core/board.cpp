@@ -80,7 +80,9 @@ void BoardCore::add_timers() {
             nvic->set_line(irq, holders != 0);
         };
         // The port of a pin id: port A's pins for now.
-        auto port_of = [this](unsigned pin) -> Gpio * { return pin < Gpio::kPins ? gpio.get() : nullptr; };
+        auto port_of = [this](unsigned pin) -> Gpio * {
+            return pin < Gpio::kPins ? gpio.get() : nullptr;
+        };
         const auto &l = row.irqs.line;
         const TimerLines irqs = row.irqs.count == 4 ? TimerLines{l[1], l[3], l[2], l[0]}
                                                     : TimerLines{l[0], l[0], l[0], l[0]};

@@ -83,7 +83,8 @@ PinLevel Gpio::compute_level(unsigned pin) const {
         }
         case kModeAlternate:
             if (!output_function(pin)) return undriven();
-            if ((output_afs_[pin] >> alternate(pin)) & 1u) return function_levels_[pin][alternate(pin)];
+            if ((output_afs_[pin] >> alternate(pin)) & 1u)
+                return function_levels_[pin][alternate(pin)];
             return alternate_[pin];
         case kModeAnalog:
             return driven_[pin] ? input_[pin] : PinLevel::Low;

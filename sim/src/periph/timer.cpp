@@ -160,9 +160,9 @@ void Timer::pin_changed(unsigned pin, PinLevel level, Cycle cycle) {
 }
 
 std::uint32_t Timer::flag_mask() const {
-    std::uint32_t mask = 0x41;  // UIF, TIF
+    std::uint32_t mask = 0x41;                                                     // UIF, TIF
     for (unsigned ch = 0; ch < config_.kind.channels; ++ch) mask |= 0x202u << ch;  // CCxIF, CCxOF
-    if (config_.kind.advanced) mask |= 0xA0;  // COMIF, BIF
+    if (config_.kind.advanced) mask |= 0xA0;                                       // COMIF, BIF
     if (!config_.kind.slave) mask &= ~0x40u;
     return mask;
 }

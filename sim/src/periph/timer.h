@@ -146,7 +146,7 @@ class Timer final : public Peripheral {
     std::uint32_t max_count() const { return config_.kind.wide ? 0xFFFF'FFFFu : 0xFFFFu; }
     bool centre() const { return ((cr1_ >> 5) & 3u) != 0; }
     Cycle tick_cycles() const { return Cycle{psc_ + 1} * clock_step_; }
-    std::uint64_t ticks_to_wrap() const;              // ticks from the anchor to the next wrap
+    std::uint64_t ticks_to_wrap() const;               // ticks from the anchor to the next wrap
     std::uint32_t value_after(std::uint64_t j) const;  // CNT j ticks after the anchor (j <= wrap)
     std::uint64_t ticks_elapsed(Cycle now) const;      // whole ticks since the anchor
     std::uint32_t count_at(Cycle now) const;
@@ -191,9 +191,9 @@ class Timer final : public Peripheral {
     std::uint32_t ccer_ = 0, bdtr_ = 0, dcr_ = 0, or_ = 0;
     std::uint32_t psc_pre_ = 0, psc_ = 0, arr_pre_ = 0, arr_ = 0, rcr_pre_ = 0, rcr_ = 0, rep_ = 0;
     std::array<std::uint32_t, 4> ccr_pre_{}, ccr_{};
-    std::array<bool, 4> ref_{};         // OCxREF
-    std::array<PinLevel, 4> out_{};     // OCx as last driven
-    std::array<unsigned, 4> edges_{};   // input edges towards the capture prescaler
+    std::array<bool, 4> ref_{};        // OCxREF
+    std::array<PinLevel, 4> out_{};    // OCx as last driven
+    std::array<unsigned, 4> edges_{};  // input edges towards the capture prescaler
     // The counter: `count_` at cycle `anchor_` (a tick, or where counting started), counting up
     // (`up_`) while `running_`; one tick every tick_cycles().
     std::uint32_t count_ = 0;

@@ -30,25 +30,28 @@ const char *slave_mode(std::uint32_t smcr) {
 }
 }  // namespace
 
-void Timer::report_unmodelled(std::uint32_t offset, std::uint32_t value,
-                              const AccessContext &ctx) {
+void Timer::report_unmodelled(std::uint32_t offset, std::uint32_t value, const AccessContext &ctx) {
     auto say = [&](const std::string &what) { report_.not_modelled(ctx, offset, what); };
     switch (offset) {
         case CR1:
-            if (value & kCkd) say("CR1 CKD (clock division for dead time and filters): not modelled");
+            if (value & kCkd)
+                say("CR1 CKD (clock division for dead time and filters): not modelled");
             break;
         case CR2:
             if (value & 0x70u) say("CR2 MMS: master mode (TRGO) not modelled");
             if (value & 0x80u) say("CR2 TI1S: TI1 XOR input not modelled");
             if (value & 0x08u) say("CR2 CCDS: DMA requests not modelled");
-            if (value & 0x7F05u) say("CR2 CCPC, CCUS, OISx: commutation and idle states not modelled");
+            if (value & 0x7F05u)
+                say("CR2 CCPC, CCUS, OISx: commutation and idle states not modelled");
             break;
         case SMCR:
-            if (value) say(std::string("SMCR: slave mode controller (") + slave_mode(value) +
-                           ") not modelled");
+            if (value)
+                say(std::string("SMCR: slave mode controller (") + slave_mode(value) +
+                    ") not modelled");
             break;
         case DIER:
-            if (value & 0x7F00u) say("DIER UDE, CCxDE, COMDE, TDE: DMA requests not modelled");
+            if (config_.kind.cr2 && (value & 0x7F00u))
+                say("DIER UDE, CCxDE, COMDE, TDE: DMA requests not modelled");
             break;
         case CCMR1:
         case CCMR2:
@@ -63,13 +66,14 @@ void Timer::report_unmodelled(std::uint32_t offset, std::uint32_t value,
             }
             break;
         case CCER:
-            if (value & 0x0444u)
+            if (config_.kind.advanced && (value & 0x0444u))
                 say("CCER CCxNE: complementary outputs and dead time not modelled");
             break;
         case BDTR:
             if (value & 0xFFu) say("BDTR DTG: dead time not modelled");
             if (value & 0x3000u) say("BDTR BKE, BKP: break input not modelled");
-            if (value & 0x4300u) say("BDTR AOE, LOCK: automatic output enable and lock not modelled");
+            if (value & 0x4300u)
+                say("BDTR AOE, LOCK: automatic output enable and lock not modelled");
             break;
         case DCR:
         case DMAR:
@@ -170,8 +174,9 @@ void Timer::write_cr1(std::uint32_t value, const AccessContext &ctx) {
     const TimerKind &k = config_.kind;
     const std::uint32_t v = value & (k.up_down ? 0x3FFu : 0x38Fu);
     if (running_ && ((v ^ cr1_) & kCms) && (((v & kCms) == 0) != ((cr1_ & kCms) == 0)))
-        report_.guest_error(ctx, CR1, "CR1 CMS switched between edge and centre-aligned "
-                                      "while the counter runs");
+        report_.guest_error(ctx, CR1,
+                            "CR1 CMS switched between edge and centre-aligned "
+                            "while the counter runs");
     reanchor(ctx.cycle);
     const bool was_running = running_;
     cr1_ = v;
@@ -214,9 +219,9 @@ void Timer::write_egr(std::uint32_t value, const AccessContext &ctx) {
 void Timer::write_ccr(unsigned ch, std::uint32_t value, const AccessContext &ctx) {
     if (ch >= config_.kind.channels) return;
     if (cc_select(ch) != 0) {
-        report_.guest_error(ctx, CCR1 + 4 * ch,
-                            "CCR" + std::to_string(ch + 1) +
-                                " is read-only in input capture mode; write ignored");
+        report_.guest_error(
+            ctx, CCR1 + 4 * ch,
+            "CCR" + std::to_string(ch + 1) + " is read-only in input capture mode; write ignored");
         return;
     }
     ccr_pre_[ch] = value;
