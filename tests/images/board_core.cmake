@@ -21,3 +21,9 @@ corvale_image(timer_probe SOURCES ${CMAKE_CURRENT_LIST_DIR}/timer_probe.S
     LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/board_core.ld)
 set_target_properties(timer_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 target_link_options(timer_probe PRIVATE -nostartfiles -nostdlib)
+
+# A firmware blinking LD2 from TIM2's interrupt while asleep (tests/timers, the bench).
+corvale_image(blink_tim2 SOURCES ${CMAKE_CURRENT_LIST_DIR}/blink_tim2.S
+    LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/board_core.ld)
+set_target_properties(blink_tim2 PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+target_link_options(blink_tim2 PRIVATE -nostartfiles -nostdlib)
