@@ -73,7 +73,7 @@ void BoardCore::add_timed(Peripheral &model, bool drives_interrupts) {
 void BoardCore::add_timers() {
     for (const chip::Block &row : chip::blocks()) {
         if (row.model != chip::Model::Timer) continue;
-        const unsigned bit = 1u << timers.size();
+        const unsigned bit = 1u << timers.timers().size();
         auto line = [this, bit](unsigned irq, bool high) {
             std::uint8_t &holders = timer_lines[irq];
             holders = static_cast<std::uint8_t>(high ? holders | bit : holders & ~bit);
@@ -86,22 +86,19 @@ void BoardCore::add_timers() {
         const auto &l = row.irqs.line;
         const TimerLines irqs = row.irqs.count == 4 ? TimerLines{l[1], l[3], l[2], l[0]}
                                                     : TimerLines{l[0], l[0], l[0], l[0]};
-        timers.push_back(std::make_unique<Timer>(*timer_config(row.name), row.base, irqs, sink,
-                                                 *rcc, line, port_of));
-        timers.back()->on_schedule_change = [this] { set_exception_due(0); };
-        add_timed(*timers.back(), true);
+        Timer &t = timers.add(std::make_unique<Timer>(*timer_config(row.name), row.base, irqs, sink,
+                                                      *rcc, line, port_of));
+        t.on_schedule_change = [this] { set_exception_due(0); };
     }
+    // Synced by name on the access path, as SysTick, SPI1 and USART2 are (board_bus.cpp).
+    timed.push_back(&timers);
+    interrupt_sources.push_back(&timers);
     // Input capture hears the pins' edges.
     gpio->subscribe([this](unsigned pin, PinLevel level, Cycle cycle) {
-        for (auto &t : timers)
+        if (!timers.captures()) return;
+        for (const auto &t : timers.timers())
             if (t->captures()) t->pin_changed(pin, level, cycle);
     });
-}
-
-Timer *BoardCore::timer_at(std::uint32_t base) const {
-    for (const auto &t : timers)
-        if (t->base() == base) return t.get();
-    return nullptr;
 }
 
 BoardCore::~BoardCore() {
@@ -223,7 +220,7 @@ void BoardCore::reset_models() {
              flash_interface.get(), dwt.get(), debug_block.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
     for (auto &model : own_models) model->reset();
-    for (auto &t : timers) t->reset();
+    timers.reset();
 }
 
 void BoardCore::reset_processor() {

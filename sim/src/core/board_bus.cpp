@@ -116,7 +116,7 @@ Peripheral *BoardCore::model_for(chip::Model model) {
         case chip::Model::Dwt:
             return dwt.get();
         case chip::Model::Own:
-        case chip::Model::Timer:  // by its row's base: timer_at()
+        case chip::Model::Timer:  // by its row's base: timers.at()
         case chip::Model::None:
         case chip::Model::InScs:
             break;
@@ -164,7 +164,7 @@ void BoardCore::map_peripherals() {
         Peripheral *p = model_for(row.model);
         if (p && chip::kPeripheralBitBandRegion.holds(row.base)) continue;
         if (row.model == chip::Model::Timer) {
-            p = timer_at(row.base);
+            p = timers.at(row.base);
         } else if (row.make) {
             own_models.push_back(row.make({sink, rcc.get()}));
             p = own_models.back().get();
@@ -266,6 +266,8 @@ inline void sync_due(BoardCore &b, Cycle now) {
     if (b.systick->next_event() <= now) b.systick->sync(now);
     b.spi->sync(now);
     b.usart->sync(now);
+    if (b.timers.next_event() <= now) [[unlikely]]
+        b.timers.sync(now);
     if (!b.timed_extra.empty()) [[unlikely]]
         sync_extra(b, now);
 }
@@ -472,8 +474,8 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
 
     // Reads j = 1..n come at a.cycle + j * period; each must come before the next event, the
     // budget's end and the stuck deadline (stepping stops at the first read past it).
-    Cycle limit =
-        std::min({cycle_limit, systick->next_event(), spi->next_event(), usart->next_event()});
+    Cycle limit = std::min({cycle_limit, systick->next_event(), spi->next_event(),
+                            usart->next_event(), timers.next_event()});
     if (!timed_extra.empty()) [[unlikely]]
         for (const Peripheral *p : timed_extra) limit = std::min(limit, p->next_event());
     const Cycle deadline = streak_start + stuck_cycles();

@@ -44,6 +44,7 @@
 #include "periph/stub.h"
 #include "periph/systick.h"
 #include "periph/timer.h"
+#include "periph/timer_group.h"
 #include "periph/usart.h"
 
 namespace corvale::sim {
@@ -116,10 +117,9 @@ struct BoardCore {
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
     // TIM1-TIM5, TIM9-TIM11, built from their rows; the lines they share (TIM1 with TIM9-TIM11)
     // are high while any of them holds it (a bit per timer).
-    std::vector<std::unique_ptr<Timer>> timers;
+    TimerGroup timers;  // one timed model for all of them, synced by name like SysTick
     std::array<std::uint8_t, chip::kIrqLines> timer_lines{};
     void add_timers();
-    Timer *timer_at(std::uint32_t base) const;
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     std::vector<Peripheral *> timed;           // models whose state moves with time
     // Of those, the ones past SysTick, SPI1 and USART2 (which the access path syncs by name),

@@ -134,8 +134,9 @@ class Timer final : public Peripheral {
     Cycle next_event() const override { return next_event_; }
     Cycle next_interrupt() const override { return next_interrupt_; }
 
-    // Called after a register write that may move next_interrupt() (the board looks again).
-    std::function<void()> on_schedule_change;
+    // Called after a register write that may move next_interrupt() (the board looks again),
+    // and whenever next_event() or next_interrupt() may have moved.
+    std::function<void()> on_schedule_change, on_plan;
     // A pin's level changed (GPIO's listener): an input capture edge.
     void pin_changed(unsigned pin, PinLevel level, Cycle cycle);
     // Whether pin_changed() can matter: a channel captures.
@@ -159,7 +160,8 @@ class Timer final : public Peripheral {
     void match(unsigned ch, Cycle at);
     bool quiet() const;
     void skip_periods(Cycle now);
-    void plan();  // next_event_, next_interrupt_, the lines
+    void plan();      // the lines, then schedule()
+    void schedule();  // next_event_, next_interrupt_
 
     // --- channels and outputs (timer.cpp) ---
     unsigned ccmr_field(unsigned ch) const;  // the channel's 8 bits of CCMR1/CCMR2

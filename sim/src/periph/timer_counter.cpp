@@ -207,6 +207,13 @@ void Timer::plan() {
             lines_(irq[i], high);
         }
     }
+    schedule();
+    if (on_plan) on_plan();
+}
+
+void Timer::schedule() {
+    const std::array<std::uint32_t, 4> bits = {0x01u, 0x1Eu, 0x60u, 0x80u};
+    const std::array<unsigned, 4> irq = {irqs_.update, irqs_.cc, irqs_.trigger, irqs_.brk};
     next_event_ = next_interrupt_ = kNever;
     if (!running_ || arr_ == 0 || quiet()) return;
     const Cycle w = wrap_cycle();
