@@ -31,6 +31,9 @@ constexpr double kPeriodLimitMs = 32.0;  // the 30 ms wait plus at most 2 ms of 
 constexpr unsigned kHeapSettlePasses = 10;
 constexpr double kSpeedTarget = 50.0;    // x real time with fast-forward
 constexpr double kBlinkTarget = 1000.0;  // x real time, asleep between two interrupts a second
+constexpr const char *kBlinkFigure =
+    "board speed of a firmware that blinks LD2 (PA5) from a TIM2 interrupt every 500 ms while the "
+    "core sleeps in WFI";
 constexpr double kShortRunSeconds = 10.0, kLongRunSeconds = 600.0;
 constexpr double kMemoryGrowthLimit = 0.10;       // a long run's peak over a short one's
 constexpr double kDecodeSeconds = 10.0;           // virtual seconds of the VCD sigrok-cli decodes
@@ -228,6 +231,10 @@ void speed(Bench &bench, const Options &o) {
         bench.add("board_speed",
                   {"board speed", "not measured (--no-speed)", target, Status::Skipped},
                   {{"fast_forward", nullptr}, {"stepping", nullptr}, {"asleep", nullptr}});
+        bench.add("blink_speed",
+                  {kBlinkFigure, "not measured (--no-speed)",
+                   fmt::format(">= {:g}x real time", kBlinkTarget), Status::Skipped},
+                  {{"asleep", nullptr}});
         return;
     }
     std::cerr << fmt::format("corvale-bench: board speed, {} runs of {:g} virtual s each way\n",
