@@ -176,14 +176,12 @@ void Gpio::set_external_pull(unsigned pin, std::optional<PinLevel> level, Cycle 
     refresh(cycle);
 }
 
-void Gpio::add_output_function(unsigned pin, unsigned af) {
+void Gpio::drive_function(unsigned pin, unsigned af, std::optional<PinLevel> level, Cycle cycle) {
     check_pin(name_, pin);
-    output_afs_[pin] = static_cast<std::uint16_t>(output_afs_[pin] | 1u << (af & 0xFu));
-}
-
-void Gpio::drive_function(unsigned pin, unsigned af, PinLevel level, Cycle cycle) {
-    check_pin(name_, pin);
-    function_levels_[pin][af & 0xFu] = level;
+    const auto bit = static_cast<std::uint16_t>(1u << (af & 0xFu));
+    output_afs_[pin] =
+        static_cast<std::uint16_t>(level ? output_afs_[pin] | bit : output_afs_[pin] & ~bit);
+    if (level) function_levels_[pin][af & 0xFu] = *level;
     if (cycle > last_cycle_) last_cycle_ = cycle;
     if (mode(pin) == kModeAlternate && alternate(pin) == af) refresh(cycle, 1u << pin);
 }

@@ -65,10 +65,10 @@ class Gpio : public Peripheral {
     // A pull resistor of the board's on the pin (none: std::nullopt), which holds an undriven
     // input at its level whatever PUPDR says.
     void set_external_pull(unsigned pin, std::optional<PinLevel> level, Cycle cycle);
-    // Another peripheral's output function `af` on `pin` (a timer channel's), and its level: the
-    // pin shows it while in alternate-function mode with that AF.
-    void add_output_function(unsigned pin, unsigned af);
-    void drive_function(unsigned pin, unsigned af, PinLevel level, Cycle cycle);
+    // Another peripheral's function `af` on `pin` (a timer channel's) as an output at `level`,
+    // or released (std::nullopt: an input, as a capture channel is): while the pin is in
+    // alternate-function mode with that AF, it shows the level or behaves as an input.
+    void drive_function(unsigned pin, unsigned af, std::optional<PinLevel> level, Cycle cycle);
 
     const char *name() const override { return name_; }
     std::uint32_t base() const override { return kBase + port_ * kPortStride; }
@@ -110,7 +110,7 @@ class Gpio : public Peripheral {
     std::array<PinLevel, kPins> input_{};
     std::array<PinLevel, kPins> alternate_{};
     std::array<std::optional<PinLevel>, kPins> external_pull_{};
-    std::array<std::uint16_t, kPins> output_afs_{};  // add_output_function()'s, a bit per AF
+    std::array<std::uint16_t, kPins> output_afs_{};  // drive_function()'s outputs, a bit per AF
     std::array<std::array<PinLevel, 16>, kPins> function_levels_{};
     std::array<PinLevel, kPins> levels_{};
     // LCKR key sequence: 0 idle, 1 after LCKK=1, 2 after LCKK=0, 3 after LCKK=1 (read completes).

@@ -2,6 +2,7 @@
 #include "periph/timer.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "periph/bus_lanes.h"
@@ -69,10 +70,6 @@ Timer::Timer(const TimerConfig &config, std::uint32_t base, TimerLines irqs, Dia
       clocks_(clocks),
       lines_(std::move(lines)),
       ports_(std::move(ports)) {
-    for (unsigned ch = 0; ch < config_.kind.channels; ++ch)
-        for (std::uint8_t pin : config_.pins.pins[ch])
-            if (pin != kNo)
-                if (Gpio *g = ports_(pin)) g->add_output_function(pin % 16, config_.af);
     reset();
 }
 
@@ -88,7 +85,7 @@ void Timer::reset() {
     running_ = false;
     captures_ = false;
     anchor_ = now_;
-    for (unsigned ch = 0; ch < 4; ++ch) out_[ch] = PinLevel::High;  // drive every pin once
+    out_.fill(0xFF);  // every pin driven once
     drive_outputs(now_);
     plan();
 }
@@ -119,11 +116,16 @@ void Timer::refresh_refs(Cycle at) {
 void Timer::drive_outputs(Cycle at) {
     const bool main_enable = !config_.kind.advanced || (bdtr_ & kMoe) != 0;
     for (unsigned ch = 0; ch < config_.kind.channels; ++ch) {
-        const bool enabled = main_enable && cc_select(ch) == 0 && ((ccer_ >> (4 * ch)) & 1u);
+        // A capture channel's pin is an input; a disabled output drives it low.
+        const bool output = cc_select(ch) == 0;
+        const bool enabled = main_enable && output && ((ccer_ >> (4 * ch)) & 1u);
         const bool inverted = (ccer_ >> (4 * ch + 1)) & 1u;
-        const PinLevel level = enabled && (ref_[ch] != inverted) ? PinLevel::High : PinLevel::Low;
-        if (level == out_[ch]) continue;
-        out_[ch] = level;
+        const std::uint8_t state = !output ? 2 : enabled && (ref_[ch] != inverted) ? 1 : 0;
+        if (state == out_[ch]) continue;
+        out_[ch] = state;
+        const std::optional<PinLevel> level =
+            state == 2 ? std::nullopt
+                       : std::optional<PinLevel>(state ? PinLevel::High : PinLevel::Low);
         for (std::uint8_t pin : config_.pins.pins[ch])
             if (pin != kNo)
                 if (Gpio *g = ports_(pin)) g->drive_function(pin % 16, config_.af, level, at);

@@ -193,9 +193,9 @@ class Timer final : public Peripheral {
     std::uint32_t ccer_ = 0, bdtr_ = 0, dcr_ = 0, or_ = 0;
     std::uint32_t psc_pre_ = 0, psc_ = 0, arr_pre_ = 0, arr_ = 0, rcr_pre_ = 0, rcr_ = 0, rep_ = 0;
     std::array<std::uint32_t, 4> ccr_pre_{}, ccr_{};
-    std::array<bool, 4> ref_{};        // OCxREF
-    std::array<PinLevel, 4> out_{};    // OCx as last driven
-    std::array<unsigned, 4> edges_{};  // input edges towards the capture prescaler
+    std::array<bool, 4> ref_{};          // OCxREF
+    std::array<std::uint8_t, 4> out_{};  // OCx as last driven: 0 low, 1 high, 2 an input
+    std::array<unsigned, 4> edges_{};    // input edges towards the capture prescaler
     // The counter: `count_` at cycle `anchor_` (a tick, or where counting started), counting up
     // (`up_`) while `running_`; one tick every tick_cycles().
     std::uint32_t count_ = 0;
