@@ -70,7 +70,7 @@ BoardCore::BoardCore(BoardOptions opts)
             systick->clear_pending();
             exceptions.set_pending(kSysTick);
         }
-        if (rare_due <= now) sync_rare_models(now);
+        if (extra_due <= now) sync_extra(now);
     };
     scb->on_reset_request = [this](Cycle) {
         if (request == Request::None) request = Request::Reset;
@@ -104,8 +104,7 @@ BoardCore::BoardCore(BoardOptions opts)
     iwdg = std::make_unique<Iwdg>(sink, *rcc);
     wwdg = std::make_unique<Wwdg>(sink, *rcc);
     auto schedule = [this] {
-        rare_due =
-            std::min({iwdg->next_event(), wwdg->next_event(), flash_interface->next_event()});
+        refresh_extra_due();
         set_exception_due(0);
     };
     iwdg->on_schedule = schedule;
@@ -119,11 +118,9 @@ BoardCore::BoardCore(BoardOptions opts)
     };
     wwdg->on_interrupt = [this](bool high) { nvic->set_line(Wwdg::kIrq, high); };
     timed = {systick.get(), spi.get(), usart.get()};  // the access path syncs these by name
-    // and these through rare_due (sync_rare_models), rather than as timed_extra models: they
-    // have an event seldom, and the access path then compares one cycle.
     for (Peripheral *p :
          std::initializer_list<Peripheral *>{iwdg.get(), wwdg.get(), flash_interface.get()})
-        timed.push_back(p);
+        add_timed(*p, false);
     add_timers();
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
@@ -133,6 +130,9 @@ void BoardCore::add_timed(Peripheral &model, bool drives_interrupts) {
     timed.push_back(&model);
     timed_extra.push_back(&model);
     if (drives_interrupts) interrupt_sources.push_back(&model);
+    for (auto &region : regions)  // when wired after the map is made
+        if (region->peripheral == &model) region->timed_extra = true;
+    refresh_extra_due();
 }
 
 void BoardCore::add_timers() {
@@ -152,15 +152,14 @@ void BoardCore::add_timers() {
         Timer &t = timers.add(std::make_unique<Timer>(*timer_config(row.name), row.base, irqs, sink,
                                                       *rcc, line, port_of));
         t.on_schedule_change = [this] { set_exception_due(0); };
+        add_timed(t, true);
     }
-    // Synced by name on the access path, as SysTick, SPI1 and USART2 are (board_bus.cpp).
-    timed.push_back(&timers);
-    interrupt_sources.push_back(&timers);
     // Input capture hears the pins' edges.
     ports->subscribe([this](unsigned pin, PinLevel level, Cycle cycle) {
         if (!timers.captures()) return;
         for (const auto &t : timers.timers())
             if (t->captures()) t->pin_changed(pin, level, cycle);
+        refresh_extra_due();
     });
 }
 
@@ -317,12 +316,19 @@ void BoardCore::check_regulator(Cycle at) {
                     hz / 1'000'000, 4 - std::max(pwr->vos(), 1u), pwr->vos(), max / 1'000'000)});
 }
 
-void BoardCore::sync_rare_models(Cycle now) {
-    iwdg->sync(now);
-    wwdg->sync(now);
-    flash_interface->sync(now);
-    rare_due = std::min({iwdg->next_event(), wwdg->next_event(), flash_interface->next_event()});
+void BoardCore::sync_extra(Cycle now) {
+    for (Peripheral *p : timed_extra)
+        if (p->next_event() <= now) p->sync(now);
+    refresh_extra_due();
     if (watchdog_reset) set_exception_due(0);
+}
+
+void BoardCore::refresh_extra_due() {
+    const Cycle before = extra_due;
+    extra_due = kNever;
+    for (const Peripheral *p : timed_extra) extra_due = std::min(extra_due, p->next_event());
+    // An event come nearer is to be met at its own block boundary.
+    if (extra_due < before) set_exception_due(0);
 }
 
 void BoardCore::reset_models() {
@@ -333,7 +339,7 @@ void BoardCore::reset_models() {
     ports->reset();
     syscfg->reset();
     exti->reset();  // after the ports, whose reset may have made edges
-    rare_due = kNever;
+    refresh_extra_due();
     watchdog_reset.reset();
     imprecise_bus_error.clear();
     for (auto &model : own_models) model->reset();
@@ -521,6 +527,7 @@ bool BoardCore::host_access(std::uint32_t address, unsigned size, bool write,
     } else {
         value = p->read(address - p->base(), size, ctx);
     }
+    refresh_extra_due();
     return true;
 }
 

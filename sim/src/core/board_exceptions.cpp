@@ -92,6 +92,9 @@ void BoardCore::sync_interrupt_sources(Cycle now) {
 }
 
 bool BoardCore::exception_check(std::uint32_t address) {
+    // A timed model's event come due (which exception_due includes) is met here, not at every
+    // boundary until the next access to it.
+    if (extra_due <= cycles) sync_extra(cycles);
     sync_interrupt_sources(cycles);
     exceptions.sample_at(cycles);
     set_exception_due(kNever);
@@ -110,7 +113,7 @@ bool BoardCore::exception_check(std::uint32_t address) {
     }
     // Nothing may be taken now: look again when SysTick or another source next interrupts, a
     // watchdog or the flash interface has an event, or something changes.
-    set_exception_due(std::min({systick->interrupt_due(), next_source_interrupt(), rare_due}));
+    set_exception_due(std::min({systick->interrupt_due(), next_source_interrupt(), extra_due}));
     return false;
 }
 

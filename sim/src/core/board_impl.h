@@ -129,10 +129,6 @@ struct BoardCore {
     std::unique_ptr<Dwt> dwt;
     std::unique_ptr<Iwdg> iwdg;
     std::unique_ptr<Wwdg> wwdg;
-    // The earliest next event of the models that seldom have one (the watchdogs' expiries,
-    // WWDG's early wakeup, the end of a flash operation), kept as their registers and the clock
-    // change, so an access or a boundary compares one cycle.
-    Cycle rare_due = kNever;
     // A watchdog ran out: the system reset it asks for, taken at the next block boundary.
     struct WatchdogReset {
         const char *block;
@@ -140,7 +136,6 @@ struct BoardCore {
         std::string why;
     };
     std::optional<WatchdogReset> watchdog_reset;
-    void sync_rare_models(Cycle now);
     void check_regulator(Cycle at);  // HCLK against PWR's regulator scale, after a change
     // RCC's reset registers sit 0x20 below the enable registers of the same blocks (6.3.5-12).
     static constexpr std::uint32_t kEnableFromReset = Rcc::AHB1ENR - Rcc::AHB1RSTR;
@@ -157,7 +152,7 @@ struct BoardCore {
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
     // TIM1-TIM5, TIM9-TIM11, built from their rows; the lines they share (TIM1 with TIM9-TIM11)
     // are high while any of them holds it (a bit per timer).
-    TimerGroup timers;  // one timed model for all of them, synced by name like SysTick
+    TimerGroup timers;  // each one of timed_extra (add_timed)
     std::array<std::uint8_t, chip::kIrqLines> timer_lines{};
     void add_timers();
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
@@ -165,8 +160,14 @@ struct BoardCore {
     // Of those, the ones past SysTick, SPI1 and USART2 (which the access path syncs by name),
     // and the ones that drive interrupt lines.
     std::vector<Peripheral *> timed_extra, interrupt_sources;
-    // Wires a timed model into the clock: synced before every register access and at its events.
+    // The earliest next_event() of timed_extra, kept as accesses to them, syncs and resets
+    // change it, so a register access or a block boundary compares one cycle.
+    Cycle extra_due = kNever;
+    // Wires a timed model into the clock: synced before a register access or a block boundary
+    // at or past its next event, and followed by a sleeping core.
     void add_timed(Peripheral &model, bool drives_interrupts);
+    void sync_extra(Cycle now);  // the timed_extra models with an event due by `now`
+    void refresh_extra_due();    // after anything that may move their next events
     // The earliest next_interrupt() of the interrupt sources; those due by `now` are synced.
     Cycle next_source_interrupt();
     void sync_interrupt_sources(Cycle now);
@@ -308,6 +309,7 @@ struct BoardCore {
         Kind kind = Kind::Block;
         const chip::Block *row = nullptr;    // the chip table's row, for reports
         mutable bool gate_reported = false;  // an access while its clock was off was reported
+        bool timed_extra = false;  // its model is one of timed_extra: an access may move extra_due
     };
     std::vector<std::unique_ptr<Region>> regions;
     AccessLog log;

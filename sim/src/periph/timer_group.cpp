@@ -21,19 +21,9 @@ void TimerGroup::reset() {
     for (const auto &t : timers_) t->reset();
 }
 
-void TimerGroup::sync(Cycle now) {
-    for (const auto &t : timers_)
-        if (t->next_event() <= now) t->sync(now);
-}
-
 void TimerGroup::refresh() {
-    next_event_ = next_interrupt_ = kNever;
-    captures_ = false;
-    for (const auto &t : timers_) {
-        captures_ = captures_ || t->captures();
-        next_event_ = std::min(next_event_, t->next_event());
-        next_interrupt_ = std::min(next_interrupt_, t->next_interrupt());
-    }
+    captures_ =
+        std::any_of(timers_.begin(), timers_.end(), [](const auto &t) { return t->captures(); });
 }
 
 }  // namespace corvale::sim
