@@ -154,13 +154,16 @@ void BoardCore::add_timers() {
         t.on_schedule_change = [this] { set_exception_due(0); };
         add_timed(t, true);
     }
-    // Input capture hears the pins' edges.
-    ports->subscribe([this](unsigned pin, PinLevel level, Cycle cycle) {
-        if (!timers.captures()) return;
-        for (const auto &t : timers.timers())
-            if (t->captures()) t->pin_changed(pin, level, cycle);
-        refresh_extra_due();
-    });
+    // Input capture hears the pins' edges, from the first capture channel on (a firmware that
+    // never captures pays nothing per edge).
+    timers.on_first_capture = [this] {
+        ports->subscribe([this](unsigned pin, PinLevel level, Cycle cycle) {
+            if (!timers.captures()) return;
+            for (const auto &t : timers.timers())
+                if (t->captures()) t->pin_changed(pin, level, cycle);
+            refresh_extra_due();
+        });
+    };
 }
 
 BoardCore::~BoardCore() {

@@ -130,7 +130,9 @@ class Timer final : public Peripheral {
     std::uint32_t read(std::uint32_t offset, unsigned size, const AccessContext &ctx) override;
     void write(std::uint32_t offset, unsigned size, std::uint32_t value,
                const AccessContext &ctx) override;
-    void sync(Cycle now) override { advance(now); }
+    void sync(Cycle now) override {
+        if (next_event_ <= now) advance(now);  // else nothing it could see would change
+    }
     Cycle next_event() const override { return next_event_; }
     Cycle next_interrupt() const override { return next_interrupt_; }
 

@@ -24,6 +24,10 @@ void TimerGroup::reset() {
 void TimerGroup::refresh() {
     captures_ =
         std::any_of(timers_.begin(), timers_.end(), [](const auto &t) { return t->captures(); });
+    if (captures_ && !captured_) {
+        captured_ = true;
+        if (on_first_capture) on_first_capture();
+    }
 }
 
 }  // namespace corvale::sim
