@@ -15,3 +15,9 @@ corvale_image(chip_probe SOURCES ${CMAKE_CURRENT_LIST_DIR}/chip_probe.S
     LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/board_core.ld)
 set_target_properties(chip_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 target_link_options(chip_probe PRIVATE -nostartfiles -nostdlib)
+
+# The ADC1 test image (tests/adc): the ADC interrupt's handler and conversion probes.
+corvale_image(adc_probe SOURCES ${CMAKE_CURRENT_LIST_DIR}/adc_probe.S
+    LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/board_core.ld)
+set_target_properties(adc_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+target_link_options(adc_probe PRIVATE -nostartfiles -nostdlib)

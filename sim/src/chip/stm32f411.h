@@ -60,6 +60,7 @@ enum class Model : std::uint8_t {
     Spi,
     Usart,
     Pwr,
+    Adc,
     FlashInterface,
     Dwt,
     InScs,  // inside the System Control Space, which the board splits itself

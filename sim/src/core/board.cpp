@@ -64,6 +64,13 @@ BoardCore::BoardCore(BoardOptions opts)
     debug_block = std::make_unique<DebugBlock>(sink);
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
     timed = {systick.get(), spi.get(), usart.get()};  // the access path syncs these by name
+    adc = std::make_unique<Adc>(sink, *rcc, analog, [this](AnalogPin p) -> std::optional<unsigned> {
+        if (p.port == 0) return gpio->mode(p.pin);
+        return std::nullopt;  // no model of GPIOB or GPIOC yet
+    });
+    adc->on_interrupt = [this](bool high) { nvic->set_line(Adc::kIrq, high); };
+    adc->on_schedule = [this] { set_exception_due(0); };
+    add_timed(*adc, true);
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
 }
@@ -192,7 +199,7 @@ void BoardCore::system_reset() {
 void BoardCore::reset_models() {
     for (Peripheral *p : std::initializer_list<Peripheral *>{
              rcc.get(), gpio.get(), spi.get(), usart.get(), systick.get(), scb.get(), pwr.get(),
-             flash_interface.get(), dwt.get(), debug_block.get()})
+             flash_interface.get(), dwt.get(), debug_block.get(), adc.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
     for (auto &model : own_models) model->reset();
 }
@@ -537,6 +544,27 @@ void Board::on_pin(PinBus::Listener listener) {
 }
 void Board::on_frame(std::function<void()> listener) {
     impl_->frame_listeners.push_back(std::move(listener));
+}
+
+void Board::set_analog(const std::string &pin, double volts) {
+    const std::string error = analog_input_error(pin, volts);
+    if (!error.empty()) throw std::invalid_argument(error);
+    const unsigned channel = *adc_channel(pin);
+    impl_->analog.volts[channel] = volts;
+    impl_->analog.scripted[channel] = nullptr;
+}
+
+void Board::set_analog(const std::string &pin, std::function<double(double seconds)> volts) {
+    const std::string error = analog_input_error(pin, 0.0);
+    if (!error.empty()) throw std::invalid_argument(error);
+    BoardCore &b = *impl_;
+    b.analog.scripted[*adc_channel(pin)] = [&b, volts = std::move(volts)](Cycle at) {
+        return volts(b.seconds_at(at));
+    };
+}
+
+void Board::set_temperature(double celsius) {
+    impl_->analog.temperature_c = celsius;
 }
 
 const BoardOptions &Board::options() const {

@@ -111,6 +111,8 @@ Peripheral *BoardCore::model_for(chip::Model model) {
             return usart.get();
         case chip::Model::Pwr:
             return pwr.get();
+        case chip::Model::Adc:
+            return adc.get();
         case chip::Model::FlashInterface:
             return flash_interface.get();
         case chip::Model::Dwt:

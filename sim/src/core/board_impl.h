@@ -34,6 +34,7 @@
 #include "devices/mpu9250.h"
 #include "devices/spi_bus.h"
 #include "devices/ssd1306.h"
+#include "periph/adc.h"
 #include "periph/debug_block.h"
 #include "periph/dwt.h"
 #include "periph/flash_interface.h"
@@ -116,6 +117,8 @@ struct BoardCore {
     std::unique_ptr<FlashInterface> flash_interface;
     std::unique_ptr<DebugBlock> debug_block;
     std::unique_ptr<Dwt> dwt;
+    AnalogInputs analog;  // what the board puts on ADC1's inputs
+    std::unique_ptr<Adc> adc;
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     std::vector<Peripheral *> timed;           // models whose state moves with time
