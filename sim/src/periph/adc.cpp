@@ -304,14 +304,18 @@ void Adc::write_word(std::uint32_t offset, std::uint32_t value, const AccessCont
             ccr_ = value & kCcrValid;
             return;
         case DR:
+            report_.guest_error(ctx, offset, "DR write to a read-only register: ignored");
+            return;
         case CSR:
-            report_.guest_error(ctx, offset, "write to a read-only register: ignored");
+            report_.guest_error(ctx, offset, "CSR write to a read-only register: ignored");
             return;
         default:
             if (offset >= JOFR1 && offset < HTR) {
                 jofr_[(offset - JOFR1) / 4] = value & 0xFFF;
             } else {
-                report_.guest_error(ctx, offset, "write to a read-only register: ignored");
+                report_.guest_error(ctx, offset,
+                                    fmt::format("JDR{} write to a read-only register: ignored",
+                                                (offset - JDR1) / 4 + 1));
             }
             return;
     }
