@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "cli/exit_codes.h"
+#include "periph/adc.h"
 
 namespace corvale::sim::cli {
 
@@ -25,6 +26,20 @@ constexpr const char *kScenarioGrammar =
 constexpr const char *kLiveKeys =
     "Live view (stdout a terminal, no --headless): arrow keys tilt the board,\n"
     "0 levels it, q quits.";
+
+// "PA0=1.65": the pin and its voltage, or why not, in words.
+std::string parse_analog(const std::string &text, CliOptions::AnalogInput &input) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0)
+        return fmt::format("expected PIN=VOLTS (e.g. PA0=1.65), got '{}'", text);
+    input.pin = text.substr(0, equals);
+    const std::string number = text.substr(equals + 1);
+    const auto [end, ec] =
+        std::from_chars(number.data(), number.data() + number.size(), input.volts);
+    if (number.empty() || ec != std::errc() || end != number.data() + number.size())
+        return fmt::format("{}: '{}' is not a voltage", input.pin, number);
+    return analog_input_error(input.pin, input.volts);
+}
 
 std::optional<std::array<double, 3>> parse_vector(const std::string &text) {
     std::array<double, 3> v{};
@@ -138,6 +153,11 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
     auto *sc = app.add_option("--scenario", o.scenario,
                               "acceleration over time, a CSV file (see Scenario files below)")
                    ->type_name("FILE");
+    std::vector<std::string> analog;
+    app.add_option("--analog", analog,
+                   "the voltage on an ADC1 input, 0 to 3.6 V (VREF+ 3.3 V), from the start "
+                   "(repeatable; pins PA0-PA7, PB0-PB1, PC0-PC5; default 0 V)")
+        ->type_name("PIN=VOLTS");
     auto *tilt = app.add_flag("--tilt", o.tilt, "built-in gentle tilt (what `make run` uses)");
     auto *none =
         app.add_flag("--no-sensor", o.no_sensor, "no accelerometer on the bus (MISO floats high)");
@@ -230,6 +250,15 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
                 << " g is beyond the sensor's widest range (±" << kWidestRangeG << " g)\n";
             return {std::nullopt, kExitBadOption};
         }
+    }
+    for (const std::string &text : analog) {
+        CliOptions::AnalogInput input;
+        const std::string error = parse_analog(text, input);
+        if (!error.empty()) {
+            err << "corvale-sim: error: --analog: " << error << "\n";
+            return {std::nullopt, kExitBadOption};
+        }
+        o.analog.push_back(input);
     }
     o.pace = realtime ? Pace::Realtime : fast ? Pace::Fast : Pace::Auto;
     o.hot_engine = engine == "hot";

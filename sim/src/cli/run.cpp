@@ -248,6 +248,8 @@ int run_simulation(const CliOptions &options) {
         throw CliError(kExitNotArmElf, e.what());
     }
     apply_sensor_options(options, std::move(scenario), board);
+    for (const CliOptions::AnalogInput &input : options.analog)
+        board.set_analog(input.pin, input.volts);
     std::optional<Checks> checks;
     if (!options.expect_texts.empty() || !options.fail_texts.empty() || !options.junit.empty())
         checks.emplace(options, board);
