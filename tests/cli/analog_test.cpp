@@ -41,14 +41,14 @@ TEST(CliAnalog, BadValuesAreRefusedInOneLine) {
         const char *value;
         const char *words;
     };
-    for (const Case &c :
-         {Case{"PA8=1", "PA8 is not a pin with an ADC channel"},
-          Case{"PD0=1", "PD0 is not a pin with an ADC channel"},
-          Case{"PA0=nan", "PA0: the voltage is not a number"},
-          Case{"PA0=-0.5", "PA0: -0.5 V is outside 0 to 3.6 V"},
-          Case{"PC0=3.61", "PC0: 3.61 V is outside 0 to 3.6 V"},
-          Case{"PA0=inf", "outside 0 to 3.6 V"}, Case{"PA0=1.2V", "PA0: '1.2V' is not a voltage"},
-          Case{"PA0", "expected PIN=VOLTS"}, Case{"=1", "expected PIN=VOLTS"}}) {
+    for (const Case &c : {Case{"PA8=1", "PA8 is not a pin with an ADC channel"},
+                          Case{"PD0=1", "PD0 is not a pin with an ADC channel"},
+                          Case{"PA0=nan", "PA0: the voltage is not a number"},
+                          Case{"PA0=-0.5", "PA0: -0.5 V is outside 0 to 3.6 V"},
+                          Case{"PC0=3.61", "PC0: 3.61 V is outside 0 to 3.6 V"},
+                          Case{"PA0=inf", "PA0: inf V is outside 0 to 3.6 V"},
+                          Case{"PA0=1.2V", "PA0: '1.2V' is not a voltage"},
+                          Case{"PA0", "expected PIN=VOLTS"}, Case{"=1", "expected PIN=VOLTS"}}) {
         SCOPED_TRACE(c.value);
         const ProcessResult r = run_adc_print({"--analog", c.value});
         EXPECT_EQ(r.exit_code, 2);
