@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "paths.h"
 #include "run_process.h"
@@ -34,6 +35,21 @@ TEST(CliAnalog, TheFirmwarePrintsTheCodeOfTheVoltageGiven) {
         const double code = std::stod(r.out.substr(at + 4));
         EXPECT_LE(std::abs(code - ideal), 1.0) << r.out.substr(at, 12);
     }
+}
+
+// A scenario's PA0 column: the code follows it over virtual time (0.5 V, then 3 V from 30 ms).
+TEST(CliAnalog, AScenarioColumnDrivesThePinOverTime) {
+    const std::string path = ::testing::TempDir() + "analog_scenario.csv";
+    {
+        std::ofstream out(path);
+        out << "time_s,x,y,z,PA0\n0,0,0,1,0.5\n0.02,0,0,1,0.5\n0.03,0,0,1,3.0\n";
+    }
+    const ProcessResult r = run_adc_print({"--scenario", path});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const std::size_t first = r.out.find("adc="), last = r.out.rfind("adc=");
+    ASSERT_NE(first, last) << r.out;
+    EXPECT_LE(std::abs(std::stod(r.out.substr(first + 4)) - 0.5 / 3.3 * 4095), 1.0) << r.out;
+    EXPECT_LE(std::abs(std::stod(r.out.substr(last + 4)) - 3.0 / 3.3 * 4095), 1.0) << r.out;
 }
 
 TEST(CliAnalog, BadValuesAreRefusedInOneLine) {

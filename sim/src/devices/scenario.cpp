@@ -15,6 +15,8 @@
 
 #include <fmt/format.h>
 
+#include "periph/adc.h"
+
 namespace corvale::sim {
 namespace {
 
@@ -80,12 +82,40 @@ bool is_name(std::string_view field) {
                        [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
 }
 
+// A header's analog column, `PA0` or `analog:PA0`: the pin's name, or empty if it names none.
+std::string_view analog_pin(std::string_view field) {
+    constexpr std::string_view kPrefix = "analog:";
+    if (field.substr(0, kPrefix.size()) == kPrefix) field.remove_prefix(kPrefix.size());
+    return adc_channel(field) ? field : std::string_view{};
+}
+
+// The header's analog columns past the four; throws through `fail` for a column that names no
+// ADC input.
+template <typename Fail>
+std::vector<Scenario::AnalogColumn> analog_columns(const std::vector<Field> &fields, Fail fail) {
+    std::vector<Scenario::AnalogColumn> columns;
+    for (std::size_t i = 4; i < fields.size(); ++i) {
+        const std::string_view pin = analog_pin(fields[i].text);
+        if (pin.empty())
+            fail(fields[i].column, fmt::format("'{}' names no analog input (PA0-PA7, PB0-PB1, "
+                                               "PC0-PC5, or analog:PA0)",
+                                               shown(fields[i].text)));
+        columns.push_back({std::string(pin), {}});
+    }
+    return columns;
+}
+
+bool header_field(std::string_view field) {
+    return is_name(field) || field.substr(0, 7) == "analog:";
+}
+
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
 Scenario Scenario::parse(std::string_view text, const std::string &name) {
     std::vector<ScenarioPoint> points;
+    std::vector<AnalogColumn> analog;
     bool seen_content = false;
     std::size_t line_no = 0;
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
@@ -108,11 +138,15 @@ Scenario Scenario::parse(std::string_view text, const std::string &name) {
         const auto fail = [&](std::size_t column, const std::string &what) {
             throw ScenarioError(fmt::format("{}:{}:{}: {}", name, line_no, column, what));
         };
-        if (first_content && fields.size() == 4 &&
-            std::all_of(fields.begin(), fields.end(),
-                        [](const Field &f) { return is_name(f.text); })) {
+        if (first_content && fields.size() >= 4 &&
+            std::all_of(fields.begin(), fields.begin() + 4,
+                        [](const Field &f) { return is_name(f.text); }) &&
+            std::all_of(fields.begin() + 4, fields.end(),
+                        [](const Field &f) { return header_field(f.text); })) {
+            analog = analog_columns(fields, fail);
             continue;
         }
+        const std::size_t columns = 4 + analog.size();
         if (fields.size() == 1) {
             for (const char separator : {';', '\t', ' '}) {
                 const auto at = fields[0].text.find(separator);
@@ -124,13 +158,15 @@ Scenario Scenario::parse(std::string_view text, const std::string &name) {
                                                      : "spaces"));
             }
         }
-        if (fields.size() != 4) {
-            fail(fields.size() > 4 ? fields[4].column : line.size() + 1,
-                 fmt::format("expected 4 numbers (time_s,x,y,z), got {}", fields.size()));
+        if (fields.size() != columns) {
+            std::string names = "time_s,x,y,z";
+            for (const AnalogColumn &a : analog) names += "," + a.pin;
+            fail(fields.size() > columns ? fields[columns].column : line.size() + 1,
+                 fmt::format("expected {} numbers ({}), got {}", columns, names, fields.size()));
         }
 
         double v[4];
-        for (std::size_t i = 0; i < 4; ++i) {
+        for (std::size_t i = 0; i < columns; ++i) {
             const Field &f = fields[i];
             bool out_of_range = false;
             const auto parsed = number(f.text, &out_of_range);
@@ -138,7 +174,14 @@ Scenario Scenario::parse(std::string_view text, const std::string &name) {
             if (!parsed) fail(f.column, fmt::format("'{}' is not a number", shown(f.text)));
             if (!std::isfinite(*parsed))
                 fail(f.column, fmt::format("'{}' is not finite", shown(f.text)));
-            v[i] = *parsed;
+            if (i < 4) {
+                v[i] = *parsed;
+                continue;
+            }
+            AnalogColumn &a = analog[i - 4];
+            const std::string error = analog_input_error(a.pin, *parsed);
+            if (!error.empty()) fail(f.column, error);
+            a.volts.push_back(*parsed);
         }
         const std::size_t time_column = fields[0].column;
         if (v[0] < 0.0) fail(time_column, fmt::format("time is negative ({})", v[0]));
@@ -152,7 +195,7 @@ Scenario Scenario::parse(std::string_view text, const std::string &name) {
         points.push_back({v[0], {v[1], v[2], v[3]}});
     }
     if (points.empty()) throw ScenarioError(fmt::format("{}: no samples", name));
-    return Scenario(std::move(points));
+    return Scenario(std::move(points), std::move(analog));
 }
 
 Scenario Scenario::load(const std::string &path) {
@@ -191,6 +234,19 @@ Scenario Scenario::load(const std::string &path) {
         throw ScenarioError(fmt::format("{}: nothing to read (a pipe with no writer)", path));
     }
     return parse(text, path);
+}
+
+double Scenario::analog_at(std::size_t column, double seconds) const {
+    const auto &p = points_;
+    const std::vector<double> &v = analog_.at(column).volts;
+    if (!(seconds > p.front().seconds)) return v.front();  // also NaN
+    if (seconds >= p.back().seconds) return v.back();
+    const auto after =
+        std::upper_bound(p.begin(), p.end(), seconds,
+                         [](double s, const ScenarioPoint &q) { return s < q.seconds; });
+    const std::size_t i = static_cast<std::size_t>(after - p.begin());
+    const double f = (seconds - p[i - 1].seconds) / (p[i].seconds - p[i - 1].seconds);
+    return std::lerp(v[i - 1], v[i], f);
 }
 
 Vec3 Scenario::at(double seconds) const {

@@ -5,7 +5,10 @@
 //   - times start at 0 or later and strictly increase;
 //   - '#' starts a comment to the end of the line; blank lines are skipped; a UTF-8 byte-order
 //     mark at the start is skipped;
-//   - an optional header: the first line, when all four fields are names (time_s,x,y,z).
+//   - an optional header: the first line, when all four fields are names (time_s,x,y,z);
+//   - analog columns: a header may name more columns after the four, each an ADC1 input pin
+//     (`PA0` or `analog:PA0`: PA0-PA7, PB0-PB1, PC0-PC5); every point then gives each its
+//     voltage, 0 to 3.6 V, interpolated and held as the vector is.
 // Between points the vector is interpolated linearly; before the first and after the last it is
 // held. A file is read up to kMaxFileBytes, from a regular file or a pipe.
 #pragma once
@@ -40,9 +43,19 @@ class Scenario {
     Vec3 at(double seconds) const;
     const std::vector<ScenarioPoint> &points() const { return points_; }
 
+    // The analog columns: their pins ("PA0") in header order, and a column's voltage.
+    struct AnalogColumn {
+        std::string pin;
+        std::vector<double> volts;  // one per point
+    };
+    const std::vector<AnalogColumn> &analog() const { return analog_; }
+    double analog_at(std::size_t column, double seconds) const;
+
   private:
-    explicit Scenario(std::vector<ScenarioPoint> points) : points_(std::move(points)) {}
+    explicit Scenario(std::vector<ScenarioPoint> points, std::vector<AnalogColumn> analog = {})
+        : points_(std::move(points)), analog_(std::move(analog)) {}
     std::vector<ScenarioPoint> points_;
+    std::vector<AnalogColumn> analog_;
 };
 
 }  // namespace corvale::sim
