@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -69,8 +70,13 @@ BoardCore::BoardCore(BoardOptions opts)
         return std::nullopt;  // no model of GPIOB or GPIOC yet
     });
     adc->on_interrupt = [this](bool high) { nvic->set_line(Adc::kIrq, high); };
-    adc->on_schedule = [this] { set_exception_due(0); };
-    add_timed(*adc, true);
+    // The ADC joins the timed models at its first SWSTART or CR1 write, so firmware that never
+    // uses it (the product) pays nothing for it at each register access.
+    adc->on_schedule = [this] {
+        if (std::find(timed.begin(), timed.end(), adc.get()) == timed.end())
+            add_timed(*adc, true);
+        set_exception_due(0);
+    };
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
 }
