@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/scenario.h"
+#include "paths.h"
 
 namespace corvale::sim {
 namespace {
@@ -26,6 +27,9 @@ TEST(ScenarioAnalog, HeaderNamesTheColumnsAndEachPointGivesTheirVoltages) {
     }
     EXPECT_EQ(s.at(0.5).z, 1.0) << "the vector as before";
     EXPECT_TRUE(Scenario::parse("0,0,0,1\n").analog().empty()) << "no header, no columns";
+    const Scenario example = Scenario::load(corvale::test::source_file("examples/analog.csv"));
+    ASSERT_EQ(example.analog().size(), 1u);
+    EXPECT_EQ(example.analog()[0].pin, "PA0");
 }
 
 TEST(ScenarioAnalog, BadColumnsAndVoltagesNameLineAndColumn) {

@@ -21,7 +21,10 @@ constexpr const char *kScenarioGrammar =
     "  times from 0 up, strictly increasing; between points the vector is interpolated\n"
     "  linearly, before the first and after the last it is held\n"
     "  '#' starts a comment; blank lines are skipped; an optional first line of four names\n"
-    "  (time_s,x,y,z) is a header; at most 16 MiB, from a file or a pipe";
+    "  (time_s,x,y,z) is a header; at most 16 MiB, from a file or a pipe\n"
+    "  analog columns: a header may name more columns after the four, each an ADC1 input\n"
+    "  (PA0 or analog:PA0; PA0-PA7, PB0-PB1, PC0-PC5); each point then gives their voltages,\n"
+    "  0 to 3.6 V, interpolated and held as the vector is (--analog for the same pin wins)";
 
 constexpr const char *kLiveKeys =
     "Live view (stdout a terminal, no --headless): arrow keys tilt the board,\n"
@@ -150,9 +153,11 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
                "constant acceleration in g, each within 16 (default: the sensor lies level, "
                "0,0,1)")
             ->type_name("X,Y,Z");
-    auto *sc = app.add_option("--scenario", o.scenario,
-                              "acceleration over time, a CSV file (see Scenario files below)")
-                   ->type_name("FILE");
+    auto *sc =
+        app.add_option(
+               "--scenario", o.scenario,
+               "acceleration (and analog inputs) over time, a CSV file (see Scenario files below)")
+            ->type_name("FILE");
     std::vector<std::string> analog;
     app.add_option("--analog", analog,
                    "the voltage on an ADC1 input, 0 to 3.6 V (VREF+ 3.3 V), from the start "
