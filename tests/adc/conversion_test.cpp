@@ -53,7 +53,12 @@ TEST_F(AdcConversion, ResolutionAndAlignmentShapeDr) {
 // engine (the parameter: the board's own engine for hot code).
 class AdcTiming : public AdcBoard, public ::testing::WithParamInterface<bool> {
   protected:
-    AdcTiming() : AdcBoard(BoardOptions{.run_hot_code = GetParam()}) {}
+    AdcTiming() : AdcBoard(engine(GetParam())) {}
+    static BoardOptions engine(bool hot) {
+        BoardOptions o;
+        o.run_hot_code = hot;
+        return o;
+    }
 };
 
 TEST_P(AdcTiming, ConversionTimeIsSampleTimePlusResolutionAtTheAdcClock) {

@@ -38,7 +38,12 @@ constexpr RegisterCase kRegisters[] = {
 
 class AdcRegisters : public AdcBoard {
   protected:
-    AdcRegisters() : AdcBoard(BoardOptions{.strict = false}) {}
+    AdcRegisters() : AdcBoard(lenient()) {}
+    static BoardOptions lenient() {
+        BoardOptions o;
+        o.strict = false;  // the not-modelled modes selected below are reported, not stopped at
+        return o;
+    }
 };
 
 TEST_F(AdcRegisters, ResetValuesAndWhatAWriteKeeps) {

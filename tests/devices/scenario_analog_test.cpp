@@ -37,7 +37,8 @@ TEST(ScenarioAnalog, BadColumnsAndVoltagesNameLineAndColumn) {
         const char *text, *error;
     };
     for (const Case &c : {
-             Case{"time_s,x,y,z,PA8\n0,0,0,1,1\n", "scenario:1:14: 'PA8' names no analog input"},
+             Case{"time_s,x,y,z,PA8\n0,0,0,1,1\n",
+                  "scenario:1:14: 'PA8' names no column (button, or an analog input"},
              Case{"time_s,x,y,z,analog:PD1\n0,0,0,1,1\n", "scenario:1:14: 'analog:PD1' names"},
              Case{"time_s,x,y,z,PA0\n0,0,0,1,3.7\n",
                   "scenario:2:9: PA0: 3.7 V is outside 0 to 3.6 V"},
@@ -45,7 +46,10 @@ TEST(ScenarioAnalog, BadColumnsAndVoltagesNameLineAndColumn) {
              Case{"time_s,x,y,z,PA0\n0,0,0,1,nan\n", "scenario:2:9: 'nan' is not finite"},
              Case{"time_s,x,y,z,PA0\n0,0,0,1\n",
                   "scenario:2:8: expected 5 numbers (time_s,x,y,z,PA0), got 4"},
-             Case{"time_s,x,y,z\n0,0,0,1,2\n", "scenario:2:9: expected 4 numbers"},
+             Case{"time_s,x,y,z\n0,0,0,1,1,2\n", "scenario:2:11: expected 4 numbers"},
+             Case{"time_s,x,y,z,button,PA0\n0,0,0,1,2,1\n", "scenario:2:9: button '2' is not 0"},
+             Case{"time_s,x,y,z,PA0,button\n0,0,0,1,1\n",
+                  "scenario:2:10: expected 6 numbers (time_s,x,y,z,PA0,button), got 5"},
          }) {
         SCOPED_TRACE(c.text);
         try {

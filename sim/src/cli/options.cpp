@@ -18,17 +18,20 @@ constexpr double kWidestRangeG = 16.0;  // the MPU9250's ACCEL_FS_SEL = 3
 constexpr const char *kScenarioGrammar =
     "Scenario files (--scenario, e.g. examples/shake.csv):\n"
     "  one point per line: time_s,x,y,z  (seconds since reset, then g), separated by commas\n"
+    "  and an optional fifth field, button: 0 or 1, the user button B1 from that time on\n"
     "  times from 0 up, strictly increasing; between points the vector is interpolated\n"
     "  linearly, before the first and after the last it is held\n"
-    "  '#' starts a comment; blank lines are skipped; an optional first line of four names\n"
-    "  (time_s,x,y,z) is a header; at most 16 MiB, from a file or a pipe\n"
-    "  analog columns: a header may name more columns after the four, each an ADC1 input\n"
-    "  (PA0 or analog:PA0; PA0-PA7, PB0-PB1, PC0-PC5); each point then gives their voltages,\n"
-    "  0 to 3.6 V, interpolated and held as the vector is (--analog for the same pin wins)";
+    "  '#' starts a comment; blank lines are skipped; an optional first line of names\n"
+    "  (time_s,x,y,z[,button]) is a header; at most 16 MiB, from a file or a pipe\n"
+    "  analog columns: a header may name more columns after the four (beside button), each\n"
+    "  an ADC1 input (PA0 or analog:PA0; PA0-PA7, PB0-PB1, PC0-PC5); each point then gives\n"
+    "  every named column, volts 0 to 3.6, interpolated and held as the vector is (--analog\n"
+    "  for the same pin wins)";
 
 constexpr const char *kLiveKeys =
     "Live view (stdout a terminal, no --headless): arrow keys tilt the board,\n"
-    "0 levels it, q quits.";
+    "0 levels it, b presses the user button for 100 ms (held while the key repeats),\n"
+    "q quits; the status line shows the LED LD2 (filled disc: lit).";
 
 // "PA0=1.65": the pin and its voltage, or why not, in words.
 std::string parse_analog(const std::string &text, CliOptions::AnalogInput &input) {
@@ -191,6 +194,11 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
         ->check(kFileName)
         ->type_name("FILE");
     app.add_option("--uart", o.uart, "write the serial console to FILE instead of stdout")
+        ->check(kFileName)
+        ->type_name("FILE");
+    app.add_option("--flash-image", o.flash_image,
+                   "keep the flash across runs in FILE (512 KB): loaded over the ELF's contents "
+                   "at the start if it exists, written at the end; the ELF is never changed")
         ->check(kFileName)
         ->type_name("FILE");
     app.add_flag("--headless", o.headless, "no live panel in the terminal");
