@@ -48,9 +48,9 @@ TEST_F(AdcConversion, ResolutionAndAlignmentShapeDr) {
     }
 }
 
-// The interrupt's cycle, with the core asleep in WFI from the SWSTART store on: the same offset
-// past sample time + conversion clocks at the ADC clock, whatever the prescalers, on either
-// engine (the parameter: the board's own engine for hot code).
+// The interrupt's cycle, with the core asleep in WFI from the SWSTART store on: sample time +
+// conversion clocks at the ADC clock after the store, whatever the prescalers, on either engine
+// (the parameter: the board's own engine for hot code).
 class AdcTiming : public AdcBoard, public ::testing::WithParamInterface<bool> {
   protected:
     AdcTiming() : AdcBoard(engine(GetParam())) {}
@@ -95,9 +95,11 @@ TEST_P(AdcTiming, ConversionTimeIsSampleTimePlusResolutionAtTheAdcClock) {
         EXPECT_EQ(word("irq_count"), offsets.size()) << "one interrupt per conversion";
         EXPECT_LE(std::abs(double(word("irq_dr")) - ideal_code(1.0, bits)), 1.0);
     }
-    for (const std::int64_t offset : offsets) EXPECT_EQ(offset, offsets.front());
-    EXPECT_GT(offsets.front(), 0) << "the store, the wake-up and the exception entry";
-    EXPECT_LT(offsets.front(), 40);
+    // EOC comes (sample time + resolution) ADC clocks after the SWSTART store begins, to the
+    // cycle: the CYCCNT read before it starts 2 cycles earlier (LDR), and the handler reads
+    // CYCCNT 12 cycles of exception entry plus one 2-cycle literal load after the wake-up.
+    constexpr std::int64_t kAround = 2 + 12 + 2;
+    for (const std::int64_t offset : offsets) EXPECT_EQ(offset, kAround);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AdcTiming, ::testing::Bool(),
