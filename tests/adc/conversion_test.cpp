@@ -157,6 +157,12 @@ TEST_F(AdcConversion, InternalChannelsGiveTheSensorVrefintAndVbatQuarter) {
         EXPECT_LE(std::abs(double(convert(c.channel)) - ideal_code(c.volts)), 1.0);
     }
     EXPECT_TRUE(board.diagnostics().empty()) << board.diagnostics().front().message;
+    store(kSmpr1, 0);  // 3 cycles at 8 MHz: 0.375 us
+    store(kCcr, kTsvrefe);
+    convert(18);
+    EXPECT_TRUE(diagnosed(Diagnostic::Kind::GuestError,
+                          "channel 18 sampled for 0.38 us, below the 10 us its internal source "
+                          "needs"));
     store(kCcr, 0);
     EXPECT_EQ(convert(17), 0u);
     EXPECT_TRUE(diagnosed(Diagnostic::Kind::GuestError,

@@ -32,6 +32,7 @@ constexpr unsigned kSampleClocks[] = {3, 15, 28, 56, 84, 112, 144, 480};  // SMP
 constexpr unsigned kResolutionBits[] = {12, 10, 8, 6};                    // RES
 // Datasheet: VREFINT typical, the temperature sensor's V25 and average slope.
 constexpr double kVrefint = 1.21, kV25 = 0.76, kSlope = 0.0025;
+constexpr double kSensorSampleSeconds = 10e-6;  // the sensor's and VREFINT's minimum sampling
 constexpr unsigned kVrefintChannel = 17, kSensorChannel = 18, kChannels = 19;
 }  // namespace
 
@@ -181,6 +182,14 @@ void Adc::start_conversion(Cycle at) {
                             fmt::format("conversion of channel {} with TSVREFE{} clear: the "
                                         "input is not connected, converts as 0 V",
                                         channel_, channel_ == kSensorChannel ? " and VBATE" : ""));
+    } else if (channel_ >= kVrefintChannel) {
+        const double sample =
+            static_cast<double>(sampled_at_ - at) / static_cast<double>(clocks_.hclk_hz());
+        if (sample < kSensorSampleSeconds)
+            report_.guest_error(ctx, SMPR1,
+                                fmt::format("channel {} sampled for {:.2f} us, below the {} "
+                                            "us its internal source needs: the code is off",
+                                            channel_, sample * 1e6, kSensorSampleSeconds * 1e6));
     }
 }
 

@@ -18,7 +18,8 @@
 // round(V / 3.3 * (2^N - 1)), clamped); channel 17 is VREFINT (1.21 V) and channel 18 the
 // temperature sensor (0.76 V at 25 degC, 2.5 mV/degC), both with CCR TSVREFE, or VBAT / 4 with
 // VBATE (which wins when both are set). A channel whose pin is not in analog mode still
-// converts, and is reported as a guest error.
+// converts, and is reported as a guest error, as is an internal channel sampled for less than
+// the 10 us the datasheet asks.
 // Not modelled (reported when selected): injected channels (JSWSTART, JAUTO, JDISCEN), the
 // analog watchdog (AWDEN, JAWDEN), discontinuous mode, external triggers (EXTEN, JEXTEN), DMA
 // requests (DMA and DDS are kept), the stabilisation time after ADON and the ADC clock's phase.
