@@ -15,3 +15,4 @@ corvale_bare_image(ports_probe)      # tests/ports, tests/cli: the button on EXT
 corvale_bare_image(timer_probe)      # tests/timers, tests/hotcode: one handler for every timer
 corvale_bare_image(pwm_tim2)         # tests/timers: PWM on PA3 from reset, for the VCD
 corvale_bare_image(blink_tim2)       # tests/timers, the bench: LD2 blinks from TIM2 asleep
+corvale_bare_image(adc_probe)        # tests/adc: the ADC interrupt's handler, conversion probes
