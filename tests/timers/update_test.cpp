@@ -148,5 +148,39 @@ TEST(UpdateRequest, UgSetsUifUnlessUrsAndUdisHoldsUpdatesBack) {
     EXPECT_LT(board->read_u32(kTim2 + kCnt), 100u) << "the counter still wraps at ARR";
 }
 
+TEST(RepetitionCounter, Tim1MakesOneUpdateOfRcrPlusOneOverflows) {
+    auto board = timer_board();
+    call_ok(*board, "irq_enable", {25});
+    call_ok(*board, "poke", {kTim1 + kRcr, 2});  // UG in timer_start loads it
+    call_ok(*board, "timer_start", {kTim1, 0, 999, 0});
+    sleep_for(*board, 10'000);
+    const std::vector<Cycle> handled = writes_in(*board, kTim1 + kSr, "Timer_Handler");
+    ASSERT_EQ(handled.size(), 3u);
+    EXPECT_EQ(handled[1] - handled[0], 3000u);
+    EXPECT_EQ(handled[2] - handled[1], 3000u);
+}
+
+// A fast timer whose flags nobody clears changes nothing that can be seen: the board skips its
+// periods at once, and CNT, read after millions of them, is where stepping would have it.
+TEST(QuietTimer, SkippedPeriodsLeaveCntWhereCountingWould) {
+    auto board = timer_board();
+    call_ok(*board, "poke", {kTim2 + kArr, 15});
+    call_ok(*board, "poke", {kTim2 + kCcr1, 5});
+    call_ok(*board, "poke", {kTim2 + kCr1, 1});
+    const Cycle started = last_write(*board, kTim2 + kCr1);
+    for (Cycle run : {1000u, 3'000'017u, 16'000'000u}) {
+        spin_for(*board, run);
+        const Cycle t = board->cycles() - started;
+        SCOPED_TRACE(t);
+        EXPECT_EQ(board->read_u32(kTim2 + kCnt), t % 16);
+        EXPECT_EQ(board->read_u32(kTim2 + kSr) & 3u, 3u) << "UIF, CC1IF";
+    }
+    // Cleared, the flags come back at the next update and match.
+    board->write_u32(kTim2 + kSr, 0);
+    EXPECT_EQ(board->read_u32(kTim2 + kSr) & 3u, 0u);
+    spin_for(*board, 40);
+    EXPECT_EQ(board->read_u32(kTim2 + kSr) & 3u, 3u);
+}
+
 }  // namespace
 }  // namespace corvale::sim::test
