@@ -148,6 +148,24 @@ TEST(UpdateRequest, UgSetsUifUnlessUrsAndUdisHoldsUpdatesBack) {
     EXPECT_LT(board->read_u32(kTim2 + kCnt), 100u) << "the counter still wraps at ARR";
 }
 
+// After a board reset, which starts the cycle count again, the timers count as from power-on:
+// updates and compare matches alike.
+TEST(BoardReset, TimersCountAgainFromCycleZero) {
+    auto board = timer_board();
+    call_ok(*board, "poke", {kTim2 + kCr1, 1});
+    spin_for(*board, 50'000);
+    EXPECT_GT(board->read_u32(kTim2 + kCnt), 49'000u);
+    board->reset();
+    ASSERT_EQ(board->run_until_symbol("idle", 10'000).kind, StopReason::Kind::Reached);
+    call_ok(*board, "poke", {kTim2 + kArr, 999});
+    call_ok(*board, "poke", {kTim2 + kCcr1, 500});
+    call_ok(*board, "poke", {kTim2 + kCr1, 1});
+    spin_for(*board, 700);
+    EXPECT_EQ(board->read_u32(kTim2 + kSr) & 3u, 2u) << "CC1IF at CNT 500, no update yet";
+    spin_for(*board, 400);
+    EXPECT_EQ(board->read_u32(kTim2 + kSr) & 3u, 3u);
+}
+
 TEST(RepetitionCounter, Tim1MakesOneUpdateOfRcrPlusOneOverflows) {
     auto board = timer_board();
     call_ok(*board, "irq_enable", {25});

@@ -84,8 +84,8 @@ void Timer::reset() {
     up_ = true;
     running_ = false;
     captures_ = false;
-    anchor_ = now_;
-    out_.fill(0xFF);  // every pin driven once
+    anchor_ = now_ = 0;  // a board reset counts cycles from 0 again
+    out_.fill(0xFF);     // every pin driven once
     drive_outputs(now_);
     plan();
 }
