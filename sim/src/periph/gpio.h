@@ -9,13 +9,13 @@
 //    one on the pin (set_external_pull(): stronger than the chip's), else the pull (PUPDR: up
 //    High, down Low); floating (no pull, nothing driving) reads Low.
 //  - alternate function (10): an output function of port A (USART2_TX on PA2/AF7, SPI1_SCK on
-//  PA5/AF5,
-//    SPI1_MOSI on PA7/AF5) shows its idle level: High for TX, Low for SCK and MOSI until the board
-//    says otherwise through drive_alternate() (e.g. SCK idle = CPOL). Input functions (PA3/AF7
-//    USART2_RX, PA6/AF5 SPI1_MISO) and functions this board has no model for behave as an
-//    input (so do every other port's functions: PB3's SWO trace output is not modelled).
-//    Peripherals' bit-level waveforms are synthesised by the views from byte events; the
-//    pins here change only at idle-level changes.
+//    PA5/AF5, SPI1_MOSI on PA7/AF5) shows its idle level: High for TX, Low for SCK and MOSI
+//    until the board says otherwise through drive_alternate() (e.g. SCK idle = CPOL). A timer
+//    channel's function (any port) shows the level the timer drives with drive_function(), or
+//    behaves as an input while the timer releases it (a capture channel). Input functions
+//    (PA3/AF7 USART2_RX, PA6/AF5 SPI1_MISO) and functions this board has no model for behave as
+//    an input (PB3's SWO trace output is not modelled). SPI and USART bit-level waveforms are
+//    synthesised by the views from byte events; their pins change only at idle-level changes.
 //  - analog (11): the level driven from outside, else Low; IDR reads 0 (Schmitt trigger off).
 // Listeners hear every change of a pin's level, by its pin id (port * 16 + n, model.h), with the
 // cycle of the access (or set_input call) that caused it. Pins are numbered 0-15 in this class's

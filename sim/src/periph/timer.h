@@ -25,7 +25,8 @@
 // follows OCxM: frozen, active, inactive or toggle on match, forced inactive or active, PWM 1
 // (active while CNT < CCRx counting up, CNT <= CCRx counting down) and PWM 2 (the opposite).
 // The channel's output OCx = OCxREF xor CCxP drives its pins while CCxE is set (and for TIM1,
-// MOE); disabled, it drives them low (the idle states OISx, OSSI and OSSR are not modelled).
+// MOE); disabled, it drives them low (the idle states OISx, OSSI and OSSR are not modelled),
+// and a capture channel leaves its pins to what drives them from outside.
 // The pins are those of the datasheet's alternate-function table: a pin shows the output
 // when GPIO puts it in alternate-function mode with the timer's AF (AF1 TIM1/TIM2, AF2
 // TIM3-TIM5, AF3 TIM9-TIM11). Input capture (CCxS 01 its own input, 10 the neighbour's): an
