@@ -52,6 +52,8 @@
 #include "periph/stub.h"
 #include "periph/syscfg.h"
 #include "periph/systick.h"
+#include "periph/timer.h"
+#include "periph/timer_group.h"
 #include "periph/usart.h"
 #include "periph/wwdg.h"
 
@@ -151,6 +153,11 @@ struct BoardCore {
     // taken at the next block boundary (RM0383 3.5.1; ARMv7-M B3.2.15 IMPRECISERR).
     std::string imprecise_bus_error;
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
+    // TIM1-TIM5, TIM9-TIM11, built from their rows; the lines they share (TIM1 with TIM9-TIM11)
+    // are high while any of them holds it (a bit per timer).
+    TimerGroup timers;  // each one of timed_extra (add_timed)
+    std::array<std::uint8_t, chip::kIrqLines> timer_lines{};
+    void add_timers();
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     std::vector<Peripheral *> timed;           // models whose state moves with time
     // Of those, the ones past SysTick, SPI1 and USART2 (which the access path syncs by name),
