@@ -483,7 +483,8 @@ Program make_program(std::uint64_t seed, const ProgramOptions &options) {
 
     for (unsigned r = 0; r < 13; ++r) p.regs[r] = rng.value();
     p.regs[6] = kPasses;
-    if (options.timer) p.regs[9] = kSysTick;
+    // r9 is the divisor of the divides inside IT blocks: never 0 (a SysTick base, or odd).
+    p.regs[9] = options.timer ? kSysTick : p.regs[9] | 1;
     p.lr = rng.value();
     for (auto &v : p.fp) v = rng.value();
     p.xpsr = (rng.value() & 0xF800'0000u) | (rng.below(16) << 16) | (1u << 24);

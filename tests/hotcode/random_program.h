@@ -120,7 +120,7 @@ struct ProgramOptions {
     std::uint32_t origin = kOrigin;
     // Where the program branches after its last pass; none: it parks on a branch-to-self.
     std::optional<std::uint32_t> exit;
-    // The SysTick form (kTimer); without it r9 holds a random value like the data registers.
+    // The SysTick form (kTimer); without it r9 holds a random odd value.
     bool timer = true;
     std::span<const Form> extra;  // forms drawn as well, with their weights
 };

@@ -123,15 +123,25 @@ batch_done:
 harness_park:
     b harness_park
 
-@ Where every program ends: saves the state untouched (r0 waits in PSP, which thread mode on
-@ the main stack leaves free), prints it, and goes on with the next entry.
+@ Where every program ends: saves the state untouched and without a store below the program's
+@ stack, prints it, and goes on with the next entry. r0 waits in special registers that thread
+@ mode on the main stack leaves free: bits 31:2 in PSP (whose bits 1:0 are always 0), bit 0 in
+@ PRIMASK, bit 1 in FAULTMASK; none of these writes changes the flags.
     .global program_exit
     .thumb_func
 program_exit:
     msr psp, r0
+    msr primask, r0
+    lsr.w r0, r0, #1
+    msr faultmask, r0
     ldr r0, =saved + 4
     stmia r0, {r1-r12}
     mrs r1, psp
+    bic r1, r1, #3
+    mrs r2, primask
+    orr r1, r1, r2
+    mrs r2, faultmask
+    orr r1, r1, r2, lsl #1
     str r1, [r0, #-4]
     mov r1, sp
     str r1, [r0, #48]
@@ -142,6 +152,8 @@ program_exit:
     str r1, [r0, #60]
     add r0, r0, #64
     vstmia r0, {s0-s31}
+    cpsie i
+    cpsie f
     ldr r0, =_estack
     mov sp, r0
     ldr r0, =state_names

@@ -1,0 +1,69 @@
+#include "difference_forms.h"
+
+namespace corvale::sim::test {
+namespace {
+
+// 11101110 1 D 1 1 1 op 1 U | Vd 1010 sx 1 i 0 imm4, fbits = size - imm4:i.
+void vcvt_fixed(Gen &g) {
+    const bool to_fixed = g.rng.chance(50), u = g.rng.chance(50), sx = g.rng.chance(70);
+    const unsigned size = sx ? 32 : 16;
+    const unsigned fbits = sx ? 1 + g.rng.below(32) : g.rng.below(17);
+    const unsigned v = size - fbits, sd = g.rng.below(32);
+    g.a.t32(static_cast<std::uint16_t>(0xEEBA | (sd & 1) << 6 | to_fixed << 2 | u),
+            static_cast<std::uint16_t>((sd >> 1) << 12 | 0x0A40 | sx << 7 | (v & 1) << 5 | v >> 1));
+}
+
+// r7 moved off alignment for one transfer and back; the registers as the aligned forms take them.
+void unaligned_transfer(Gen &g) {
+    const unsigned off = 1 + g.rng.below(3);
+    g.a.addw(false, 7, 7, off);
+    const bool load = g.rng.chance(50), dbl = g.rng.chance(50);
+    switch (g.rng.below(4)) {
+        case 0: {
+            const unsigned rt = load ? g.d() : g.s_not7();
+            unsigned rt2 = load ? g.d() : g.s_not7();
+            while (load && rt2 == rt) rt2 = g.d();
+            g.a.ldrd_strd(load, rt, rt2, 7, g.rng.below(16), true, g.rng.chance(50), false);
+            break;
+        }
+        case 1:
+            g.a.ldm_stm32(load, g.rng.chance(50), false, 7,
+                          g.reg_list({0, 1, 2, 3, 4, 5, 8, 10, 11, 12}, 2, 6));
+            break;
+        case 2: {  // VLDR/VSTR: 11101101 UD0L Rn | Vd 101 sz imm8
+            const unsigned reg = dbl ? g.rng.below(16) : g.rng.below(32);
+            const unsigned vd = dbl ? reg : reg >> 1, dbit = dbl ? 0 : reg & 1;
+            g.a.t32(
+                static_cast<std::uint16_t>(0xED80 | dbit << 6 | load << 4 | 7),
+                static_cast<std::uint16_t>(vd << 12 | (dbl ? 0x0B00 : 0x0A00) | g.rng.below(64)));
+            break;
+        }
+        default: {  // VLDM/VSTM IA: 1110110 0 1 D 0 L Rn | Vd 101 sz imm8
+            const unsigned n = 1 + g.rng.below(4);
+            const unsigned first = dbl ? g.rng.below(16 - n + 1) : g.rng.below(32 - n + 1);
+            const unsigned vd = dbl ? first : first >> 1, dbit = dbl ? 0 : first & 1;
+            g.a.t32(
+                static_cast<std::uint16_t>(0xEC80 | dbit << 6 | load << 4 | 7),
+                static_cast<std::uint16_t>(vd << 12 | (dbl ? 0x0B00 : 0x0A00) | (dbl ? 2 * n : n)));
+        }
+    }
+    g.a.addw(true, 7, 7, off);
+}
+
+const Form kFixedPointVcvt[] = {
+    {"VCVT F32 <-> fixed point", 12, kSingle, vcvt_fixed},
+};
+const Form kUnalignedTransfers[] = {
+    {"LDRD/STRD, LDM/STM, VLDR/VSTR, VLDM/VSTM at an unaligned base", 3, 0, unaligned_transfer},
+};
+
+}  // namespace
+
+std::span<const Form> fixed_point_vcvt_forms() {
+    return kFixedPointVcvt;
+}
+std::span<const Form> unaligned_transfer_forms() {
+    return kUnalignedTransfers;
+}
+
+}  // namespace corvale::sim::test
