@@ -50,15 +50,43 @@ void unaligned_transfer(Gen &g) {
     g.a.addw(true, 7, 7, off);
 }
 
+// A divisor register set to 0, then a divide by it as the one instruction of an IT block.
+void divide_by_zero_in_it(Gen &g) {
+    const unsigned rz = g.d();
+    g.a.movw(rz, 0);
+    g.a.it(static_cast<Cond>(g.rng.below(14)), 1, 0);
+    g.a.div(g.rng.chance(50), g.d(), g.s(), rz);
+}
+
+// UDF #imm8 (1101 1110 imm8) or UDF.W #imm16 (11110111 1111 imm4 | 1010 imm12).
+void undefined(Gen &g) {
+    const unsigned imm = g.rng.below(65536);
+    if (g.rng.chance(50)) return g.a.t16(static_cast<std::uint16_t>(0xDE00 | (imm & 0xFF)));
+    g.a.t32(static_cast<std::uint16_t>(0xF7F0 | imm >> 12),
+            static_cast<std::uint16_t>(0xA000 | (imm & 0xFFF)));
+}
+
 const Form kFixedPointVcvt[] = {
     {"VCVT F32 <-> fixed point", 12, kSingle, vcvt_fixed},
 };
 const Form kUnalignedTransfers[] = {
     {"LDRD/STRD, LDM/STM, VLDR/VSTR, VLDM/VSTM at an unaligned base", 3, 0, unaligned_transfer},
 };
+const Form kUndefined[] = {
+    {"UDF", 1, 0, undefined},
+};
+const Form kDivideByZeroInIt[] = {
+    {"UDIV/SDIV by zero in an IT block", 3, 0, divide_by_zero_in_it},
+};
 
 }  // namespace
 
+std::span<const Form> undefined_instruction_forms() {
+    return kUndefined;
+}
+std::span<const Form> divide_by_zero_in_it_forms() {
+    return kDivideByZeroInIt;
+}
 std::span<const Form> fixed_point_vcvt_forms() {
     return kFixedPointVcvt;
 }

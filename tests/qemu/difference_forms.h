@@ -1,5 +1,6 @@
-// Instruction forms that reach the board's known differences from the architecture, drawn in
-// groups of their own beside the random-program table (random_program.h).
+// Instruction forms drawn in groups of their own beside the random-program table
+// (random_program.h): one that faults on both sides, and those that reach the board's known
+// differences from the architecture.
 #pragma once
 
 #include <span>
@@ -7,6 +8,9 @@
 #include "random_program.h"
 
 namespace corvale::sim::test {
+
+// UDF, 16- or 32-bit: a UsageFault (CFSR.UNDEFINSTR) at the instruction (A7.7.191).
+std::span<const Form> undefined_instruction_forms();
 
 // VCVT between F32 and 16- or 32-bit fixed point, both ways, Sd = Sm: to fixed point rounds
 // toward zero, to floating point to nearest, whatever FPSCR.RMode says (ARMv7-M A7.7.227,
@@ -16,5 +20,9 @@ std::span<const Form> fixed_point_vcvt_forms();
 // LDRD/STRD, LDM/STM, VLDR/VSTR and VLDM/VSTM at a base 1 to 3 bytes off word alignment: each
 // takes a UsageFault (CFSR.UNALIGNED) whatever CCR.UNALIGN_TRP says (MemA, A3.2.1).
 std::span<const Form> unaligned_transfer_forms();
+
+// UDIV/SDIV by a register holding 0, alone in an IT block: the result is 0 (CCR.DIV_0_TRP clear),
+// as for any divide by zero (A7.7.127, A7.7.195).
+std::span<const Form> divide_by_zero_in_it_forms();
 
 }  // namespace corvale::sim::test

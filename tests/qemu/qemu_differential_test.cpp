@@ -157,19 +157,32 @@ ProgramOptions untimed() {
 TEST(Qemu, RandomProgramsAgree) {
     std::size_t count = 300;
     if (const char *n = std::getenv("CORVALE_QEMU_PROGRAMS")) count = std::strtoull(n, nullptr, 0);
-    expect_agreement("random", seeds({}, 1, count), untimed(), Placement::Anywhere);
+    expect_agreement("random", seeds({562}, 1, count), untimed(), Placement::Anywhere);
+}
+
+// Most of these end in the harness's fault handler, with CFSR and the stacked PC to compare.
+TEST(Qemu, UndefinedInstructionsFaultAlike) {
+    ProgramOptions o = untimed();
+    o.extra = undefined_instruction_forms();
+    expect_agreement("undefined", seeds({}, 1, 100), o, Placement::Anywhere);
 }
 
 TEST(QemuKnownDifferences, FixedPointVcvtRoundsAsTheArchitectureSays) {
     ProgramOptions o = untimed();
     o.extra = fixed_point_vcvt_forms();
-    expect_agreement("vcvt-fixed", seeds({}, 1, 150), o, Placement::Anywhere);
+    expect_agreement("vcvt-fixed", seeds({78, 104}, 1, 150), o, Placement::Anywhere);
 }
 
 TEST(QemuKnownDifferences, UnalignedDoublewordAndMultipleTransfersFault) {
     ProgramOptions o = untimed();
     o.extra = unaligned_transfer_forms();
-    expect_agreement("unaligned", seeds({}, 1, 150), o, Placement::Anywhere);
+    expect_agreement("unaligned", seeds({3, 70}, 1, 150), o, Placement::Anywhere);
+}
+
+TEST(QemuKnownDifferences, DivideByZeroInAnItBlockRuns) {
+    ProgramOptions o = untimed();
+    o.extra = divide_by_zero_in_it_forms();
+    expect_agreement("divide-by-zero-in-it", seeds({}, 1, 40), o, Placement::Anywhere);
 }
 
 TEST(QemuKnownDifferences, ItBlockAcrossAPageBoundaryRuns) {
