@@ -66,6 +66,13 @@ void undefined(Gen &g) {
             static_cast<std::uint16_t>(0xA000 | (imm & 0xFFF)));
 }
 
+// MSR PSP, Rn (11110011100 0 Rn | 1000 1000 SYSm) and MRS Rd, PSP (11110011111 0 1111 | 1000 Rd
+// SYSm), SYSm 9; thread mode runs on the main stack, so PSP is free.
+void psp_round_trip(Gen &g) {
+    g.a.t32(static_cast<std::uint16_t>(0xF380 | g.s()), 0x8809);
+    g.a.t32(0xF3EF, static_cast<std::uint16_t>(0x8009 | g.d() << 8));
+}
+
 const Form kFixedPointVcvt[] = {
     {"VCVT F32 <-> fixed point", 12, kSingle, vcvt_fixed},
 };
@@ -75,6 +82,9 @@ const Form kUnalignedTransfers[] = {
 const Form kUndefined[] = {
     {"UDF", 1, 0, undefined},
 };
+const Form kPspRoundTrip[] = {
+    {"MSR PSP, Rn; MRS Rd, PSP", 3, 0, psp_round_trip},
+};
 const Form kDivideByZeroInIt[] = {
     {"UDIV/SDIV by zero in an IT block", 3, 0, divide_by_zero_in_it},
 };
@@ -83,6 +93,9 @@ const Form kDivideByZeroInIt[] = {
 
 std::span<const Form> undefined_instruction_forms() {
     return kUndefined;
+}
+std::span<const Form> psp_round_trip_forms() {
+    return kPspRoundTrip;
 }
 std::span<const Form> divide_by_zero_in_it_forms() {
     return kDivideByZeroInIt;

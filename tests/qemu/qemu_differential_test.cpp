@@ -179,6 +179,12 @@ TEST(QemuKnownDifferences, UnalignedDoublewordAndMultipleTransfersFault) {
     expect_agreement("unaligned", seeds({3, 70}, 1, 150), o, Placement::Anywhere);
 }
 
+TEST(QemuKnownDifferences, ProcessStackPointerIsWordAligned) {
+    ProgramOptions o = untimed();
+    o.extra = psp_round_trip_forms();
+    expect_agreement("psp", seeds({}, 1, 40), o, Placement::Anywhere);
+}
+
 TEST(QemuKnownDifferences, DivideByZeroInAnItBlockRuns) {
     ProgramOptions o = untimed();
     o.extra = divide_by_zero_in_it_forms();
