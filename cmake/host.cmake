@@ -24,6 +24,11 @@ set(CORVALE_TEST_IMAGES_DIR ${CMAKE_SOURCE_DIR}/build/firmware/test-images CACHE
     "Where the firmware test images are")
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/sim ${CMAKE_BINARY_DIR}/sim)
+# The Python package, in the plain tree only: an extension built with the sanitizers would need
+# their runtime preloaded into an uninstrumented python.
+if(NOT CORVALE_SANITIZE)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/sim/python ${CMAKE_BINARY_DIR}/python-build)
+endif()
 
 enable_testing()
 include(GoogleTest)

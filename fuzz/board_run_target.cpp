@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "chip/memory_map.h"
 #include "corvale/sim/board.h"
 
 namespace {
@@ -23,7 +24,7 @@ using corvale::sim::Board;
 using corvale::sim::BoardOptions;
 using corvale::sim::StopReason;
 
-constexpr std::uint32_t kFlash = 0x0800'0000;
+constexpr std::uint32_t kFlash = corvale::sim::chip::kFlash.base;
 constexpr std::size_t kMaxImage = 64 * 1024;  // the product's flash image is about 26 KiB
 constexpr corvale::sim::Cycle kBudget = 200'000;
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "chip/memory_map.h"
 #include "cli/elf_check.h"
 #include "cli/exit_codes.h"
 #include "core/elf_image.h"
@@ -22,8 +23,9 @@ using corvale::sim::ElfError;
 using corvale::sim::ElfImage;
 using corvale::sim::MemoryRegion;
 
-const std::vector<MemoryRegion> kRegions = {{"flash", 0x0800'0000, 512 * 1024},
-                                            {"RAM", 0x2000'0000, 128 * 1024}};
+namespace chip = corvale::sim::chip;
+const std::vector<MemoryRegion> kRegions = {{"flash", chip::kFlash.base, chip::kFlash.size},
+                                            {"RAM", chip::kSram.base, chip::kSram.size}};
 
 void require(bool ok, const char *what, const std::string &detail = {}) {
     if (ok) return;

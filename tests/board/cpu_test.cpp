@@ -81,7 +81,7 @@ TEST_P(Faults, EnterTheHandlerAsTheHardwareDoesAndPark) {
     EXPECT_EQ(read_word(*board, kCfsr), c.cfsr);
     EXPECT_EQ(read_word(*board, kHfsr), c.hfsr);
     if (c.cfsr & kPreciseBusError) {
-        EXPECT_EQ(read_word(*board, kBfar), 0x5000'0000u);
+        EXPECT_EQ(read_word(*board, kBfar), 0x6000'0000u);
     }
 }
 
@@ -91,10 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"Svc", "svc_probe", "svc_at", true, 0, "SVCall", 11, "SVC from svc_probe", 0, 0},
         FaultCase{
             "BusFaultEscalates", "bus_fault_probe", "bus_fault_at", true, 0, "HardFault", 3,
-            "BusFault escalated, bus error on a 4-byte read at 0x50000000 from bus_fault_probe",
+            "BusFault escalated, bus error on a 4-byte read at 0x60000000 from bus_fault_probe",
             kPreciseBusError, kForced},
         FaultCase{"BusFaultEnabled", "bus_fault_probe", "bus_fault_at", true, 1u << 17, "BusFault",
-                  5, "BusFault: bus error on a 4-byte read at 0x50000000", kPreciseBusError, 0},
+                  5, "BusFault: bus error on a 4-byte read at 0x60000000", kPreciseBusError, 0},
         FaultCase{"UndefinedEscalates", "udf_probe", "udf_at", true, 0, "HardFault", 3,
                   "UsageFault escalated, undefined instruction", kUndefInstr, kForced},
         FaultCase{"UndefinedEnabled", "udf_probe", "udf_at", true, 1u << 18, "UsageFault", 6,

@@ -37,7 +37,7 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"LoadFromUnmapped", [](ThumbAsm &a) { a.ldst_imm16(true, 4, 0, 1, 0); }, kData, 0x5000'0000, 0,
+    {"LoadFromUnmapped", [](ThumbAsm &a) { a.ldst_imm16(true, 4, 0, 1, 0); }, kData, 0x5004'0000, 0,
      End::Fault},
     {"StoreToFlash", [](ThumbAsm &a) { a.ldst_imm16(false, 4, 0, 1, 0); }, kData, 0x0800'0100, 0,
      End::Fault},
@@ -48,7 +48,7 @@ const Case kCases[] = {
     {"LdmUnaligned", [](ThumbAsm &a) { a.ldm_stm32(true, false, false, 1, 0b1100); }, kData,
      kData + 1, 0, End::AsUnicorn},
     {"StmToUnmapped", [](ThumbAsm &a) { a.ldm_stm32(false, false, false, 1, 0b1100); }, kData,
-     0x5000'0000, 0, End::Fault},
+     0x5004'0000, 0, End::Fault},
     {"BxToArmState", [](ThumbAsm &a) { a.bx(1, false); }, kNextThumb, kNextArm, 0, End::Fault},
     {"PopPcToArmState",
      [](ThumbAsm &a) {

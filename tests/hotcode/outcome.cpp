@@ -99,9 +99,11 @@ std::string differences(const Outcome &off, const Outcome &on) {
         found.push_back(fmt::format("access log: {} vs {} entries", off.log.size(), on.log.size()));
     for (std::size_t i = 0; i < off.diagnostics.size() && i < on.diagnostics.size(); ++i)
         if (off.diagnostics[i].message != on.diagnostics[i].message ||
-            off.diagnostics[i].cycle != on.diagnostics[i].cycle) {
-            found.push_back(fmt::format("diagnostic {}: \"{}\" vs \"{}\"", i,
-                                        off.diagnostics[i].message, on.diagnostics[i].message));
+            off.diagnostics[i].cycle != on.diagnostics[i].cycle ||
+            off.diagnostics[i].count != on.diagnostics[i].count) {
+            found.push_back(fmt::format("diagnostic {}: \"{}\" x{} vs \"{}\" x{}", i,
+                                        off.diagnostics[i].message, off.diagnostics[i].count,
+                                        on.diagnostics[i].message, on.diagnostics[i].count));
             break;
         }
     if (off.diagnostics.size() != on.diagnostics.size())

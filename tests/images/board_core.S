@@ -99,11 +99,11 @@ svc_at:
     svc #1
     bx lr
 
-@ A read from 0x50000000, where nothing is mapped.
+@ A read from 0x60000000, a gap in the F411's memory map.
     .global bus_fault_probe
     .thumb_func
 bus_fault_probe:
-    mov r0, #0x50000000
+    mov r0, #0x60000000
     .global bus_fault_at
 bus_fault_at:
     ldr r0, [r0]

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "chip/memory_map.h"
 #include "cli/exit_codes.h"
 
 namespace corvale::sim::cli {
@@ -24,8 +25,15 @@ struct Region {
     std::uint64_t size;
 };
 // The STM32F411RE's memories the board maps for an image.
-constexpr Region kRegions[] = {{"flash", 0x0800'0000, 512 * 1024},
-                               {"RAM", 0x2000'0000, 128 * 1024}};
+constexpr Region kRegions[] = {{"flash", chip::kFlash.base, chip::kFlash.size},
+                               {"RAM", chip::kSram.base, chip::kSram.size}};
+
+// "flash (0x08000000-0x0807ffff) and RAM (0x20000000-0x2001ffff)"
+std::string memories() {
+    return fmt::format("{} (0x{:08x}-0x{:08x}) and {} (0x{:08x}-0x{:08x})", kRegions[0].name,
+                       kRegions[0].base, kRegions[0].base + kRegions[0].size - 1, kRegions[1].name,
+                       kRegions[1].base, kRegions[1].base + kRegions[1].size - 1);
+}
 
 bool fits(std::uint64_t address, std::uint64_t size) {
     for (const Region &r : kRegions) {
@@ -146,15 +154,13 @@ void check_firmware_file(const std::string &path) {
         };
         if (segment.p_filesz > 0 && !fits(segment.p_paddr, segment.p_filesz)) {
             throw CliError(kExitDoesNotFit,
-                           fmt::format("{}: segment {} is stored at {}, outside flash "
-                                       "(0x08000000-0x0807ffff) and RAM (0x20000000-0x2001ffff)",
-                                       path, i, where(segment.p_paddr, segment.p_filesz)));
+                           fmt::format("{}: segment {} is stored at {}, outside {}", path, i,
+                                       where(segment.p_paddr, segment.p_filesz), memories()));
         }
         if (!fits(segment.p_vaddr, segment.p_memsz)) {
             throw CliError(kExitDoesNotFit,
-                           fmt::format("{}: segment {} occupies {}, outside flash "
-                                       "(0x08000000-0x0807ffff) and RAM (0x20000000-0x2001ffff)",
-                                       path, i, where(segment.p_vaddr, segment.p_memsz)));
+                           fmt::format("{}: segment {} occupies {}, outside {}", path, i,
+                                       where(segment.p_vaddr, segment.p_memsz), memories()));
         }
     }
     if (!loads) throw CliError(kExitNotArmElf, fmt::format("{}: nothing to load; {}", path, need));

@@ -10,6 +10,8 @@
 //    7  an output file cannot be written (PNG, VCD, trace, console)
 //   10  the firmware faulted or parked (in a handler, in _exit, stack overflow...)
 //   11  the firmware is stuck (polls a register that never changes)
+//   20  a --fail-text showed on the panel or the console
+//   21  the run ended (--timeout, --seconds, --frames, 'q') before every --expect-text showed
 #pragma once
 
 #include <stdexcept>
@@ -28,6 +30,8 @@ enum ExitCode : int {
     kExitOutputError = 7,
     kExitFirmwareFault = 10,
     kExitStuck = 11,
+    kExitFailText = 20,
+    kExitTimeout = 21,
 };
 
 // The table above, as --help prints it.
@@ -42,7 +46,9 @@ inline constexpr const char *kExitCodeTable =
     "   6  malformed scenario file\n"
     "   7  an output file cannot be written\n"
     "  10  the firmware faulted or parked\n"
-    "  11  the firmware is stuck";
+    "  11  the firmware is stuck\n"
+    "  20  a --fail-text showed on the panel or the console\n"
+    "  21  the run ended before every --expect-text showed";
 
 // A failure that ends the program with `code` after one line "corvale-sim: error: <what>".
 class CliError : public std::runtime_error {

@@ -57,6 +57,11 @@ const CLI::Validator kCount(
     },
     "> 0");
 
+// Every panel and console holds the empty text: a check of it could not fail.
+const CLI::Validator kText([](std::string &text)
+                               -> std::string { return text.empty() ? "must not be empty" : ""; },
+                           "not empty");
+
 }  // namespace
 
 ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
@@ -120,6 +125,21 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
                    "after it detaches the run goes on")
         ->check(CLI::Range(0, 65535, "0 to 65535"))
         ->type_name("PORT");
+
+    app.add_option("--expect-text", o.expect_texts,
+                   "pass when TEXT shows on the panel or the console (repeatable: all must); "
+                   "the run ends once all have")
+        ->check(kText)
+        ->type_name("TEXT");
+    app.add_option("--fail-text", o.fail_texts,
+                   "fail as soon as TEXT shows on the panel or the console (repeatable)")
+        ->check(kText)
+        ->type_name("TEXT");
+    app.add_option("--timeout", o.timeout,
+                   "virtual seconds the expected texts have to show (default: the run's length)")
+        ->check(kPositive)
+        ->type_name("S");
+    app.add_option("--junit", o.junit, "write the checks as a JUnit XML report")->type_name("FILE");
 
     try {
         app.parse(argc, argv);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace corvale::sim::cli {
 
@@ -31,6 +32,12 @@ struct CliOptions {
     std::string uart;  // empty: stdout
     double hse_mhz = 8.0;
     std::optional<std::uint16_t> gdb_port;  // serve GDB on 127.0.0.1 before the run (0: any port)
+    // Checks for CI: texts the panel or console must show (all), must not show (any), the
+    // virtual seconds they have, and a JUnit XML report of them.
+    std::vector<std::string> expect_texts;
+    std::vector<std::string> fail_texts;
+    std::optional<double> timeout;
+    std::string junit;
 };
 
 struct ParseOutcome {

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "cli/checks.h"
 #include "cli/debug_session.h"
 #include "cli/elf_check.h"
 #include "cli/exit_codes.h"
@@ -184,11 +185,15 @@ int run_simulation(const CliOptions &options) {
         throw CliError(kExitNotArmElf, e.what());
     }
     apply_sensor_options(options, std::move(scenario), board);
+    std::optional<Checks> checks;
+    if (!options.expect_texts.empty() || !options.fail_texts.empty() || !options.junit.empty())
+        checks.emplace(options, board);
 
     const bool live = !options.headless && isatty(STDOUT_FILENO);
     const bool realtime =
         options.pace == Pace::Realtime || (options.pace == Pace::Auto && isatty(STDOUT_FILENO));
     std::optional<double> seconds = options.seconds;
+    if (options.timeout) seconds = std::min(seconds.value_or(*options.timeout), *options.timeout);
     if (!seconds && !options.frames && !live) seconds = kDefaultSeconds;
 
     outputs.attach(board, !live);
@@ -225,6 +230,7 @@ int run_simulation(const CliOptions &options) {
                 ? board.run_until([&] { return board.panel_uploads() >= *options.frames; }, slice)
                 : board.run_for(slice);
         ending = judge(stop);
+        if (checks) checks->update();
         diagnostics.poll(board);
         outputs.advance();
 
@@ -258,7 +264,7 @@ int run_simulation(const CliOptions &options) {
                         wall > 0 ? elapsed / wall : 0.0});
             last_draw = now;
         }
-        if (ending.code != kExitOk) break;
+        if (ending.code != kExitOk || (checks && checks->settled())) break;
         if (realtime && elapsed > wall) {
             std::this_thread::sleep_for(std::chrono::duration<double>(elapsed - wall));
         }
@@ -272,6 +278,7 @@ int run_simulation(const CliOptions &options) {
         if (!outputs.stdout_at_line_start()) std::fputc('\n', stdout);
         print_panel(board, !options.no_panel);
     }
+    if (checks) std::fputs(checks->lines().c_str(), stdout);
     std::fputs(fmt::format("corvale-sim: {:.3f} s virtual, {} cycles, {} frames, {}\n",
                            board.seconds(), board.cycles(), board.panel_uploads(), ending.words)
                    .c_str(),
@@ -280,7 +287,13 @@ int run_simulation(const CliOptions &options) {
     if (ending.code != kExitOk) {
         std::fprintf(stderr, "corvale-sim: firmware %s\n", ending.words.c_str());
     }
-    return ending.code;
+    if (!checks) return ending.code;
+    checks->write_report(ending.words, ending.code == kExitOk);
+    const ExitCode code = checks->verdict(ending.code);
+    if (code == kExitFailText || code == kExitTimeout) {
+        std::fprintf(stderr, "corvale-sim: check failed: %s\n", checks->failure().c_str());
+    }
+    return code;
 }
 
 }  // namespace corvale::sim::cli

@@ -15,7 +15,7 @@ namespace corvale::sim {
 BoardCore::BoardCore(BoardOptions opts)
     : options(opts), clock(Rcc::kHsiHz), flash(kFlashSize, 0xFF), ram(kRamSize, 0) {
     log.set_capacity(options.access_log_capacity);
-    sink = [this](const Diagnostic &d) { diagnostics.push_back(d); };
+    sink = [this](const Diagnostic &d) { record_diagnostic(d); };
     rcc = std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads);
     rcc->on_clock_change = [this](Cycle at) { clock.change(at, rcc->hclk_hz()); };
     gpio = std::make_unique<Gpio>(sink);
@@ -45,6 +45,9 @@ BoardCore::BoardCore(BoardOptions opts)
     scb->clear_systick_pending = [this] { systick->clear_pending(); };
     pwr = std::make_unique<Pwr>(sink);
     flash_interface = std::make_unique<FlashInterface>(sink);
+    dwt = std::make_unique<Dwt>(sink);
+    debug_block = std::make_unique<DebugBlock>(sink);
+    debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
     timed = {systick.get(), spi.get(), usart.get()};
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
@@ -52,6 +55,44 @@ BoardCore::BoardCore(BoardOptions opts)
 
 BoardCore::~BoardCore() {
     if (uc) uc_close(uc);
+}
+
+void BoardCore::record_diagnostic(const Diagnostic &d) {
+    ++diagnostic_reports;
+    const std::size_t hash = std::hash<std::string>{}(d.message) ^
+                             (std::size_t{d.address} * 0x9E37'79B9u) ^
+                             static_cast<std::size_t>(d.kind);
+    std::size_t entry = diagnostics.size();
+    for (auto [it, end] = diagnostic_index.equal_range(hash); it != end; ++it) {
+        const Diagnostic &e = diagnostics[it->second];
+        if (e.kind == d.kind && e.address == d.address && e.message == d.message) {
+            entry = it->second;
+            break;
+        }
+    }
+    if (entry == diagnostics.size() && diagnostics.size() == kMaxDiagnostics) {
+        entry = kMaxDiagnostics - 1;  // the entry that counts the rest
+    } else if (entry == diagnostics.size()) {
+        diagnostics.push_back(d);
+        diagnostics.back().count = 0;
+        if (diagnostics.size() == kMaxDiagnostics) {
+            diagnostics.back() = Diagnostic{Diagnostic::Kind::Info,
+                                            d.pc,
+                                            0,
+                                            d.cycle,
+                                            fmt::format("more than {} distinct diagnostics: the "
+                                                        "rest are counted here",
+                                                        kMaxDiagnostics - 1),
+                                            0};
+        } else {
+            diagnostic_index.emplace(hash, entry);
+        }
+    }
+    ++diagnostics[entry].count;
+    if (d.kind == Diagnostic::Kind::NotModelled) {
+        last_not_modelled_seq = diagnostic_reports;
+        last_not_modelled = entry;
+    }
 }
 
 std::string BoardCore::where(std::uint32_t pc) const {
@@ -98,14 +139,18 @@ void BoardCore::reset() {
                             segment.bytes.size());
         }
     }
-    for (Peripheral *p : std::initializer_list<Peripheral *>{rcc.get(), gpio.get(), spi.get(),
-                                                             usart.get(), systick.get(), scb.get(),
-                                                             pwr.get(), flash_interface.get()})
+    for (Peripheral *p : std::initializer_list<Peripheral *>{
+             rcc.get(), gpio.get(), spi.get(), usart.get(), systick.get(), scb.get(), pwr.get(),
+             flash_interface.get(), dwt.get(), debug_block.get()})
         p->reset();
+    for (auto &model : own_models) model->reset();
+    for (auto &region : regions) region->gate_reported = false;
     sensor->reset();
     panel->reset();
     clock.reset(Rcc::kHsiHz);
     diagnostics.clear();
+    diagnostic_index.clear();
+    diagnostic_reports = last_not_modelled_seq = 0;
     log.clear();
     console.clear();
     console_bytes.clear();
@@ -174,6 +219,11 @@ StopReason Board::run_until(const std::function<bool()> &condition, Cycle budget
 
 CallResult Board::call(const std::string &function, std::initializer_list<std::uint32_t> args,
                        std::initializer_list<float> float_args, Cycle budget) {
+    return call(function, std::vector<std::uint32_t>(args), std::vector<float>(float_args), budget);
+}
+
+CallResult Board::call(const std::string &function, const std::vector<std::uint32_t> &args,
+                       const std::vector<float> &float_args, Cycle budget) {
     if (args.size() > 4)
         throw std::invalid_argument("Board::call: at most 4 integer arguments (r0-r3)");
     if (float_args.size() > 16)
@@ -225,6 +275,12 @@ std::optional<std::uint32_t> Board::find_symbol(const std::string &name) const {
     return impl_->image ? impl_->image->find(name) : std::nullopt;
 }
 
+std::optional<SymbolInfo> Board::find_symbol_info(const std::string &name) const {
+    const ElfImage::Symbol *s = impl_->image ? impl_->image->lookup(name) : nullptr;
+    if (!s) return std::nullopt;
+    return SymbolInfo{s->address, s->size, s->function};
+}
+
 std::string Board::function_at(std::uint32_t address) const {
     return impl_->image ? impl_->image->function_at(address) : std::string();
 }
@@ -234,8 +290,36 @@ std::string Board::function_at(std::uint32_t address) const {
 // and not entered in the access log.
 bool BoardCore::host_access(std::uint32_t address, unsigned size, bool write,
                             std::uint32_t &value) {
-    bool clocked = true, fast_forward_ok = true;
-    Peripheral *p = target(address, clocked, fast_forward_ok);
+    const Region *region = region_search(address, size);
+    if (!region) return false;
+    Peripheral *p = region->peripheral;
+    if (region->kind == Region::Kind::Scs) {
+        bool clocked = true, fast_forward_ok = true;
+        p = target(address, clocked, fast_forward_ok);
+    } else if (!p) {  // a bit-band alias: its bit, the same way
+        const chip::BitBandTarget t =
+            region->kind == Region::Kind::SramBitBand
+                ? chip::bit_band_target(chip::kSramBitBandRegion, chip::kSramBitBand, address)
+                : chip::bit_band_target(chip::kPeripheralBitBandRegion, chip::kPeripheralBitBand,
+                                        address);
+        if (region->kind == Region::Kind::SramBitBand) {
+            std::uint8_t &byte = ram[t.byte - kRamBase];
+            if (write)
+                byte = static_cast<std::uint8_t>((value & 1u) ? byte | 1u << t.bit
+                                                              : byte & ~(1u << t.bit));
+            value = (byte >> t.bit) & 1u;
+            return true;
+        }
+        std::uint32_t word = 0;
+        const std::uint32_t at = t.byte & ~3u, bit = (t.byte & 3u) * 8 + t.bit;
+        if (!host_access(at, 4, false, word)) return false;
+        if (write) {
+            word = (value & 1u) ? word | 1u << bit : word & ~(1u << bit);
+            return host_access(at, 4, true, word);
+        }
+        value = (word >> bit) & 1u;
+        return true;
+    }
     if (!p) return false;
     const AccessContext ctx{reg(UC_ARM_REG_PC), block ? block_cycle : cycles};
     sync_models(ctx.cycle);

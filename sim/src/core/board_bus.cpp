@@ -1,6 +1,9 @@
-// The peripheral side of the board: one uc_mmio_map per register block (and one for the System
-// Control Space page, split between SysTick and the SCB), the clock gates, the access log, the
-// fast-forward of poll loops and the "stuck" watch.
+// The peripheral side of the board: one uc_mmio_map per block of the chip table
+// (chip/stm32f411.h: a model, or a stub that reports each access as not modelled), one for the
+// System Control Space page (split between SysTick, the SCB and the debug block), and the
+// bit-band aliases over SRAM and the peripheral blocks; the clock gates, the access log, the
+// fast-forward of poll loops and the "stuck" watch. A gap of the map is left unmapped: Unicorn
+// faults there, and the board makes that a precise BusFault, as on the chip.
 //
 // Fast-forward. At a register read, if the previous register access was a read by the same
 // instruction of the same address that returned the same value, no store, FP or system
@@ -13,6 +16,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
+#include <stdexcept>
 
 #include "core/board_impl.h"
 #include "core/register_names.h"
@@ -39,25 +44,34 @@ bool inside(const Peripheral &p, std::uint32_t address) {
 
 // The rare outcomes of an access, out of the common path's way.
 [[gnu::cold, gnu::noinline]] void report_unmodelled(BoardCore &b, const AccessContext &ctx,
-                                                    std::uint32_t address, bool write,
-                                                    std::uint32_t value) {
-    b.sink({Diagnostic::Kind::NotModelled, ctx.pc, address, ctx.cycle,
-            write ? fmt::format("write of 0x{:x} to {}: no model implements it", value,
-                                describe_address(address))
-                  : fmt::format("read of {}: no model implements it", describe_address(address))});
+                                                    std::uint32_t address, bool write) {
+    b.sink({Diagnostic::Kind::NotModelled, ctx.pc, address & ~3u, ctx.cycle,
+            fmt::format("{} of {}: no model implements it", write ? "write" : "read",
+                        describe_address(address & ~3u))});
 }
 
-[[gnu::cold, gnu::noinline]] void stop_if_not_modelled(BoardCore &b, std::size_t from,
+// The chip ignores an access to a block whose clock is off (writes are lost, reads give 0); the
+// first one per block is reported.
+[[gnu::cold, gnu::noinline]] void report_unclocked(BoardCore &b, const BoardCore::Region &region,
+                                                   const AccessContext &ctx, std::uint32_t address,
+                                                   bool write) {
+    if (region.gate_reported || !region.row) return;
+    region.gate_reported = true;
+    const chip::Block &row = *region.row;
+    b.sink({Diagnostic::Kind::GuestError, ctx.pc, address, ctx.cycle,
+            fmt::format("{} {} while its clock is off (RCC {} {}): ignored",
+                        write ? "write to" : "read of", register_name(address),
+                        chip::enable_register_name(row.gate.reg), row.gate.name)});
+}
+
+[[gnu::cold, gnu::noinline]] void stop_if_not_modelled(BoardCore &b, std::uint64_t reports_before,
                                                        const AccessContext &ctx) {
-    for (std::size_t i = from; i < b.diagnostics.size(); ++i) {
-        if (b.diagnostics[i].kind == Diagnostic::Kind::NotModelled) {
-            b.request_stop(
-                StopReason::Kind::NotModelled, ctx.pc,
-                fmt::format("not modelled: {} (pc 0x{:08x} in {})", b.diagnostics[i].message,
-                            ctx.pc, b.image ? b.image->function_at(ctx.pc) : ""));
-            break;
-        }
-    }
+    if (b.last_not_modelled_seq <= reports_before) return;
+    const std::string &what = b.diagnostics[b.last_not_modelled].message;
+    const bool says_so = what.ends_with(": not modelled");  // a stub's report
+    b.request_stop(StopReason::Kind::NotModelled, ctx.pc,
+                   fmt::format("{}{} (pc 0x{:08x} in {})", says_so ? "" : "not modelled: ", what,
+                               ctx.pc, b.image ? b.image->function_at(ctx.pc) : ""));
 }
 
 [[gnu::cold, gnu::noinline]] void stop_stuck(BoardCore &b, const AccessContext &ctx) {
@@ -68,17 +82,61 @@ bool inside(const Peripheral &p, std::uint32_t address) {
                     b.seconds_at(ctx.cycle) - b.seconds_at(b.streak_start)));
 }
 
+// The runs of adjacent blocks inside the peripheral bit-band region, whose alias words the board
+// maps (a gap of the map has no alias either: both fault).
+std::vector<chip::Range> peripheral_bit_band_runs() {
+    std::vector<chip::Range> runs;
+    for (const chip::Block &row : chip::blocks()) {
+        if (!chip::kPeripheralBitBandRegion.holds(row.base, row.size)) continue;
+        if (!runs.empty() && runs.back().end() == row.base) {
+            runs.back().size += row.size;
+        } else {
+            runs.push_back({"", row.base, row.size});
+        }
+    }
+    return runs;
+}
+
 }  // namespace
 
+Peripheral *BoardCore::model_for(chip::Model model) {
+    switch (model) {
+        case chip::Model::Rcc:
+            return rcc.get();
+        case chip::Model::Gpio:
+            return gpio.get();
+        case chip::Model::Spi:
+            return spi.get();
+        case chip::Model::Usart:
+            return usart.get();
+        case chip::Model::Pwr:
+            return pwr.get();
+        case chip::Model::FlashInterface:
+            return flash_interface.get();
+        case chip::Model::Dwt:
+            return dwt.get();
+        case chip::Model::Own:
+        case chip::Model::None:
+        case chip::Model::InScs:
+            break;
+    }
+    return nullptr;
+}
+
 void BoardCore::map_peripherals() {
-    auto map = [&](std::uint32_t base, std::uint32_t size, Peripheral *p = nullptr) {
+    auto map = [&](std::uint32_t base, std::uint32_t size, Peripheral *p, Region::Kind kind,
+                   const chip::Block *row) {
+        if (p && (p->base() != base || p->size() != size))  // a model and its row disagree
+            throw std::logic_error(
+                fmt::format("{} model at 0x{:08x} (0x{:x} bytes), its row {} at "
+                            "0x{:08x} (0x{:x} bytes)",
+                            p->name(), p->base(), p->size(), row->name, base, size));
         auto region = std::make_unique<Region>(Region{this, base, size, p});
-        // The same gates as target() applies.
-        if (p == gpio.get()) region->gate_register = Rcc::AHB1ENR, region->gate_bit = 0;
-        if (p == spi.get()) region->gate_register = Rcc::APB2ENR, region->gate_bit = 12;
-        if (p == usart.get()) region->gate_register = Rcc::APB1ENR, region->gate_bit = 17;
-        if (p == pwr.get()) region->gate_register = Rcc::APB1ENR, region->gate_bit = 28;
-        if (region->gate_bit < 32) {
+        region->kind = kind;
+        region->row = row;
+        if (row && row->gate.present()) {
+            region->gate_register = row->gate.reg;
+            region->gate_bit = row->gate.bit;
             region->gate = rcc->enable_register(region->gate_register);
             region->gate_mask = 1u << region->gate_bit;
         }
@@ -90,38 +148,43 @@ void BoardCore::map_peripherals() {
             throw std::runtime_error(
                 fmt::format("unicorn: map registers at 0x{:08x}: {}", base, uc_strerror(err)));
     };
-    for (Peripheral *p : std::initializer_list<Peripheral *>{
-             rcc.get(), gpio.get(), spi.get(), usart.get(), pwr.get(), flash_interface.get()})
-        map(p->base(), p->size(), p);
-    map(kScsBase, kScsSize);
+    // region_search looks through the regions in this order: the modelled peripherals first,
+    // then the System Control Space, then the rest.
+    const chip::Block *scs = nullptr;
+    for (const chip::Block &row : chip::blocks()) {
+        if (row.kind == chip::Kind::Scs) scs = &row;
+        Peripheral *p = model_for(row.model);
+        if (p && chip::kPeripheralBitBandRegion.holds(row.base))
+            map(row.base, row.size, p, Region::Kind::Block, &row);
+    }
+    map(scs->base, scs->size, nullptr, Region::Kind::Scs, scs);
+    for (const chip::Block &row : chip::blocks()) {
+        if (row.model == chip::Model::InScs) continue;
+        Peripheral *p = model_for(row.model);
+        if (p && chip::kPeripheralBitBandRegion.holds(row.base)) continue;
+        if (row.make) {
+            own_models.push_back(row.make({sink, rcc.get()}));
+            p = own_models.back().get();
+        } else if (!p) {
+            stubs.push_back(std::make_unique<Stub>(sink, row));
+            p = stubs.back().get();
+        }
+        map(row.base, row.size, p, Region::Kind::Block, &row);
+    }
+    map(chip::kSramBitBand.base, kRamSize * 32, nullptr, Region::Kind::SramBitBand, nullptr);
+    for (const chip::Range &run : peripheral_bit_band_runs())
+        map(chip::bit_band_alias(chip::kPeripheralBitBandRegion, chip::kPeripheralBitBand, run.base,
+                                 0),
+            run.size * 32, nullptr, Region::Kind::PeripheralBitBand, nullptr);
 }
 
+// The System Control Space's models; nullptr where it has none.
 Peripheral *BoardCore::target(std::uint32_t address, bool &clocked, bool &fast_forward_ok) {
     clocked = true;
     fast_forward_ok = true;
     if (inside(*systick, address)) return systick.get();
     if (inside(*scb, address)) return scb.get();
-    if (inside(*rcc, address)) {
-        fast_forward_ok = false;
-        return rcc.get();
-    }
-    if (inside(*flash_interface, address)) return flash_interface.get();
-    if (inside(*gpio, address)) {
-        clocked = rcc->clock_enabled(Rcc::AHB1ENR, 0);
-        return gpio.get();
-    }
-    if (inside(*spi, address)) {
-        clocked = rcc->clock_enabled(Rcc::APB2ENR, 12);
-        return spi.get();
-    }
-    if (inside(*usart, address)) {
-        clocked = rcc->clock_enabled(Rcc::APB1ENR, 17);
-        return usart.get();
-    }
-    if (inside(*pwr, address)) {
-        clocked = rcc->clock_enabled(Rcc::APB1ENR, 28);
-        return pwr.get();
-    }
+    if (inside(*debug_block, address)) return debug_block.get();
     return nullptr;
 }
 
@@ -223,10 +286,10 @@ inline void new_streak(BoardCore &b, const Access &a, std::uint64_t instructions
 }
 
 // Stops the run for a strict-mode "not modelled" finding or a stuck poll loop.
-inline void check_after_access(BoardCore &b, std::size_t diagnostics_before,
+inline void check_after_access(BoardCore &b, std::uint64_t reports_before,
                                const AccessContext &ctx) {
-    if (b.diagnostics.size() != diagnostics_before && b.options.strict) [[unlikely]]
-        stop_if_not_modelled(b, diagnostics_before, ctx);
+    if (b.diagnostic_reports != reports_before && b.options.strict) [[unlikely]]
+        stop_if_not_modelled(b, reports_before, ctx);
     if (b.last.valid && !b.last.write && ctx.cycle - b.streak_start > b.stuck_cycles()) [[unlikely]]
         stop_stuck(b, ctx);
 }
@@ -240,18 +303,22 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext 
     sync_due(*this, ctx.cycle);
     bool clocked = true, fast_forward_ok = true;
     Peripheral *p = target_of(*this, region, address, clocked, fast_forward_ok);
-    const std::size_t before = diagnostics.size();
+    const std::uint64_t before = diagnostic_reports;
     std::uint32_t value = 0;
     if (!p) [[unlikely]] {
-        report_unmodelled(*this, ctx, address, false, 0);
+        if (region.kind != Region::Kind::Scs)
+            return bit_band_read(region, ctx, instructions_at, address, size);
+        report_unmodelled(*this, ctx, address, false);
     } else if (clocked) {
         value = p->read(address - (region.peripheral ? region.base : p->base()), size, ctx);
+    } else {
+        report_unclocked(*this, region, ctx, address, false);
     }
     const Access access{ctx.cycle, pc, address, static_cast<std::uint8_t>(size), false, value};
     log.add(access);
 
     if (last.valid && !last.write && last.pc == pc && last.address == address) {
-        fast_forward(access, instructions_at, fast_forward_ok && diagnostics.size() == before);
+        fast_forward(access, instructions_at, fast_forward_ok && diagnostic_reports == before);
     } else {
         new_streak(*this, access, instructions_at);
     }
@@ -266,11 +333,17 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
     sync_due(*this, ctx.cycle);
     bool clocked = true, fast_forward_ok = true;
     Peripheral *p = target_of(*this, region, address, clocked, fast_forward_ok);
-    const std::size_t before = diagnostics.size();
+    const std::uint64_t before = diagnostic_reports;
     if (!p) [[unlikely]] {
-        report_unmodelled(*this, ctx, address, true, value);
+        if (region.kind != Region::Kind::Scs) {
+            bit_band_write(region, ctx, instructions_at, address, size, value);
+            return;
+        }
+        report_unmodelled(*this, ctx, address, true);
     } else if (clocked) {
         p->write(address - (region.peripheral ? region.base : p->base()), size, value, ctx);
+    } else {
+        report_unclocked(*this, region, ctx, address, true);
     }
     if (p == systick.get() && address == systick->base() + SysTickTimer::CTRL)
         systick_irq_armed = (value & 3u) == 3u;
@@ -291,6 +364,65 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
     }
     streak_start = ctx.cycle;
     check_after_access(*this, before, ctx);
+}
+
+namespace {
+
+// What an access of `size` bytes to a bit-band alias word reaches (ARMv7-M A3.7.1): the access of
+// the same size in the bit-band region that holds the bit, and the bit's place in it.
+struct BitBandAccess {
+    std::uint32_t address;
+    unsigned bit;
+};
+BitBandAccess bit_band_access(const BoardCore::Region &alias, std::uint32_t address,
+                              unsigned size) {
+    const bool ram = alias.kind == BoardCore::Region::Kind::SramBitBand;
+    const chip::BitBandTarget t =
+        ram ? chip::bit_band_target(chip::kSramBitBandRegion, chip::kSramBitBand, address)
+            : chip::bit_band_target(chip::kPeripheralBitBandRegion, chip::kPeripheralBitBand,
+                                    address);
+    const std::uint32_t at = t.byte & ~(size - 1u);
+    return {at, (t.byte - at) * 8 + t.bit};
+}
+
+}  // namespace
+
+std::uint32_t BoardCore::bit_band_read(const Region &alias, const AccessContext &ctx,
+                                       std::uint64_t instructions_at, std::uint32_t address,
+                                       unsigned size) {
+    const BitBandAccess a = bit_band_access(alias, address, size);
+    std::uint32_t word = 0;
+    if (alias.kind == Region::Kind::SramBitBand) {
+        std::memcpy(&word, ram.data() + (a.address - kRamBase), size);
+    } else {
+        const Region *target = region_search(a.address, size);
+        if (!target) return 0;  // the aliases are mapped over blocks only
+        word = mmio_read_at(*target, ctx, instructions_at, a.address, size);
+    }
+    return (word >> a.bit) & 1u;
+}
+
+void BoardCore::bit_band_write(const Region &alias, const AccessContext &ctx,
+                               std::uint64_t instructions_at, std::uint32_t address, unsigned size,
+                               std::uint32_t value) {
+    const BitBandAccess a = bit_band_access(alias, address, size);
+    const std::uint32_t mask = 1u << a.bit;
+    if (alias.kind == Region::Kind::SramBitBand) {
+        std::uint32_t word = 0;
+        std::uint8_t *at = ram.data() + (a.address - kRamBase);
+        std::memcpy(&word, at, size);
+        word = (value & 1u) ? word | mask : word & ~mask;
+        std::memcpy(at, &word, size);
+        side_effects = true;
+        return;
+    }
+    // A read-modify-write of the register, as the bus does it: the read's side effects happen.
+    const Region *target = region_search(a.address, size);
+    if (!target) return;
+    const std::uint32_t word = mmio_read_at(*target, ctx, instructions_at, a.address, size);
+    if (request == Request::Stop) return;  // a strict run stopped at the read
+    mmio_write_at(*target, ctx, instructions_at, a.address, size,
+                  (value & 1u) ? word | mask : word & ~mask);
 }
 
 void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, bool allowed) {

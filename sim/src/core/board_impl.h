@@ -14,8 +14,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "chip/memory_map.h"
+#include "chip/stm32f411.h"
 #include "core/access_log.h"
 #include "core/board_debug.h"
 #include "core/decoder.h"
@@ -26,20 +29,22 @@
 #include "devices/mpu9250.h"
 #include "devices/spi_bus.h"
 #include "devices/ssd1306.h"
+#include "periph/debug_block.h"
+#include "periph/dwt.h"
 #include "periph/flash_interface.h"
 #include "periph/gpio.h"
 #include "periph/pwr.h"
 #include "periph/rcc.h"
 #include "periph/scb.h"
 #include "periph/spi.h"
+#include "periph/stub.h"
 #include "periph/systick.h"
 #include "periph/usart.h"
 
 namespace corvale::sim {
 
-inline constexpr std::uint32_t kFlashBase = 0x0800'0000, kFlashSize = 512 * 1024;
-inline constexpr std::uint32_t kRamBase = 0x2000'0000, kRamSize = 128 * 1024;
-inline constexpr std::uint32_t kScsBase = 0xE000'E000, kScsSize = 0x1000;
+inline constexpr std::uint32_t kFlashBase = chip::kFlash.base, kFlashSize = chip::kFlash.size;
+inline constexpr std::uint32_t kRamBase = chip::kSram.base, kRamSize = chip::kSram.size;
 inline constexpr std::uint32_t kExcReturnThreadMsp = 0xFFFF'FFF9;
 
 // Unicorn's ids of r0-r12, SP, LR and xPSR (what read_core_registers returns, in that order),
@@ -77,7 +82,16 @@ struct BoardCore {
 
     // --- models and wiring (board.cpp) ---
     BoardOptions options;
+    // Distinct findings, each with its count: a repeat (same kind, address and message) only
+    // counts, so the list stays small whatever the firmware does; past kMaxDiagnostics distinct
+    // ones, the rest count in one last entry.
+    static constexpr std::size_t kMaxDiagnostics = 1024;
     std::vector<Diagnostic> diagnostics;
+    std::unordered_multimap<std::size_t, std::size_t> diagnostic_index;  // hash -> entry
+    std::uint64_t diagnostic_reports = 0;     // every report, repeats included
+    std::uint64_t last_not_modelled_seq = 0;  // diagnostic_reports at the last NotModelled one
+    std::size_t last_not_modelled = 0;        // and its entry
+    void record_diagnostic(const Diagnostic &d);
     DiagnosticSink sink;
     VirtualClock clock;
     std::unique_ptr<Rcc> rcc;
@@ -91,7 +105,11 @@ struct BoardCore {
     std::unique_ptr<Scb> scb;
     std::unique_ptr<Pwr> pwr;
     std::unique_ptr<FlashInterface> flash_interface;
-    std::vector<Peripheral *> timed;  // models whose state moves with time
+    std::unique_ptr<DebugBlock> debug_block;
+    std::unique_ptr<Dwt> dwt;
+    std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
+    std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
+    std::vector<Peripheral *> timed;           // models whose state moves with time
 
     std::string console;
     std::vector<SerialByte> console_bytes;
@@ -181,6 +199,12 @@ struct BoardCore {
         const std::uint32_t *gate = nullptr;  // the gate's enable register in RCC, and its bit
         std::uint32_t gate_mask = 0;
         bool fast_forward_ok = true;  // not RCC, whose ready flags count reads
+        // What the region holds: a block of the chip table (peripheral set), the System Control
+        // Space (split by target()), or a bit-band alias (each word one bit of its region).
+        enum class Kind : std::uint8_t { Block, Scs, SramBitBand, PeripheralBitBand };
+        Kind kind = Kind::Block;
+        const chip::Block *row = nullptr;    // the chip table's row, for reports
+        mutable bool gate_reported = false;  // an access while its clock was off was reported
     };
     std::vector<std::unique_ptr<Region>> regions;
     AccessLog log;
@@ -203,6 +227,14 @@ struct BoardCore {
     std::uint64_t skipped_reads = 0;
 
     void map_peripherals();
+    Peripheral *model_for(chip::Model model);  // the model of a table row, nullptr for a stub
+    // An access to a bit-band alias: one bit of RAM, or of a register through its region.
+    std::uint32_t bit_band_read(const Region &alias, const AccessContext &ctx,
+                                std::uint64_t instructions_at, std::uint32_t address,
+                                unsigned size);
+    void bit_band_write(const Region &alias, const AccessContext &ctx,
+                        std::uint64_t instructions_at, std::uint32_t address, unsigned size,
+                        std::uint32_t value);
     // A debugger-style access to a peripheral register; false if no model is there.
     bool host_access(std::uint32_t address, unsigned size, bool write, std::uint32_t &value);
     std::uint32_t mmio_read(const Region &region, std::uint32_t address, unsigned size);

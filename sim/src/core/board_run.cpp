@@ -99,7 +99,8 @@ void BoardCore::map_memory() {
     // One flash buffer, mapped at its address and again at 0, where the boot pins alias it.
     check(uc_mem_map_ptr(uc, kFlashBase, kFlashSize, UC_PROT_READ | UC_PROT_EXEC, flash.data()),
           "map flash");
-    check(uc_mem_map_ptr(uc, 0, kFlashSize, UC_PROT_READ | UC_PROT_EXEC, flash.data()),
+    check(uc_mem_map_ptr(uc, chip::kBootAlias.base, kFlashSize, UC_PROT_READ | UC_PROT_EXEC,
+                         flash.data()),
           "map flash alias");
     check(uc_mem_map_ptr(uc, kRamBase, kRamSize, UC_PROT_ALL, ram.data()), "map RAM");
     map_peripherals();

@@ -10,13 +10,14 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "chip/memory_map.h"
 #include "core/timing.h"
 
 namespace corvale::sim {
 namespace {
 
-constexpr std::uint32_t kFlashBase = 0x0800'0000;
-constexpr std::uint32_t kRamBase = 0x2000'0000;
+constexpr std::uint32_t kFlashBase = chip::kFlash.base;
+constexpr std::uint32_t kRamBase = chip::kSram.base;
 
 bool is_one_of(unsigned id, std::initializer_list<unsigned> ids) {
     for (unsigned x : ids)

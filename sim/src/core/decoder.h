@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "chip/memory_map.h"
 #include "core/thumb_ops.h"
 
 namespace corvale::sim {
@@ -107,7 +108,8 @@ class Decoder {
     // translates code there (a block cut short by a stop address ends elsewhere). nullptr if none.
     const Block *seen_at(std::uint32_t start) const {
         const Block *b = recent_[(start >> 1) & (recent_.size() - 1)];
-        return b && b->start == start && b->ends_in_branch && start - 0x0800'0000u < flash_size_
+        return b && b->start == start && b->ends_in_branch &&
+                       start - chip::kFlash.base < flash_size_
                    ? b
                    : nullptr;
     }

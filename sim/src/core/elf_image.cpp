@@ -16,6 +16,8 @@
 
 #include <fmt/format.h>
 
+#include "chip/memory_map.h"
+
 namespace corvale::sim {
 namespace {
 
@@ -48,7 +50,9 @@ std::vector<char> read_file(const std::string &path) {
 
 ElfImage ElfImage::load(const std::string &path, const std::vector<MemoryRegion> &regions) {
     std::vector<char> file = read_file(path);
-    if (elf_version(EV_CURRENT) == EV_NONE) fail(ElfError::Kind::Malformed, "libelf is unusable");
+    // Once per process: libelf keeps the version in a global, and boards load from many threads.
+    static const bool usable = elf_version(EV_CURRENT) != EV_NONE;
+    if (!usable) fail(ElfError::Kind::Malformed, "libelf is unusable");
     std::unique_ptr<Elf, ElfCloser> elf(elf_memory(file.data(), file.size()));
     if (!elf || elf_kind(elf.get()) != ELF_K_ELF) {
         fail(ElfError::Kind::NotArm, fmt::format("{} is not an ELF file", path));
@@ -109,8 +113,9 @@ ElfImage ElfImage::load(const std::string &path, const std::vector<MemoryRegion>
             fail(ElfError::Kind::DoesNotFit,
                  fmt::format(
                      "{}: segment at 0x{:08x} ({} bytes, load address 0x{:08x}) does not fit "
-                     "flash (0x08000000, 512 KiB) or RAM (0x20000000, 128 KiB)",
-                     path, vaddr, memsz, paddr));
+                     "flash (0x{:08x}, {} KiB) or RAM (0x{:08x}, {} KiB)",
+                     path, vaddr, memsz, paddr, chip::kFlash.base, chip::kFlash.size / 1024,
+                     chip::kSram.base, chip::kSram.size / 1024));
         }
         Segment segment{paddr, vaddr, memsz, {}};
         segment.bytes.assign(file.begin() + static_cast<std::ptrdiff_t>(ph.p_offset),
@@ -184,9 +189,14 @@ ElfImage ElfImage::load(const std::string &path, const std::vector<MemoryRegion>
 }
 
 std::optional<std::uint32_t> ElfImage::find(const std::string &name) const {
+    const Symbol *s = lookup(name);
+    if (!s) return std::nullopt;
+    return s->address;
+}
+
+const ElfImage::Symbol *ElfImage::lookup(const std::string &name) const {
     auto it = by_name_.find(name);
-    if (it == by_name_.end()) return std::nullopt;
-    return symbols_[it->second].address;
+    return it == by_name_.end() ? nullptr : &symbols_[it->second];
 }
 
 std::string ElfImage::function_at(std::uint32_t address) const {

@@ -62,6 +62,7 @@ class ElfImage {
 
     // By name (demangled or as in the file); a global wins over a local of the same name.
     std::optional<std::uint32_t> find(const std::string &name) const;
+    const Symbol *lookup(const std::string &name) const;  // the same rule; nullptr if absent
     // The function whose [address, address + size) holds `address`; "" if none.
     std::string function_at(std::uint32_t address) const;
     // Whether any segment's memory image covers [address, address + length).

@@ -1,4 +1,5 @@
-// Names of the peripheral registers the board models, for reports: "SPI1 SR (0x40013008)".
+// Names of the chip's registers, for reports: "SPI1 SR (0x40013008)". The blocks come from the
+// chip table (chip/stm32f411.h), the registers of each kind of block from chip/register_maps.h.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "chip/memory_map.h"
+
 namespace corvale::sim::gdb {
 namespace {
 
@@ -15,9 +17,9 @@ struct Span {
 };
 // Flash, its boot alias at 0 and RAM: plain memory, read in one piece.
 constexpr std::array<Span, 3> kMemory = {{
-    {0x0000'0000, 512 * 1024},
-    {0x0800'0000, 512 * 1024},
-    {0x2000'0000, 128 * 1024},
+    {chip::kBootAlias.base, chip::kBootAlias.size},
+    {chip::kFlash.base, chip::kFlash.size},
+    {chip::kSram.base, chip::kSram.size},
 }};
 
 // How many of the `size` bytes from `address` lie in one span of plain memory.

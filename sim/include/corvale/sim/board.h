@@ -83,6 +83,14 @@ struct DebugStop {
     StopReason reason;               // Board
 };
 
+// A symbol of the loaded image: functions without the Thumb bit; size as the ELF gives it (0 when
+// it gives none).
+struct SymbolInfo {
+    std::uint32_t address = 0;
+    std::uint32_t size = 0;
+    bool function = false;
+};
+
 struct CallResult {
     std::uint32_t r0 = 0;
     float s0 = 0.0f;
@@ -115,6 +123,10 @@ class Board {
     // up by the caller) so that its data and the FPU are ready.
     CallResult call(const std::string &function, std::initializer_list<std::uint32_t> args = {},
                     std::initializer_list<float> float_args = {}, Cycle budget = 50'000'000);
+    // The same with arguments known only at run time (throws std::invalid_argument for more
+    // than 4 integer or 16 float arguments).
+    CallResult call(const std::string &function, const std::vector<std::uint32_t> &args,
+                    const std::vector<float> &float_args, Cycle budget);
 
     // Memory and symbols. Flash and RAM are read and written directly (a flash write re-decodes
     // the code); a peripheral register goes straight to its model, as a debugger access would:
@@ -123,6 +135,7 @@ class Board {
     // without the Thumb bit.
     std::uint32_t symbol(const std::string &name) const;  // throws if absent
     std::optional<std::uint32_t> find_symbol(const std::string &name) const;
+    std::optional<SymbolInfo> find_symbol_info(const std::string &name) const;
     std::string function_at(std::uint32_t address) const;
     std::vector<std::uint8_t> read_memory(std::uint32_t address, std::size_t size) const;
     void write_memory(std::uint32_t address, const std::vector<std::uint8_t> &bytes);

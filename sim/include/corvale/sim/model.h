@@ -25,6 +25,8 @@ struct AccessContext {
 
 // Findings of the models that are not the firmware's own output: a register no model implements
 // ("not modelled"), a use the manual forbids ("guest error"), a bus conflict, a baud mismatch...
+// The board keeps one entry per kind, address and message: pc and cycle are the first
+// occurrence's, count says how many there were.
 struct Diagnostic {
     enum class Kind { NotModelled, GuestError, BusConflict, BusMode, BaudMismatch, Info };
     Kind kind;
@@ -32,12 +34,13 @@ struct Diagnostic {
     std::uint32_t address;
     Cycle cycle;
     std::string message;  // one line, in words
+    std::uint64_t count = 1;
 };
 using DiagnosticSink = std::function<void(const Diagnostic &)>;
 
 // The clock tree as RCC sets it: the rates the other models time themselves by.
 class ClockTree {
-public:
+  public:
     virtual ~ClockTree() = default;
     virtual std::uint64_t hclk_hz() const = 0;  // processor and AHB clock
     virtual unsigned apb1_divider() const = 0;  // HCLK / PCLK1: 1, 2, 4, 8 or 16
@@ -51,7 +54,7 @@ public:
 // up to the accessing instruction's cycle; since sync(now) with nothing due by `now`
 // (next_event() > now) must change nothing observable, it may skip that call.
 class Peripheral {
-public:
+  public:
     virtual ~Peripheral() = default;
     virtual const char *name() const = 0;
     virtual std::uint32_t base() const = 0;
@@ -74,7 +77,7 @@ public:
 // change with its cycle. Alternate-function pins are driven by their peripheral's output.
 enum class PinLevel : std::uint8_t { Low = 0, High = 1 };
 class PinBus {
-public:
+  public:
     using Listener = std::function<void(unsigned pin, PinLevel level, Cycle cycle)>;
     virtual ~PinBus() = default;
     virtual PinLevel level(unsigned pin) const = 0;
@@ -93,7 +96,7 @@ struct SpiFrameFormat {
 // What the SPI master sees of the bus: one full-duplex frame exchanged with whatever slave the
 // chip-select lines name. Called once per frame, in order, when the frame's last bit completes.
 class SpiPeer {
-public:
+  public:
     virtual ~SpiPeer() = default;
     virtual std::uint16_t exchange(std::uint16_t mosi, const SpiFrameFormat &format, Cycle start,
                                    Cycle end) = 0;
