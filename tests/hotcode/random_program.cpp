@@ -381,8 +381,12 @@ const Form kForms[] = {
      }},
 };
 
-// Whether a form may be drawn where `allowed` says which kinds may be (kSingle: only those).
+constexpr unsigned kEveryKind = ~0u;
+
+// Whether a form may be drawn where `allowed` says which kinds may be (kSingle: only those;
+// kEveryKind: any form).
 bool fits(const Form &f, unsigned allowed) {
+    if (allowed == kEveryKind) return true;
     const unsigned kind = f.kind & ~kTimer;
     return (kind & ~allowed) == 0 && (!(allowed & kSingle) || (kind & kSingle));
 }
@@ -425,7 +429,7 @@ Program make_program(std::uint64_t seed, const ProgramOptions &options) {
     a.movw(7, kScratch & 0xFFFF);
     a.movt(7, kScratch >> 16);
     for (unsigned n = 8 + rng.below(25); n > 0; --n) {
-        pick_form(g, kBranch);
+        pick_form(g, options.singles_in_loop ? kEveryKind : kBranch);
         for (auto it = g.pending.begin(); it != g.pending.end();) {
             if (--it->second == 0) {
                 a.bind(it->first);

@@ -123,6 +123,9 @@ struct ProgramOptions {
     // The SysTick form (kTimer); without it r9 holds a random odd value.
     bool timer = true;
     std::span<const Form> extra;  // forms drawn as well, with their weights
+    // The loop body draws the single-instruction forms too, not only inside IT blocks, PUSH/POP
+    // and VPUSH/VPOP pairs: flag-setting 16-bit forms set the flags only outside IT blocks.
+    bool singles_in_loop = false;
 };
 
 struct Program {

@@ -151,6 +151,7 @@ std::vector<std::uint64_t> seeds(std::initializer_list<std::uint64_t> found, std
 ProgramOptions untimed() {
     ProgramOptions o;
     o.timer = false;  // QEMU's SysTick counts host time
+    o.singles_in_loop = true;
     return o;
 }
 
