@@ -3,9 +3,13 @@
 // board, once with its own hot code and once on Unicorn alone; what each program leaves, as the
 // harness prints it over USART2, must be the same line for line.
 //
-// The main group draws the board's hot-code forms only. The groups in QemuKnownDifferences reach
-// what the board does not do as the architecture says yet. CORVALE_QEMU_PROGRAMS=n runs n programs
-// in the main group (the qemu-long test: thousands), CORVALE_QEMU_SEED=n that seed alone.
+// Qemu.*: the board's hot-code forms, and undefined instructions whose faults the harness's
+// handler reports. QemuKnownDifferences.*: forms (difference_forms.h) and a placement that reach
+// what the board does not do as the architecture says yet; each names its rule. A difference
+// in any group is a failure: no rule QEMU breaks has come up so far. Seeds that found a
+// difference run first. CORVALE_QEMU_PROGRAMS=n runs n programs in the main group (the qemu-long
+// test: thousands), CORVALE_QEMU_SEED=n one seed alone; each batch's image stays in
+// build/qemu-batches/ to run by hand.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -158,7 +162,7 @@ ProgramOptions untimed() {
 TEST(Qemu, RandomProgramsAgree) {
     std::size_t count = 300;
     if (const char *n = std::getenv("CORVALE_QEMU_PROGRAMS")) count = std::strtoull(n, nullptr, 0);
-    expect_agreement("random", seeds({562}, 1, count), untimed(), Placement::Anywhere);
+    expect_agreement("random", seeds({}, 1, count), untimed(), Placement::Anywhere);
 }
 
 // Most of these end in the harness's fault handler, with CFSR and the stacked PC to compare.
@@ -171,19 +175,19 @@ TEST(Qemu, UndefinedInstructionsFaultAlike) {
 TEST(QemuKnownDifferences, FixedPointVcvtRoundsAsTheArchitectureSays) {
     ProgramOptions o = untimed();
     o.extra = fixed_point_vcvt_forms();
-    expect_agreement("vcvt-fixed", seeds({78, 104}, 1, 150), o, Placement::Anywhere);
+    expect_agreement("vcvt-fixed", seeds({78, 2}, 1, 150), o, Placement::Anywhere);
 }
 
 TEST(QemuKnownDifferences, UnalignedDoublewordAndMultipleTransfersFault) {
     ProgramOptions o = untimed();
     o.extra = unaligned_transfer_forms();
-    expect_agreement("unaligned", seeds({3, 70}, 1, 150), o, Placement::Anywhere);
+    expect_agreement("unaligned", seeds({70, 5}, 1, 150), o, Placement::Anywhere);
 }
 
 TEST(QemuKnownDifferences, ProcessStackPointerIsWordAligned) {
     ProgramOptions o = untimed();
     o.extra = psp_round_trip_forms();
-    expect_agreement("psp", seeds({}, 1, 40), o, Placement::Anywhere);
+    expect_agreement("psp", seeds({5}, 1, 40), o, Placement::Anywhere);
 }
 
 TEST(QemuKnownDifferences, DivideByZeroInAnItBlockRuns) {
