@@ -1,5 +1,7 @@
 #include "difference_forms.h"
 
+#include <iterator>
+
 namespace corvale::sim::test {
 namespace {
 
@@ -73,11 +75,60 @@ void psp_round_trip(Gen &g) {
     g.a.t32(0xF3EF, static_cast<std::uint16_t>(0x8009 | g.d() << 8));
 }
 
+// The F32 data-processing forms (A7.7.219 onwards; sz = 0): Sd = Vd:D, Sn = Vn:N, Sm = Vm:M.
+struct FpOp {
+    std::uint16_t h1, h2;  // the fixed bits: 11101110 ... | .... 1010 ....
+    bool sn;               // three registers, else Sd and Sm
+};
+constexpr FpOp kFpOps[] = {
+    {0xEE00, 0x0A00, true},   // VMLA
+    {0xEE00, 0x0A40, true},   // VMLS
+    {0xEE10, 0x0A00, true},   // VNMLS
+    {0xEE10, 0x0A40, true},   // VNMLA
+    {0xEE20, 0x0A00, true},   // VMUL
+    {0xEE20, 0x0A40, true},   // VNMUL
+    {0xEE30, 0x0A00, true},   // VADD
+    {0xEE30, 0x0A40, true},   // VSUB
+    {0xEE80, 0x0A00, true},   // VDIV
+    {0xEEA0, 0x0A00, true},   // VFMA
+    {0xEEA0, 0x0A40, true},   // VFMS
+    {0xEE90, 0x0A00, true},   // VFNMS
+    {0xEE90, 0x0A40, true},   // VFNMA
+    {0xEEB0, 0x0AC0, false},  // VABS
+    {0xEEB1, 0x0A40, false},  // VNEG
+    {0xEEB1, 0x0AC0, false},  // VSQRT
+    {0xEEB4, 0x0A40, false},  // VCMP
+    {0xEEB4, 0x0AC0, false},  // VCMPE
+    {0xEEB8, 0x0A40, false},  // VCVT.F32.U32
+    {0xEEB8, 0x0AC0, false},  // VCVT.F32.S32
+    {0xEEBC, 0x0A40, false},  // VCVTR.U32.F32 (FPSCR's rounding)
+    {0xEEBC, 0x0AC0, false},  // VCVT.U32.F32 (toward zero)
+    {0xEEBD, 0x0A40, false},  // VCVTR.S32.F32
+    {0xEEBD, 0x0AC0, false},  // VCVT.S32.F32
+};
+
+void fp_arithmetic(Gen &g) {
+    if (g.rng.chance(8)) return g.a.t32(0xEEF1, 0xFA10);  // VMRS APSR_nzcv, FPSCR
+    if (g.rng.chance(8)) {  // VCMP{E} Sd, #0.0: 11101110 1D11 0101 | Vd 1010 E100 0000
+        const unsigned sd = g.rng.below(32);
+        return g.a.t32(static_cast<std::uint16_t>(0xEEB5 | (sd & 1) << 6),
+                       static_cast<std::uint16_t>((sd >> 1) << 12 | 0x0A40 | g.rng.below(2) << 7));
+    }
+    const FpOp &op = kFpOps[g.rng.below(std::size(kFpOps))];
+    const unsigned sd = g.rng.below(32), sn = op.sn ? g.rng.below(32) : 0, sm = g.rng.below(32);
+    g.a.t32(static_cast<std::uint16_t>(op.h1 | (sd & 1) << 6 | sn >> 1),
+            static_cast<std::uint16_t>(op.h2 | (sd >> 1) << 12 | (sn & 1) << 7 | (sm & 1) << 5 |
+                                       sm >> 1));
+}
+
 const Form kFixedPointVcvt[] = {
     {"VCVT F32 <-> fixed point", 12, kSingle, vcvt_fixed},
 };
 const Form kUnalignedTransfers[] = {
     {"LDRD/STRD, LDM/STM, VLDR/VSTR, VLDM/VSTM at an unaligned base", 3, 0, unaligned_transfer},
+};
+const Form kFpArithmetic[] = {
+    {"F32 arithmetic, compares and integer conversions", 40, kSingle, fp_arithmetic},
 };
 const Form kUndefined[] = {
     {"UDF", 1, 0, undefined},
@@ -91,6 +142,9 @@ const Form kDivideByZeroInIt[] = {
 
 }  // namespace
 
+std::span<const Form> fp_arithmetic_forms() {
+    return kFpArithmetic;
+}
 std::span<const Form> undefined_instruction_forms() {
     return kUndefined;
 }

@@ -9,6 +9,10 @@
 
 namespace corvale::sim::test {
 
+// F32 arithmetic (VADD ... VSQRT, the multiply-accumulates, fused and not), VCMP{E}, VMRS to the
+// flags and the integer conversions, under FPSCR's random rounding mode, FZ and DN.
+std::span<const Form> fp_arithmetic_forms();
+
 // UDF, 16- or 32-bit: a UsageFault (CFSR.UNDEFINSTR) at the instruction (A7.7.191).
 std::span<const Form> undefined_instruction_forms();
 

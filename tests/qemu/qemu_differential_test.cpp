@@ -7,8 +7,8 @@
 // handler reports. QemuKnownDifferences.*: forms (difference_forms.h) and a placement that reach
 // what the board does not do as the architecture says yet; each names its rule. A difference
 // in any group is a failure: no rule QEMU breaks has come up so far. Seeds that found a
-// difference run first. CORVALE_QEMU_PROGRAMS=n runs n programs in the main group (the qemu-long
-// test: thousands), CORVALE_QEMU_SEED=n one seed alone; each batch's image stays in
+// difference run first. CORVALE_QEMU_PROGRAMS=n runs n programs in each group of Qemu.* (the
+// qemu-long test: thousands), CORVALE_QEMU_SEED=n one seed alone; each batch's image stays in
 // build/qemu-batches/ to run by hand.
 #include <gtest/gtest.h>
 
@@ -152,6 +152,12 @@ std::vector<std::uint64_t> seeds(std::initializer_list<std::uint64_t> found, std
     return out;
 }
 
+// How many programs a group of the Qemu suite runs: `usual`, or CORVALE_QEMU_PROGRAMS.
+std::size_t programs(std::size_t usual) {
+    const char *n = std::getenv("CORVALE_QEMU_PROGRAMS");
+    return n ? std::strtoull(n, nullptr, 0) : usual;
+}
+
 ProgramOptions untimed() {
     ProgramOptions o;
     o.timer = false;  // QEMU's SysTick counts host time
@@ -160,16 +166,20 @@ ProgramOptions untimed() {
 }
 
 TEST(Qemu, RandomProgramsAgree) {
-    std::size_t count = 300;
-    if (const char *n = std::getenv("CORVALE_QEMU_PROGRAMS")) count = std::strtoull(n, nullptr, 0);
-    expect_agreement("random", seeds({}, 1, count), untimed(), Placement::Anywhere);
+    expect_agreement("random", seeds({}, 1, programs(300)), untimed(), Placement::Anywhere);
+}
+
+TEST(Qemu, FloatingPointArithmeticAgrees) {
+    ProgramOptions o = untimed();
+    o.extra = fp_arithmetic_forms();
+    expect_agreement("fp-arithmetic", seeds({}, 1, programs(150)), o, Placement::Anywhere);
 }
 
 // Most of these end in the harness's fault handler, with CFSR and the stacked PC to compare.
 TEST(Qemu, UndefinedInstructionsFaultAlike) {
     ProgramOptions o = untimed();
     o.extra = undefined_instruction_forms();
-    expect_agreement("undefined", seeds({}, 1, 100), o, Placement::Anywhere);
+    expect_agreement("undefined", seeds({}, 1, programs(100)), o, Placement::Anywhere);
 }
 
 TEST(QemuKnownDifferences, FixedPointVcvtRoundsAsTheArchitectureSays) {
