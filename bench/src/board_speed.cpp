@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include <fmt/format.h>
+#include <unicorn/unicorn.h>
 
 #include "corvale/sim/board.h"
 #include "devices/spi_bus.h"
@@ -22,7 +23,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 SpeedFigures measure_speed(const std::string &elf, bool fast_forward, double virtual_seconds,
-                           unsigned runs) {
+                           unsigned runs, const std::string &entry) {
     SpeedFigures f;
     f.fast_forward = fast_forward;
     for (unsigned r = 0; r < runs; ++r) {
@@ -34,6 +35,13 @@ SpeedFigures measure_speed(const std::string &elf, bool fast_forward, double vir
         sim::Board board(options);
         board.load_elf(elf);
         board.spi_bus().set_recording(false);
+        if (!entry.empty()) {
+            const sim::StopReason boot = board.run_until_symbol("idle", 1'000'000);
+            if (boot.kind != sim::StopReason::Kind::Reached)
+                throw std::runtime_error(fmt::format("{} did not boot: {}", elf, boot.message));
+            board.set_reg(UC_ARM_REG_PC, board.symbol(entry));
+        }
+        const double start_seconds = board.seconds();
         const auto cycles =
             static_cast<sim::Cycle>(virtual_seconds * static_cast<double>(board.hclk_hz()));
 
@@ -45,7 +53,7 @@ SpeedFigures measure_speed(const std::string &elf, bool fast_forward, double vir
             throw std::runtime_error(
                 fmt::format("speed run stopped before {} s: {}", virtual_seconds, stop.message));
         SpeedRun run;
-        run.virtual_seconds = board.seconds();
+        run.virtual_seconds = board.seconds() - start_seconds;
         run.wall_seconds = std::chrono::duration<double>(end - begin).count();
         run.instructions = board.instructions();
         f.runs.push_back(run);

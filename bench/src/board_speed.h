@@ -23,9 +23,10 @@ struct SpeedFigures {
     double median_mips = 0;
 };
 
-// `runs` fresh boards, each running the image from reset for `virtual_seconds`. Throws
+// `runs` fresh boards, each running the image from reset for `virtual_seconds`, or, given an
+// `entry` symbol, from there once the image has reached its `idle` symbol. Throws
 // std::runtime_error when a run stops before its time is up.
 SpeedFigures measure_speed(const std::string &elf, bool fast_forward, double virtual_seconds,
-                           unsigned runs);
+                           unsigned runs, const std::string &entry = "");
 
 }  // namespace corvale::bench

@@ -11,9 +11,11 @@
 
 #include "board_speed.h"
 #include "call_map.h"
+#include "debug_speed.h"
 #include "corvale/sim/board.h"
 #include "devices/mpu9250.h"
 #include "elf_facts.h"
+#include "long_runs.h"
 #include "pass_profile.h"
 #include "report.h"
 
@@ -28,6 +30,11 @@ constexpr std::uint32_t kStackLimit = 768;
 constexpr double kPeriodLimitMs = 32.0;  // the 30 ms wait plus at most 2 ms of work
 constexpr unsigned kHeapSettlePasses = 10;
 constexpr double kSpeedTarget = 50.0;  // x real time with fast-forward
+constexpr double kShortRunSeconds = 10.0, kLongRunSeconds = 600.0;
+constexpr double kMemoryGrowthLimit = 0.10;       // a long run's peak over a short one's
+constexpr double kDecodeSeconds = 10.0;           // virtual seconds of the VCD sigrok-cli decodes
+constexpr double kBreakpointSlowdownLimit = 1.1;  // a continue's time, 1000 breakpoints / 1
+constexpr double kDebugSpeedSeconds = 0.5;        // virtual seconds per continue
 
 struct Options {
     std::string elf;
@@ -36,6 +43,8 @@ struct Options {
     unsigned speed_runs = 5;
     double speed_seconds = 10.0;
     std::string json;
+    std::string sim;             // corvale-sim, for the long-run figures (empty: skipped)
+    std::string printing_image;  // an image that prints without end
 };
 
 Status met(bool ok) {
@@ -217,13 +226,16 @@ void speed(Bench &bench, const Options &o) {
     if (!o.speed) {
         bench.add("board_speed",
                   {"board speed", "not measured (--no-speed)", target, Status::Skipped},
-                  {{"fast_forward", nullptr}, {"stepping", nullptr}});
+                  {{"fast_forward", nullptr}, {"stepping", nullptr}, {"asleep", nullptr}});
         return;
     }
     std::cerr << fmt::format("corvale-bench: board speed, {} runs of {:g} virtual s each way\n",
                              o.speed_runs, o.speed_seconds);
     const SpeedFigures on = measure_speed(o.elf, true, o.speed_seconds, o.speed_runs);
     const SpeedFigures off = measure_speed(o.elf, false, o.speed_seconds, o.speed_runs);
+    // A firmware that sleeps in WFI between 1 kHz SysTick interrupts: the board skips the sleep.
+    const SpeedFigures asleep =
+        measure_speed(CORVALE_SLEEP_IMAGE, true, o.speed_seconds, o.speed_runs, "sleep_main");
     bench.add(
         "board_speed",
         {"board speed, fast-forward on",
@@ -234,14 +246,96 @@ void speed(Bench &bench, const Options &o) {
         {{"virtual_seconds", o.speed_seconds},
          {"target_ratio", kSpeedTarget},
          {"fast_forward", speed_json(on)},
-         {"stepping", speed_json(off)}});
+         {"stepping", speed_json(off)},
+         {"asleep", speed_json(asleep)}});
     bench.sub_row({"board speed, fast-forward off",
                    fmt::format("{:.1f}x real time, {:.0f} MIPS (median of {} runs of {:g} s)",
                                off.median_ratio, off.median_mips, o.speed_runs, o.speed_seconds),
                    "report", Status::Ok});
+    bench.sub_row({"board speed, asleep in WFI between 1 kHz SysTick ticks",
+                   fmt::format("{:.1f}x real time (median of {} runs of {:g} s)",
+                               asleep.median_ratio, o.speed_runs, o.speed_seconds),
+                   "report", Status::Ok});
+}
+
+// A child's peak resident size (wait4) includes what its parent held when it was spawned, so the
+// runs come before the bench builds boards of its own: the figure is corvale-sim's.
+std::optional<MemoryFigures> measure_memory(const std::string &what, const std::string &sim,
+                                            const std::string &elf) {
+    if (sim.empty() || elf.empty()) return std::nullopt;
+    std::cerr << fmt::format("corvale-bench: corvale-sim's memory over {:g} and {:g} s of {}\n",
+                             kShortRunSeconds, kLongRunSeconds, what);
+    return measure_long_run_memory(sim, elf, kShortRunSeconds, kLongRunSeconds);
+}
+
+void long_run_memory(Bench &bench, const std::string &key, const std::string &what,
+                     const std::optional<MemoryFigures> &m) {
+    const std::string figure =
+        fmt::format("peak memory, {:g} virtual s ({})", kLongRunSeconds, what);
+    const std::string target =
+        fmt::format("within {:.0f} % of a {:g} s run", kMemoryGrowthLimit * 100, kShortRunSeconds);
+    if (!m) {
+        bench.add(key, {figure, "not measured (no --sim or image)", target, Status::Skipped},
+                  {{"kilobytes", nullptr}});
+        return;
+    }
+    bench.add(key,
+              {figure,
+               fmt::format("{:.1f} MB; {:.1f} MB after {:g} s ({:+.1f} %)", m->long_kb / 1024.0,
+                           m->short_kb / 1024.0, kShortRunSeconds, m->growth() * 100),
+               target, met(m->growth() <= kMemoryGrowthLimit)},
+              {{"kilobytes", m->long_kb},
+               {"short_run_kilobytes", m->short_kb},
+               {"growth", m->growth()},
+               {"limit", kMemoryGrowthLimit}});
+}
+
+void vcd_decode(Bench &bench, const Options &o) {
+    const std::string figure = fmt::format("sigrok-cli decode of a {:g} s VCD", kDecodeSeconds);
+    const auto skipped = [&](const char *why) {
+        bench.add("vcd_decode", {figure, why, "report", Status::Skipped}, {{"ratio", nullptr}});
+    };
+    if (o.sim.empty()) return skipped("not measured (no --sim)");
+    std::cerr << fmt::format("corvale-bench: sigrok-cli on a {:g} s VCD\n", kDecodeSeconds);
+    const auto d = measure_vcd_decode(o.sim, o.elf, kDecodeSeconds);
+    if (!d) return skipped("not measured (no sigrok-cli)");
+    bench.add("vcd_decode",
+              {figure,
+               fmt::format("{:.1f}x the run's own time: {:.1f} s for {:.1f} MB, the run {:.2f} s",
+                           d->ratio(), d->decode_seconds, d->vcd_megabytes, d->run_seconds),
+               "report", Status::Ok},
+              {{"ratio", d->ratio()},
+               {"decode_seconds", d->decode_seconds},
+               {"run_seconds", d->run_seconds},
+               {"megabytes", d->vcd_megabytes}});
+}
+
+void debug_speed(Bench &bench, const Options &o) {
+    const std::string target = fmt::format("<= {:g}", kBreakpointSlowdownLimit);
+    if (!o.speed) {
+        bench.add("breakpoint_cost",
+                  {"continue, 1000 breakpoints against 1", "not measured (--no-speed)", target,
+                   Status::Skipped},
+                  {{"ratio", nullptr}});
+        return;
+    }
+    const DebugSpeed s = measure_debug_speed(o.elf, kDebugSpeedSeconds, o.speed_runs);
+    bench.add(
+        "breakpoint_cost",
+        {"continue, 1000 breakpoints against 1",
+         fmt::format("{:.2f} the time: {:.1f}x real time with 1000, {:.1f}x with 1 (median of {} "
+                     "runs of {:g} s)",
+                     s.ratio(), s.thousand, s.one, o.speed_runs, kDebugSpeedSeconds),
+         target, met(s.ratio() <= kBreakpointSlowdownLimit)},
+        {{"ratio", s.ratio()},
+         {"one_breakpoint_ratio", s.one},
+         {"thousand_breakpoints_ratio", s.thousand},
+         {"virtual_seconds", kDebugSpeedSeconds}});
 }
 
 int run(const Options &o) {
+    const auto product_memory = measure_memory("the product", o.sim, o.elf);
+    const auto printing_memory = measure_memory("a printing image", o.sim, o.printing_image);
     const ElfFacts elf = ElfFacts::read(o.elf);
     Bench bench;
     sizes(bench, elf);
@@ -262,6 +356,10 @@ int run(const Options &o) {
     }
     breakdown(bench, profile_pass(board, map), passes);
     speed(bench, o);
+    debug_speed(bench, o);
+    long_run_memory(bench, "long_run_memory", "the product", product_memory);
+    long_run_memory(bench, "long_run_memory_printing", "a printing image", printing_memory);
+    vcd_decode(bench, o);
 
     std::cout << fmt::format("corvale-bench: {}, {} passes, HCLK {}\n", o.elf, o.passes,
                              mhz(static_cast<double>(passes.hclk_hz)));
@@ -296,6 +394,9 @@ int main(int argc, char **argv) {
     app.add_option("--speed-seconds", o.speed_seconds, "virtual seconds per speed run")
         ->check(CLI::Range(0.01, 1000.0));
     app.add_option("--json", o.json, "also write the figures to this JSON file");
+    app.add_option("--sim", o.sim, "corvale-sim, for the long-run memory and VCD figures");
+    app.add_option("--printing-image", o.printing_image,
+                   "an image that prints without end, for the long-run memory figure");
     CLI11_PARSE(app, argc, argv);
     try {
         return corvale::bench::run(o);

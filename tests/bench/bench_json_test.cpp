@@ -47,6 +47,10 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kFigures{
     {"pass_breakdown", {"pass_cycles", "work_cycles"}},
     {"spi_efficiency", {"ratio", "upload_bytes", "serial_clock_hz", "upload_cycles"}},
     {"board_speed", {}},
+    {"breakpoint_cost", {}},
+    {"long_run_memory", {}},
+    {"long_run_memory_printing", {}},
+    {"vcd_decode", {}},
 };
 const std::vector<std::string> kParts{"sensor_read", "conversion", "formatting", "text_drawing",
                                       "upload",      "wait",       "other"};
@@ -93,9 +97,13 @@ TEST_P(BenchJsonTest, WritesEveryFigure) {
         EXPECT_TRUE(parts[p]["cycles"].is_number_unsigned());
     }
 
+    const json &cost = figures["breakpoint_cost"];
+    EXPECT_EQ(cost["status"] == "skipped", !GetParam().speed_measured);
+    EXPECT_EQ(cost["ratio"].is_number(), GetParam().speed_measured);
+
     const json &speed = figures["board_speed"];
     EXPECT_EQ(speed["status"] == "skipped", !GetParam().speed_measured);
-    for (const char *mode : {"fast_forward", "stepping"}) {
+    for (const char *mode : {"fast_forward", "stepping", "asleep"}) {
         SCOPED_TRACE(mode);
         if (!GetParam().speed_measured) {
             EXPECT_TRUE(speed[mode].is_null());

@@ -55,20 +55,20 @@ INSTANTIATE_TEST_SUITE_P(Watch, Stuck, ::testing::Bool(),
 
 TEST(Watch, UnmodelledRegisterStopsAStrictRunAndWarnsOtherwise) {
     auto strict = test::core_board();
-    const StopReason stop = strict->call("nvic_probe").stop;
+    const StopReason stop = strict->call("mpu_probe").stop;
     ASSERT_EQ(stop.kind, StopReason::Kind::NotModelled) << stop.message;
-    EXPECT_NE(stop.message.find("0xe000e100"), std::string::npos) << stop.message;
-    EXPECT_NE(stop.message.find("nvic_probe"), std::string::npos) << stop.message;
-    EXPECT_EQ(stop.pc, strict->symbol("nvic_probe") + 2);
+    EXPECT_NE(stop.message.find("0xe000ed90"), std::string::npos) << stop.message;
+    EXPECT_NE(stop.message.find("mpu_probe"), std::string::npos) << stop.message;
+    EXPECT_EQ(stop.pc, strict->symbol("mpu_probe") + 2);
 
     BoardOptions lenient_options;
     lenient_options.strict = false;
     auto lenient = test::core_board(lenient_options);
-    const CallResult r = lenient->call("nvic_probe");
+    const CallResult r = lenient->call("mpu_probe");
     EXPECT_EQ(r.stop.kind, StopReason::Kind::Reached) << r.stop.message;
     ASSERT_FALSE(lenient->diagnostics().empty());
     EXPECT_EQ(lenient->diagnostics().back().kind, Diagnostic::Kind::NotModelled);
-    EXPECT_EQ(lenient->diagnostics().back().address, 0xE000'E100u);
+    EXPECT_EQ(lenient->diagnostics().back().address, 0xE000'ED90u);
 }
 
 }  // namespace

@@ -121,8 +121,7 @@ TEST_F(ConsoleTest, TransmitLineDecodesToTheBytesSent) {
         drain(3);
         vcd.finish(board_->cycles() + 20 * kBit);
     }
-    const auto decoded =
-        sigrok_decode(path.string(), 62'500, "uart:rx=PA2_TX:baudrate=115108", "uart=rx");
+    const auto decoded = sigrok_decode(path.string(), "uart:rx=PA2_TX:baudrate=115108", "uart=rx");
     EXPECT_EQ(std::string(decoded.begin(), decoded.end()), text);
     fs::remove(path);
 }

@@ -134,6 +134,34 @@ INSTANTIATE_TEST_SUITE_P(
         SensorCase{"Tilt", {"--tilt"}, nullptr, {"ax=-0.34", "ay=-0.01", "az=-0.94", "1"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The README's scenario command, run from the source tree with the shipped example: the board is
+// put down tipped toward +Y at 2.5 s and held there.
+TEST_F(EndToEndTest, ShippedScenarioRunsAsTheReadmeSays) {
+    std::ifstream readme(source_file("README.md"));
+    const std::string text((std::istreambuf_iterator<char>(readme)), {});
+    EXPECT_NE(text.find("corvale-sim --scenario examples/shake.csv --seconds 10 build/corvale.elf"),
+              std::string::npos);
+    const auto r = run_process({"sh", "-c",
+                                "cd \"$0\" && exec \"$1\" --headless --scenario examples/shake.csv "
+                                "--seconds 3 \"$2\"",
+                                source_file(""), sim_exe(), firmware_elf()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto lines = printed_panel_text(r.out);
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    EXPECT_EQ(lines[0], "ax=0.00");
+    EXPECT_EQ(lines[1], "ay=-0.50");
+    EXPECT_EQ(lines[2], "az=-0.87");
+}
+
+// Before the first upload the panel is blank: its picture is printed, but no empty text block.
+TEST_F(EndToEndTest, BlankPanelHasNoTextBlock) {
+    const auto r = sim({"--seconds", "0.001", "--headless", firmware_elf()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("\u2514"), std::string::npos) << "the picture's frame: " << r.out;
+    EXPECT_EQ(r.out.find("panel text:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(", 0 frames, no faults"), std::string::npos) << r.out;
+}
+
 TEST_F(EndToEndTest, WithoutPanelTheRunSaysSo) {
     const auto r = sim({"--seconds", "0.1", "--no-panel", "--headless", firmware_elf()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -146,6 +174,10 @@ TEST_F(EndToEndTest, VcdDecodesToTheTracedBytes) {
     const auto r = sim({"--seconds", "0.1", "--vcd", path("wires.vcd"), "--trace",
                         path("bus.jsonl"), "--headless", "--accel", "0.12,0.5,-1", firmware_elf()});
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    // The summary says how large the VCD grew.
+    const auto size_at = r.out.find("no faults; " + path("wires.vcd") + " ");
+    ASSERT_NE(size_at, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" MB\n", size_at), std::string::npos) << r.out;
 
     std::map<std::string, std::vector<std::uint8_t>> mosi, miso;
     std::size_t panel_brackets = 0;
@@ -162,19 +194,21 @@ TEST_F(EndToEndTest, VcdDecodesToTheTracedBytes) {
         append(mosi[device], json.at("mosi"));
         append(miso[device], json.at("miso"));
         panel_brackets += device == "SSD1306";
+        EXPECT_EQ(json.contains("dc"), device == "SSD1306") << line;
+        EXPECT_TRUE(json.at("end_cycle").is_number() || json.value("unfinished", false)) << line;
     }
     // Start-up: 29 commands and a full upload (32 brackets); then 32 per pass, about 3 passes.
     EXPECT_GE(panel_brackets, 29u + 32u * 3);
     ASSERT_FALSE(mosi["MPU9250"].empty());
 
-    const unsigned long downsample = 62'500;  // one sample per cycle at 16 MHz
+    // One sample per cycle at 16 MHz, as the file says: sigrok imports it at that rate directly.
+    std::ifstream vcd(path("wires.vcd"));
+    const std::string vcd_text((std::istreambuf_iterator<char>(vcd)), {});
+    EXPECT_NE(vcd_text.find("$timescale 62500 ps $end"), std::string::npos);
     const std::string wires = "spi:clk=PA5_SCK:mosi=PA7_MOSI:miso=PA6_MISO:cs=";
-    EXPECT_EQ(sigrok_decode(path("wires.vcd"), downsample, wires + "PA1_CS_OLED", "spi=mosi"),
-              mosi["SSD1306"]);
-    EXPECT_EQ(sigrok_decode(path("wires.vcd"), downsample, wires + "PA0_CS_MPU", "spi=mosi"),
-              mosi["MPU9250"]);
-    EXPECT_EQ(sigrok_decode(path("wires.vcd"), downsample, wires + "PA0_CS_MPU", "spi=miso"),
-              miso["MPU9250"]);
+    EXPECT_EQ(sigrok_decode(path("wires.vcd"), wires + "PA1_CS_OLED", "spi=mosi"), mosi["SSD1306"]);
+    EXPECT_EQ(sigrok_decode(path("wires.vcd"), wires + "PA0_CS_MPU", "spi=mosi"), mosi["MPU9250"]);
+    EXPECT_EQ(sigrok_decode(path("wires.vcd"), wires + "PA0_CS_MPU", "spi=miso"), miso["MPU9250"]);
 }
 
 // Without a terminal and without a limit the command runs five virtual seconds and ends, so a

@@ -2,6 +2,7 @@
 // status of its own for each kind of failure.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -213,12 +214,12 @@ const ErrorCase kCases[] = {
      [](Dir d) -> std::vector<std::string> {
          return {"--scenario", text_file(d, "m.csv", "0,0,0,1\n1,0,0\n"), tiny(d)};
      },
-     6, "m.csv:2: expected 4 numbers, got 3"},
+     6, "m.csv:2:6: expected 4 numbers (time_s,x,y,z), got 3"},
     {"ScenarioTimeGoesBackwards",
      [](Dir d) -> std::vector<std::string> {
          return {"--scenario", text_file(d, "b.csv", "0,0,0,1\n2,0,0,1\n1,0,0,1\n"), tiny(d)};
      },
-     6, "b.csv:3: time goes backwards"},
+     6, "b.csv:3:1: time goes backwards"},
     {"HseOutOfRange",
      [](Dir d) -> std::vector<std::string> {
          return {"--hse-mhz", "51", tiny(d)};
@@ -282,6 +283,94 @@ const ErrorCase kCases[] = {
                        return {"--uart", d.string(), tiny(d)};
                    },
      7, "Is a directory"},
+    {"AccelNotANumber",
+     [](Dir d) -> std::
+                   vector<std::string> {
+                       return {"--accel", "nan,0,0", tiny(d)};
+                   },
+     2, "three finite numbers"},
+    {"AccelBeyondTheSensor",
+     [](Dir d) -> std::
+                   vector<std::string> {
+                       return {"--accel", "100,0,0", tiny(d)};
+                   },
+     2, "100 g is beyond the sensor's widest range"},
+    {"PngNamedJpeg",
+     [](Dir d) -> std::
+                   vector<std::string> {
+                       return {"--png", (d / "p.jpg").string(), tiny(d)};
+                   },
+     2, "must end in .png"},
+    {"PngEmptyName",
+     [](Dir d) -> std::
+                   vector<std::string> {
+                       return {"--png", "", tiny(d)};
+                   },
+     2, "--png"},
+    {"VcdEmptyName",
+     [](Dir d) -> std::
+                   vector<std::string> {
+                       return {"--vcd", "", tiny(d)};
+                   },
+     2, "--vcd: needs a file name"},
+    {"PngWithoutPanel",
+     [](Dir d) -> std::
+                   vector<std::string> {
+                       return {"--no-panel", "--png", (d / "p.png").string(), tiny(d)};
+                   },
+     2, "--no-panel excludes --png"},
+    {"ElfFromAPipe",
+     [](Dir d) -> std::
+                   vector<std::string> {
+                       mkfifo((d / "image").c_str(), 0600);
+                       return {(d / "image").string()};
+                   },
+     3, "not a regular file"},
+    {"ScenarioFromADevice",
+     [](Dir d) -> std::
+                   vector<std::string> {
+                       return {"--scenario", "/dev/zero", tiny(d)};
+                   },
+     6, "/dev/zero: is not a regular file or a pipe"},
+    {"ScenarioPipeWithoutWriter",
+     [](Dir d) -> std::
+                   vector<std::string> {
+                       mkfifo((d / "feed").c_str(), 0600);
+                       return {"--scenario", (d / "feed").string(), tiny(d)};
+                   },
+     6, "a pipe with no writer"},
+    {"ScenarioTooLarge",
+     [](Dir d) -> std::
+                   vector<std::string> {
+                       write_file((d / "huge.csv").string(), std::string(17u << 20, '#'));
+                       return {"--scenario", (d / "huge.csv").string(), tiny(d)};
+                   },
+     6, "huge.csv: larger than 16 MiB"},
+    {"ScenarioSeparatedBySemicolons",
+     [](Dir d)
+         -> std::
+             vector<std::string> {
+                 return {"--scenario", text_file(d, "eu.csv", "time_s;x;y;z\n0;0;0;1\n"), tiny(d)};
+             },
+     6, "eu.csv:1:7: fields are separated by ';'"},
+    {"VcdOverTheElf",
+     [](Dir d) -> std::
+                   vector<std::string> {
+                       return {"--vcd", tiny(d), tiny(d)};
+                   },
+     7, "is the same file as the firmware image"},
+    {"TraceToStdout",  // stdout is a pipe here: the summary would land inside the trace
+     [](Dir d) -> std::vector<std::string> {
+         return {"--trace", "/dev/stdout", tiny(d)};
+     },
+     7, "--trace /dev/stdout is stdout, which gets the console and the summary"},
+    {"TwoOutputsOneFile",
+     [](Dir d)
+         -> std::
+             vector<std::string> {
+                 return {"--vcd", (d / "o").string(), "--trace", (d / "." / "o").string(), tiny(d)};
+             },
+     7, "two outputs would write into one file"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, CliErrorTest, ::testing::ValuesIn(kCases),

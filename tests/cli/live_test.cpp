@@ -33,7 +33,7 @@ class LiveTest : public ::testing::Test {
         if (master_ >= 0) close(master_);
     }
 
-    void start(std::vector<std::string> args) {
+    void start(std::vector<std::string> args, bool stdin_terminal = true) {
         args.insert(args.begin(), sim_exe());
         std::vector<char *> argv;
         for (auto &a : args) argv.push_back(a.data());
@@ -42,6 +42,7 @@ class LiveTest : public ::testing::Test {
         pid_ = forkpty(&master_, nullptr, nullptr, &size);
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
+            if (!stdin_terminal) freopen("/dev/null", "r", stdin);
             execv(argv[0], argv.data());
             _exit(127);
         }
@@ -75,6 +76,15 @@ class LiveTest : public ::testing::Test {
             usleep(1000);
         }
         return closed;
+    }
+    // Waits for the terminal's settings to have `lflag` bits (of ICANON | ECHO).
+    bool terminal_becomes(tcflag_t lflag) const {
+        const auto give_up = std::chrono::steady_clock::now() + kPatience;
+        while ((terminal().c_lflag & (ICANON | ECHO)) != lflag) {
+            if (std::chrono::steady_clock::now() > give_up) return false;
+            usleep(1000);
+        }
+        return true;
     }
     bool ended() {
         int status = 0;
@@ -170,6 +180,45 @@ TEST_F(LiveTest, CtrlCStopsTheRunAndRestoresTheTerminal) {
     EXPECT_EQ(terminal().c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
 }
 
+// Ctrl-Z gives the shell its terminal back; continuing makes it raw again, so one key still
+// acts at once (the shell restores only its own settings).
+TEST_F(LiveTest, CtrlZRestoresTheTerminalAndContinuingMakesItRawAgain) {
+    start({firmware_elf()});
+    ASSERT_TRUE(read_until([](const std::string &out) {
+        return out.find(" frames |") != std::string::npos;
+    })) << output_;
+    type("\x1a");  // the terminal turns it into SIGTSTP
+    int status = 0;
+    ASSERT_EQ(waitpid(pid_, &status, WUNTRACED), pid_);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_EQ(terminal().c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+    EXPECT_GT(output_.size(), 0u);
+    const std::size_t before = output_.size();
+    kill(pid_, SIGCONT);
+    EXPECT_TRUE(terminal_becomes(0)) << "raw again after continuing";
+    ASSERT_TRUE(read_until([&](const std::string &out) {
+        return out.find("\x1b[2J", before) != std::string::npos &&
+               out.find(" frames |", out.find("\x1b[2J", before)) != std::string::npos;
+    })) << "the screen is drawn again";
+    type("q");  // no Enter
+    ASSERT_TRUE(read_to_end()) << output_;
+    EXPECT_EQ(exit_code_, 0);
+    EXPECT_EQ(terminal().c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+}
+
+// With stdin not a terminal no key is read, and the status line names none.
+TEST_F(LiveTest, WithoutAKeyboardTheStatusLineNamesNoKeys) {
+    start({firmware_elf()}, false);
+    ASSERT_TRUE(read_until([](const std::string &out) {
+        return out.find(" frames |") != std::string::npos;
+    })) << output_;
+    kill(pid_, SIGINT);
+    ASSERT_TRUE(read_to_end()) << output_;
+    EXPECT_EQ(exit_code_, 0);
+    EXPECT_EQ(output_.find("q quits"), std::string::npos);
+    EXPECT_NE(output_.find(" frames, no faults"), std::string::npos) << output_;
+}
+
 // Three presses of the right arrow tilt the board 15 degrees toward +X: gravity's X part becomes
 // sin 15 = 0.26 g, which the firmware shows negated.
 TEST_F(LiveTest, ArrowKeysTiltTheBoard) {
@@ -185,6 +234,11 @@ TEST_F(LiveTest, ArrowKeysTiltTheBoard) {
         return text.size() == 4 && text[0] == "ax=-0.26" && text[2] == "az=-0.97";
     });
     EXPECT_TRUE(tilted);
+    type("0");  // level again
+    EXPECT_TRUE(read_until([&](const std::string &) {
+        const auto text = last_screen_text();
+        return text.size() == 4 && text[0] == "ax=0.00" && text[2] == "az=-1.00";
+    }));
     type("q");
     ASSERT_TRUE(read_to_end());
     EXPECT_EQ(exit_code_, 0);

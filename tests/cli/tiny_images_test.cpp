@@ -3,6 +3,8 @@
 // with the project's cross toolchain.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -91,6 +93,20 @@ constexpr const char *kStrayWriter = R"(
     bne 1b
 2:  adds r4, #1
     b 2b
+    .align 2
+    .pool
+)";
+
+// Writes a new value to the same unmodelled RCC address about every 1000 cycles, for ever.
+constexpr const char *kEndlessStrayWriter = R"(
+    ldr r0, =0x40023888
+    movs r3, #0
+1:  str r3, [r0]
+    adds r3, #1
+    ldr r1, =300
+2:  subs r1, #1
+    bne 2b
+    b 1b
     .align 2
     .pool
 )";
@@ -191,9 +207,8 @@ TEST_F(TinyImageTest, ConsoleFileAndTransmitLineHoldTheBytes) {
     const std::string written((std::istreambuf_iterator<char>(file)), {});
     EXPECT_EQ(written, kPrinted);
     EXPECT_EQ(r.out.find("hi"), std::string::npos) << "console went to the file only";
-    const auto decoded =
-        sigrok_decode(path("tx.vcd"), 62'500,
-                      "uart:rx=PA2_TX:baudrate=" + std::to_string(16'000'000 / 139), "uart=rx");
+    const auto decoded = sigrok_decode(
+        path("tx.vcd"), "uart:rx=PA2_TX:baudrate=" + std::to_string(16'000'000 / 139), "uart=rx");
     EXPECT_EQ(std::string(decoded.begin(), decoded.end()), kPrinted);
 }
 
@@ -206,6 +221,26 @@ TEST_F(TinyImageTest, UnmodelledAccessWarnsOnceAndRunsOn) {
     EXPECT_NE(r.err.find("0x40023888"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one warning for three writes: " << r.err;
     EXPECT_NE(r.out.find("0.010 s virtual"), std::string::npos) << r.out;
+}
+
+// A million unmodelled writes over 60 virtual s: what the board keeps of its reports is bounded,
+// so the peak resident size of the run stays within a margin of a 6 s run's (RUSAGE_CHILDREN
+// holds the largest child so far: the assembler's, then each run's).
+TEST_F(TinyImageTest, EndlessUnmodelledWritesKeepMemoryFlat) {
+    const std::string elf = assemble("endless", kEndlessStrayWriter);
+    const auto peak = [] {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        return usage.ru_maxrss;
+    };
+    const auto r6 = sim({"--seconds", "6", "--headless", "--fast", elf});
+    ASSERT_EQ(r6.exit_code, 0) << r6.err;
+    const long short_run = peak();
+    const auto r60 = sim({"--seconds", "60", "--headless", "--fast", elf});
+    ASSERT_EQ(r60.exit_code, 0) << r60.err;
+    EXPECT_LT(peak(), short_run + short_run / 10 + 4096) << "KB after 6 s: " << short_run;
+    EXPECT_NE(r60.err.find("0x40023888"), std::string::npos) << r60.err;
+    EXPECT_LT(r60.err.size(), 4096u) << "warnings are not repeated for each write";
 }
 
 // --hse-mhz sets the crystal the board runs from once the firmware switches to it, and the VCD
@@ -222,9 +257,9 @@ TEST_F(TinyImageTest, CrystalFrequencyReachesTheBoardAndTheVcdFollowsTheClock) {
     const double cycles = std::stod(r.out.substr(number_at, cycles_at - number_at));
     EXPECT_NEAR(cycles, 7.5e5, 0.1e5) << r.out;
 
-    // 2500 ps divides both cycle lengths (62500 ps at 16 MHz, 40000 ps at 25 MHz).
+    // The file's unit divides both cycle lengths (62500 ps at 16 MHz, 40000 ps at 25 MHz).
     const auto decoded =
-        sigrok_decode(path("clock.vcd"), 2'500, "uart:rx=PA2_TX:baudrate=115200", "uart=rx");
+        sigrok_decode(path("clock.vcd"), "uart:rx=PA2_TX:baudrate=115200", "uart=rx");
     EXPECT_EQ(std::string(decoded.begin(), decoded.end()), "AB");
 }
 

@@ -67,31 +67,66 @@ TEST_P(ScenarioErrorTest, NamesFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, ScenarioErrorTest,
-    ::testing::Values(ErrorCase{"t,x,y,z\n0,0,0,1\n# note\n\n1,0,0\n",
-                                "scenario.csv:5: expected 4 numbers, got 3"},
-                      ErrorCase{"0,0,0,1,0\n", "scenario.csv:1: expected 4 numbers, got 5"},
-                      ErrorCase{"0,0,0,1\n1.5,0,0,1\n1.2,0,0,1\n",
-                                "scenario.csv:3: time goes backwards (1.2 after 1.5)"},
-                      ErrorCase{"0,0,0,1\n0.5,0,0,1\n0.5,1,1,1\n",
-                                "scenario.csv:3: time repeats (0.5 after 0.5)"},
-                      ErrorCase{"0,0,abc,1\n", "scenario.csv:1: 'abc' is not a number"},
-                      ErrorCase{"0,0,0,1\n1,0,0,1,\n", "scenario.csv:2: expected 4 numbers, got 5"},
-                      ErrorCase{"0,0,,1\n", "scenario.csv:1: '' is not a number"},
-                      ErrorCase{"0,0,0,1\ntime,x,y,z\n", "scenario.csv:2: 'time' is not a number"},
-                      ErrorCase{"0,0,1 2,1\n", "scenario.csv:1: '1 2' is not a number"},
-                      ErrorCase{"0,0x10,0,1\n", "scenario.csv:1: '0x10' is not a number"},
-                      ErrorCase{"0,nan,0,1\n", "scenario.csv:1: 'nan' is not finite"},
-                      ErrorCase{"0,0,-inf,1\n", "scenario.csv:1: '-inf' is not finite"},
-                      ErrorCase{"0,0,0,1e999\n", "scenario.csv:1: '1e999' is out of range"},
-                      ErrorCase{"-0.5,0,0,1\n", "scenario.csv:1: time is negative (-0.5)"},
-                      ErrorCase{"0,\x01\xff,0,1\n",
-                                "scenario.csv:1: '?"
-                                "?' is not a number"},
-                      ErrorCase{"0,0,0,aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n",
-                                "scenario.csv:1: 'aaaaaaaaaaaaaaaaaaaaaaaa...' is not a number"},
-                      ErrorCase{"", "scenario.csv: no samples"},
-                      ErrorCase{"# nothing\n\n   \n", "scenario.csv: no samples"},
-                      ErrorCase{"time_s,x,y,z\n", "scenario.csv: no samples"}));
+    ::testing::Values(
+        ErrorCase{"t,x,y,z\n0,0,0,1\n# note\n\n1,0,0\n",
+                  "scenario.csv:5:6: expected 4 numbers (time_s,x,y,z), got 3"},
+        ErrorCase{"0,0,0,1,0\n", "scenario.csv:1:9: expected 4 numbers (time_s,x,y,z), got 5"},
+        ErrorCase{"0,0,0,1\n1.5,0,0,1\n1.2,0,0,1\n",
+                  "scenario.csv:3:1: time goes backwards (1.2 after 1.5)"},
+        ErrorCase{"0,0,0,1\n0.5,0,0,1\n0.5,1,1,1\n",
+                  "scenario.csv:3:1: time repeats (0.5 after 0.5)"},
+        ErrorCase{"0,0,abc,1\n", "scenario.csv:1:5: 'abc' is not a number"},
+        ErrorCase{"0,0,0,1\n1,0,0,1,\n",
+                  "scenario.csv:2:9: expected 4 numbers (time_s,x,y,z), got 5"},
+        ErrorCase{"0,0,,1\n", "scenario.csv:1:5: '' is not a number"},
+        ErrorCase{"0,0,0,1\ntime,x,y,z\n", "scenario.csv:2:1: 'time' is not a number"},
+        ErrorCase{"0,0,1 2,1\n", "scenario.csv:1:5: '1 2' is not a number"},
+        ErrorCase{"0,0x10,0,1\n", "scenario.csv:1:3: '0x10' is not a number"},
+        ErrorCase{"0,nan,0,1\n", "scenario.csv:1:3: 'nan' is not finite"},
+        ErrorCase{"0,0,-inf,1\n", "scenario.csv:1:5: '-inf' is not finite"},
+        ErrorCase{"0,0,0,1e999\n", "scenario.csv:1:7: '1e999' is out of range"},
+        ErrorCase{"-0.5,0,0,1\n", "scenario.csv:1:1: time is negative (-0.5)"},
+        ErrorCase{"0,\x01\xff,0,1\n",
+                  "scenario.csv:1:3: '?"
+                  "?' is not a number"},
+        ErrorCase{"0,0,0,aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n",
+                  "scenario.csv:1:7: 'aaaaaaaaaaaaaaaaaaaaaaaa...' is not a number"},
+        ErrorCase{"O.5,0,0,1\n1,0,0,1\n", "scenario.csv:1:1: 'O.5' is not a number"},
+        ErrorCase{"time_s,x,y\n0,0,0,1\n",
+                  "scenario.csv:1:11: expected 4 numbers (time_s,x,y,z), got 3"},
+        ErrorCase{
+            "time_s;x;y;z\n0;0;0;1\n",
+            "scenario.csv:1:7: fields are separated by ';'; a scenario separates them by ','"},
+        ErrorCase{
+            "0\t0\t0\t1\n",
+            "scenario.csv:1:2: fields are separated by tabs; a scenario separates them by ','"},
+        ErrorCase{
+            "  0 0 0 1\n",
+            "scenario.csv:1:4: fields are separated by spaces; a scenario separates them by ','"},
+        ErrorCase{"", "scenario.csv: no samples"},
+        ErrorCase{"# nothing\n\n   \n", "scenario.csv: no samples"},
+        ErrorCase{"time_s,x,y,z\n", "scenario.csv: no samples"}));
+
+// The first row is data unless all four fields are names; a byte-order mark is no part of it.
+TEST(ScenarioParse, FirstRowIsDataUnlessItNamesTheColumns) {
+    struct Case {
+        const char *text;
+        std::size_t points;
+    };
+    const Case cases[] = {{"0,0,0,1\n1,1,0,0\n", 2},
+                          {"\xEF\xBB\xBF"
+                           "0,0,0,1\n1,1,0,0\n",
+                           2},
+                          {"\xEF\xBB\xBFtime_s,x,y,z\n0,0,0,1\n", 1},
+                          {"t,ax,ay,az\n0,0,0,1\n", 1},
+                          {"# header follows\ntime_s , x , y , z\n0,0,0,1\n", 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto s = Scenario::parse(c.text);
+        ASSERT_EQ(s.points().size(), c.points);
+        EXPECT_EQ(s.points()[0].g, (Vec3{0, 0, 1}));
+    }
+}
 
 TEST(ScenarioParse, SurvivesMangledInput) {
     // Deterministic mutations of a valid file: each result is a scenario or a one-line error.
@@ -146,7 +181,7 @@ TEST(ScenarioLoad, ReadsFileAndNamesItInErrors) {
         Scenario::load(path);
         FAIL() << "loaded";
     } catch (const ScenarioError &e) {
-        EXPECT_EQ(std::string(e.what()), path + ":2: expected 4 numbers, got 3");
+        EXPECT_EQ(std::string(e.what()), path + ":2:6: expected 4 numbers (time_s,x,y,z), got 3");
     }
     {
         std::ofstream out(path);

@@ -50,6 +50,24 @@ class SpiBusTest : public ::testing::Test {
     }
 };
 
+// A bracket still open at the end is no record yet, but it is reported as unfinished with its
+// bytes; an open bracket with no frame in it is nothing.
+TEST_F(SpiBusTest, OpenBracketsAreReportedAsUnfinished) {
+    bracket(kCsSensor, {0x75 | 0x80, 0xFF});
+    pins.set(kCsPanel, kLow, now += 4);
+    EXPECT_TRUE(bus.unfinished().empty()) << "no frame yet";
+    const Cycle opened = now;
+    frame(0xAE, mode0);
+    pins.set(kCsSensor, kLow, now += 4);  // opened after the frame: nothing in it
+    const auto open = bus.unfinished();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].device, SpiBus::kPanelName);
+    EXPECT_EQ(open[0].start, opened);
+    EXPECT_EQ(open[0].end, 0u);
+    EXPECT_EQ(open[0].mosi, (std::vector<std::uint8_t>{0xAE}));
+    EXPECT_EQ(bus.transactions().size(), 1u) << "only the closed bracket is recorded";
+}
+
 TEST_F(SpiBusTest, ChipSelectRoutesBytesAndRecordsBrackets) {
     EXPECT_EQ(bracket(kCsSensor, {0x75 | 0x80, 0xFF}), (std::vector<std::uint8_t>{0x00, 0x71}));
     const Cycle panel_low = now + 4;

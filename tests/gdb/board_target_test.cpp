@@ -183,6 +183,79 @@ TEST_F(BoardTargetTest, HaltFromAnotherThreadEndsARunAndAWithdrawnOneDoesNot) {
     EXPECT_EQ(board.instructions(), before);
 }
 
+// A thousand points elsewhere (flash, its alias, RAM, outside code memory, odd addresses given
+// with the Thumb bit) leave the one that is reached to stop the run, and each is removed alone.
+TEST_F(BoardTargetTest, AThousandBreakpointsStopOnlyWhereOneIsReached) {
+    const std::uint32_t update = address_of("SSD1306_UpdateScreen");
+    target.reset();
+    for (std::uint32_t i = 0; i < 250; ++i) {
+        for (std::uint32_t base : {0x0804'0000u, 0x0004'0000u, 0x2001'0000u, 0x1FFF'0000u})
+            board.set_breakpoint(base + 2 * i + (i % 2), true);
+    }
+    board.set_breakpoint(update | 1u, true);
+    DebugStop stop = board.debug_run(false);
+    ASSERT_EQ(stop.kind, DebugStop::Kind::Breakpoint) << stop.reason.message;
+    EXPECT_EQ(stop.pc, update);
+
+    // The neighbours of the one reached are other flags: removing them leaves it.
+    board.set_breakpoint(update - 2, false);
+    board.set_breakpoint(update + 2, false);
+    stop = board.debug_run(false);
+    EXPECT_EQ(stop.kind, DebugStop::Kind::Breakpoint);
+    EXPECT_EQ(stop.pc, update);
+    board.set_breakpoint(update, false);
+    const Cycle pass = 600'000;  // more than one pass of the loop
+    stop = board.debug_run(false, pass);
+    EXPECT_EQ(stop.kind, DebugStop::Kind::Board);
+    EXPECT_EQ(stop.reason.kind, StopReason::Kind::Budget) << stop.reason.message;
+}
+
+// A continue in slices (as the command line runs one) stops where an unsliced one does, also
+// when a slice ends right before the breakpoint's instruction: the run that goes on from there
+// stops at once. The run's end between slices is an Ended stop; a step is never sliced.
+TEST_F(BoardTargetTest, ASlicedContinueStopsAtABreakpointOnTheSlicesEdge) {
+    const std::uint32_t update = address_of("SSD1306_UpdateScreen");
+    ASSERT_TRUE(target->insert_breakpoint(BreakKind::Software, update));
+    ASSERT_EQ(target->resume(false).kind, Kind::Breakpoint);
+    const Cycle at = board.cycles();
+    target.reset();
+
+    Board fresh;
+    fresh.load_elf(test::firmware_elf());
+    unsigned slices = 0, starts = 0;
+    bool go_on = true;
+    RunControl control;
+    control.slice = [&] { return slices == 0 ? at : Cycle{1'000'000}; };
+    control.started = [&] { ++starts; };
+    control.go_on = [&] {
+        ++slices;
+        return go_on;
+    };
+    BoardTarget sliced(fresh, control);
+    unsigned ticks = 0;  // the server's turn between slices, after each that goes on
+    sliced.while_running([&] { ++ticks; });
+    ASSERT_TRUE(sliced.insert_breakpoint(BreakKind::Software, update));
+    const StopEvent stop = sliced.resume(false);
+    ASSERT_EQ(stop.kind, Kind::Breakpoint) << stop.message;
+    EXPECT_EQ(stop.pc, update);
+    EXPECT_EQ(fresh.panel_uploads(), 0u) << "the first hit was run past";
+    EXPECT_EQ(fresh.cycles(), at);
+    EXPECT_EQ(slices, 1u) << "the first slice did not end at the breakpoint";
+    EXPECT_EQ(starts, 1u);
+    EXPECT_EQ(ticks, 1u);
+
+    slices = 0;
+    EXPECT_EQ(sliced.resume(true).kind, Kind::Step);
+    EXPECT_EQ(slices, 0u);
+    ASSERT_TRUE(sliced.remove_breakpoint(BreakKind::Software, update));
+    go_on = false;
+    const StopEvent ended = sliced.resume(false);
+    EXPECT_EQ(ended.kind, Kind::Ended);
+    EXPECT_EQ(slices, 1u);
+    EXPECT_EQ(ticks, 1u) << "no turn after the slice that ended the run";
+    EXPECT_EQ(ended.pc, sliced.read_register(CoreRegister::Pc));
+}
+
 TEST_F(BoardTargetTest, MemoryReachesFlashRamAndRegistersAndTheFirmwareSeesWrites) {
     std::uint8_t bytes[8];
     ASSERT_EQ(target->read_memory(0x0800'0000, 8, bytes), 8u);

@@ -15,6 +15,12 @@ StopEvent FakeTarget::resume(bool step) {
         core[static_cast<unsigned>(sim::gdb::CoreRegister::Pc)] = stop.pc;
         return stop;
     }
+    if (!running_output.empty() && tick_) {
+        output = std::exchange(running_output, {});
+        lock.unlock();
+        tick_();
+        lock.lock();
+    }
     // Runs "for ever": only a halt request ends it. The bound keeps a broken server from
     // hanging the test; the stop it gives then fails the test's expectations.
     StopEvent stop;

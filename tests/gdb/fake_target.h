@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -37,9 +38,11 @@ class FakeTarget : public sim::gdb::DebugTarget {
     std::vector<PointCall> point_calls;
     bool refuse_points = false;
     std::deque<sim::gdb::StopEvent> script;
-    std::vector<bool> resumes;  // the step flag of each resume
-    std::string output;         // handed out by the next take_output()
-    unsigned halts_taken = 0;   // runs that a halt request ended
+    std::vector<bool> resumes;   // the step flag of each resume
+    std::string output;          // handed out by the next take_output()
+    std::string running_output;  // a run until halted prints this, between its slices
+    unsigned halts_taken = 0;    // runs that a halt request ended
+    unsigned resets = 0;
 
     std::uint32_t read_register(sim::gdb::CoreRegister r) override { return core[index(r)]; }
     void write_register(sim::gdb::CoreRegister r, std::uint32_t v) override { core[index(r)] = v; }
@@ -75,6 +78,11 @@ class FakeTarget : public sim::gdb::DebugTarget {
     void request_halt() override;
     void cancel_halt() override;
     std::string take_output() override { return std::exchange(output, {}); }
+    void while_running(std::function<void()> tick) override { tick_ = std::move(tick); }
+    bool reset() override {
+        ++resets;
+        return true;
+    }
 
   private:
     static unsigned index(sim::gdb::CoreRegister r) { return static_cast<unsigned>(r); }
@@ -86,6 +94,7 @@ class FakeTarget : public sim::gdb::DebugTarget {
         return !refuse_points;
     }
 
+    std::function<void()> tick_;
     std::mutex mutex_;
     std::condition_variable halted_;
     bool halt_ = false;

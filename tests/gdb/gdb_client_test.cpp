@@ -145,5 +145,42 @@ TEST(GdbClient, BreaksReadsStepsWatchesAndDetachesThenTheRunFinishes) {
         << sim.out();
 }
 
+TEST(GdbClient, MonitorCommandsResetHaltAndHelpInWords) {
+    SimProcess sim({"--gdb", "0", "--headless", "--seconds", "1", firmware_elf()});
+    const auto port = sim.wait_for_server(kBoundSeconds);
+    ASSERT_TRUE(port) << sim.err();
+    const ProcessResult gdb = run_process(gdb_command(*port,
+                                                      {
+                                                          "break main",
+                                                          "continue",
+                                                          "monitor help",
+                                                          "monitor halt",
+                                                          "monitor reset",
+                                                          "maint flush register-cache",
+                                                          "info symbol $pc",
+                                                          "monitor bogus",
+                                                          "continue",
+                                                          "detach",
+                                                      }),
+                                          kBoundSeconds);
+    SCOPED_TRACE("gdb stdout:\n" + gdb.out + "\ngdb stderr:\n" + gdb.err);
+    // The target's console text goes to GDB's stderr in batch mode.
+    for (const char *line : {"  reset ", "  halt ", "  help "}) {
+        EXPECT_NE(gdb.err.find(line), std::string::npos) << line;
+    }
+    EXPECT_NE(first_match(gdb.err, R"((corvale-sim: halted at 0x[0-9a-f]{8}))"), "");
+    EXPECT_NE(first_match(gdb.err, R"((corvale-sim: board reset, halted at 0x[0-9a-f]{8}))"), "");
+    // After the reset the target is at the reset handler, and runs to main again.
+    EXPECT_NE(gdb.out.find("Reset_Handler in section .text"), std::string::npos);
+    const std::regex hit(R"(Breakpoint 1, main \(\))");
+    EXPECT_EQ(std::distance(std::sregex_iterator(gdb.out.begin(), gdb.out.end(), hit),
+                            std::sregex_iterator()),
+              2);
+    EXPECT_NE(gdb.err.find("unknown monitor command 'bogus'"), std::string::npos);
+    EXPECT_NE(gdb.err.find("Protocol error with Rcmd"), std::string::npos);
+    EXPECT_EQ(gdb.err.find("does not support"), std::string::npos);
+    EXPECT_EQ(sim.wait_exit(kBoundSeconds), 0) << sim.err();
+}
+
 }  // namespace
 }  // namespace corvale::test

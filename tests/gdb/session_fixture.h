@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -25,7 +26,8 @@ class SessionFixture : public ::testing::Test {
         server_fd_ = fds[0];
         client_fd_ = fds[1];
         client_.emplace(client_fd_);
-        server_ = std::make_unique<sim::gdb::Server>(server_fd_, target);
+        server_ = std::make_unique<sim::gdb::Server>(server_fd_, target,
+                                                     [this] { return stop_requested.load(); });
         thread_ = std::thread([this] { end_ = server_->serve(); });
     }
     void TearDown() override {
@@ -48,6 +50,7 @@ class SessionFixture : public ::testing::Test {
     WireClient &client() { return *client_; }
 
     FakeTarget target;
+    std::atomic<bool> stop_requested = false;  // what the server polls for a stop signal
 
   private:
     int server_fd_ = -1, client_fd_ = -1;

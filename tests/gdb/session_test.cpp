@@ -332,6 +332,103 @@ TEST_F(GdbSession, InterruptByteHaltsARunningTargetButNotALaterOne) {
     EXPECT_EQ(client().exchange("c").substr(0, 3), "T05");
 }
 
+TEST_F(GdbSession, ResumeSentWithTheLastAckThenAnInterruptStops) {
+    client().send("?");
+    client().ack_mode = false;
+    EXPECT_EQ(client().receive().substr(0, 3), "T05");  // not acknowledged yet
+    client().write_raw("+$c#63");
+    EXPECT_EQ(client().read_byte(), '+');
+    client().write_raw("\x03");
+    client().ack_mode = true;
+    EXPECT_EQ(client().receive().substr(0, 3), "T02");
+    EXPECT_EQ(target.halts_taken, 1u);
+    EXPECT_EQ(client().exchange("D"), "OK");
+    EXPECT_EQ(wait_end(), SessionEnd::Detached);
+}
+
+TEST_F(GdbSession, ConsoleTextReachesGdbWhileTheTargetRuns) {
+    target.running_output = std::string(250, 'x');  // two O packets
+    client().send("c");
+    EXPECT_EQ(client().receive(), "O" + sim::gdb::to_hex(std::string(200, 'x')));
+    EXPECT_EQ(client().receive(), "O" + sim::gdb::to_hex(std::string(50, 'x')));
+    client().write_raw("\x03");  // still running: the text came before any stop
+    EXPECT_EQ(client().receive().substr(0, 3), "T02");
+    EXPECT_EQ(client().exchange("qC"), "QC1");
+}
+
+TEST_F(GdbSession, AcknowledgementsFloodingARunAreNotKept) {
+    client().send("c");
+    client().write_raw(std::string(1 << 20, '+'));
+    client().write_raw("\x03");
+    EXPECT_EQ(client().receive().substr(0, 3), "T02");
+    EXPECT_EQ(client().exchange("qC"), "QC1") << "no stale acknowledgement answers for a reply";
+}
+
+TEST_F(GdbSession, AStopRequestEndsAnIdleSession) {
+    EXPECT_EQ(client().exchange("qC"), "QC1");
+    stop_requested = true;
+    EXPECT_TRUE(client().closed());
+    EXPECT_EQ(wait_end(), SessionEnd::Ended);
+}
+
+TEST_F(GdbSession, AStopRequestEndsASessionWhoseClientNeverAcknowledges) {
+    client().send("qC");
+    client().ack_mode = false;
+    EXPECT_EQ(client().receive(), "QC1");  // and no '+' for it
+    stop_requested = true;
+    EXPECT_TRUE(client().closed());
+    EXPECT_EQ(wait_end(), SessionEnd::Ended);
+}
+
+TEST_F(GdbSession, AStopRequestEndsARunAndGdbHearsThatTheProgramExited) {
+    client().send("c");  // the fake runs until halted
+    stop_requested = true;
+    EXPECT_EQ(client().receive(), "W00");  // and acknowledged
+    EXPECT_TRUE(client().closed());
+    EXPECT_EQ(wait_end(), SessionEnd::Ended);
+    EXPECT_EQ(target.halts_taken, 1u);
+}
+
+TEST_F(GdbSession, TheRunsEndDuringAContinueIsAnExit) {
+    StopEvent ended = event(StopEvent::Kind::Ended, 0x0800'0100);
+    target.script.push_back(ended);
+    target.output = "last words\n";
+    EXPECT_EQ(client().exchange("c"), "O" + sim::gdb::to_hex("last words\n"));
+    EXPECT_EQ(client().receive(), "W00");
+    EXPECT_TRUE(client().closed());
+    EXPECT_EQ(wait_end(), SessionEnd::Ended);
+}
+
+TEST_F(GdbSession, MonitorCommandsAnswerInTheConsole) {
+    struct Case {
+        const char *command;
+        std::string text, reply;
+        unsigned resets;
+    };
+    for (const Case &c : {
+             Case{"help", "reset ", "OK", 0},
+             Case{"halt", "corvale-sim: halted at 0x08000100\n", "OK", 0},
+             Case{"reset", "corvale-sim: board reset, halted at 0x08000100", "OK", 1},
+             Case{"reset halt", "corvale-sim: board reset", "OK", 1},
+             Case{"frobnicate", "unknown monitor command 'frobnicate'", "E01", 0},
+         }) {
+        SCOPED_TRACE(c.command);
+        target.core[idx(CoreRegister::Pc)] = 0x0800'0100;
+        target.resets = 0;
+        std::string text, reply = client().exchange("qRcmd," + sim::gdb::to_hex(c.command));
+        while (reply.starts_with('O') && reply != "OK") {
+            std::vector<std::uint8_t> bytes;
+            ASSERT_TRUE(sim::gdb::from_hex(reply.substr(1), bytes)) << reply;
+            text.append(bytes.begin(), bytes.end());
+            reply = client().receive();
+        }
+        EXPECT_NE(text.find(c.text), std::string::npos) << text;
+        EXPECT_EQ(reply, c.reply);
+        EXPECT_EQ(target.resets, c.resets);
+    }
+    EXPECT_EQ(client().exchange("qRcmd,zz"), "E01");
+}
+
 TEST_F(GdbSession, FixedAnswersForOneThreadAndUnknownPackets) {
     struct Case {
         const char *packet, *reply;

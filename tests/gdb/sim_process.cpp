@@ -111,6 +111,10 @@ std::optional<int> SimProcess::wait_exit(unsigned bound_seconds) {
     return 128 + WTERMSIG(status_);
 }
 
+void SimProcess::signal(int number) {
+    if (pid_ > 0 && !reaped_) ::kill(pid_, number);
+}
+
 std::string SimProcess::out() {
     std::lock_guard lock(mutex_);
     return out_;

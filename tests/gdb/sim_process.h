@@ -27,6 +27,8 @@ class SimProcess {
     // The exit status, or none if it did not end within the bound (it is then killed).
     std::optional<int> wait_exit(unsigned bound_seconds = 60);
 
+    void signal(int number);  // sends it to the process, if still running
+
     std::string out();  // everything so far
     std::string err();
 

@@ -61,7 +61,7 @@ const Case kCases[] = {
     {"UnalignedLoadWithTrap", [](ThumbAsm &a) { a.ldst_imm16(true, 4, 0, 1, 0); }, kData, kData + 1,
      1u << 3, End::AsUnicorn},
     {"RegisterNoModelImplements", [](ThumbAsm &a) { a.ldst_imm16(true, 4, 0, 1, 0); }, kData,
-     0xE000'E100, 0, End::NotModelled},
+     0xE000'ED90, 0, End::NotModelled},
     {"BudgetRunsOut", [](ThumbAsm &a) { a.addsub3(false, false, 0, 0, 1); }, 1, 1, 0, End::Budget},
     {"ConditionMet", [](ThumbAsm &a) { a.ldst_imm16(false, 4, 6, 1, 0); }, kData, kData, 0,
      End::Condition},

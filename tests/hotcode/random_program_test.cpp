@@ -6,6 +6,7 @@
 #include <unicorn/unicorn.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fmt/format.h>
 
 #include "core/thumb_ops.h"
@@ -16,6 +17,7 @@ namespace corvale::sim::test {
 namespace {
 
 constexpr unsigned kSeeds = 200;
+constexpr unsigned kInterruptSeeds = 150;
 
 // Instructions of the program the board would leave to Unicorn, other than the 16-bit LDM/STM
 // put there on purpose: a form of the table the board does not run.
@@ -32,14 +34,16 @@ std::string not_run_by_board(const Program &p) {
     return out;
 }
 
-Outcome run(const Program &p, bool hot) {
+// `tick`: SysTick's reload with its interrupt on (the board-core image's handler counts in
+// systick_ticks and returns), 0 for a free-running counter without it.
+Outcome run(const Program &p, bool hot, std::uint32_t tick = 0) {
     const auto owner = idle_core_board(hot);
     Board &board = *owner;
     board.write_memory(p.origin, p.bytes);
     board.write_memory(kScratchLo, p.scratch);
-    board.write_u32(kSysTick + 4, 0x00FF'FFFF);  // LOAD
-    board.write_u32(kSysTick + 8, 0);            // VAL
-    board.write_u32(kSysTick, 5);                // CTRL: on, processor clock, no interrupt
+    board.write_u32(kSysTick + 4, tick ? tick : 0x00FF'FFFF);  // LOAD
+    board.write_u32(kSysTick + 8, 0);                          // VAL
+    board.write_u32(kSysTick, tick ? 7 : 5);  // CTRL: on, processor clock, TICKINT as asked
     for (unsigned r = 0; r < 13; ++r) board.set_reg(UC_ARM_REG_R0 + static_cast<int>(r), p.regs[r]);
     board.set_reg(UC_ARM_REG_SP, kStack);
     board.set_reg(UC_ARM_REG_LR, p.lr);
@@ -86,6 +90,40 @@ TEST(HotCode, RandomProgramsRunAsUnicornRunsThem) {
         }
     }
     EXPECT_GT(hot, seeds.size() * kPasses) << "few blocks ran hot";
+}
+
+// The same programs with SysTick interrupting every few hundred cycles: exceptions arrive inside
+// hot loops, are taken from the board's own runs (with the FP frame the programs' FPU use calls
+// for) and return into them. Each runs for the cycles it takes uninterrupted, so it stops midway.
+TEST(HotCode, RandomProgramsTakeInterruptsAsUnicornDoes) {
+    const std::uint32_t ticks_at = idle_core_board(false)->symbol("systick_ticks");
+    unsigned failures = 0;
+    std::uint64_t hot = 0;
+    std::vector<std::uint64_t> seeds;
+    for (std::uint64_t seed = 1; seed <= kInterruptSeeds; ++seed) seeds.push_back(seed);
+    if (const char *one = std::getenv("HOT_CODE_SEED")) seeds = {std::strtoull(one, nullptr, 0)};
+    std::uint64_t all_ticks = 0;
+    for (const std::uint64_t seed : seeds) {
+        Program p = make_program(seed);
+        p.budget = run(p, false).cycles;
+        const std::uint32_t tick = 97 + Rng{seed}.below(400);
+        const Outcome off = run(p, false, tick), on = run(p, true, tick);
+        hot += on.hot_blocks;
+        std::uint32_t ticks = 0;
+        std::memcpy(&ticks, off.ram.data() + (ticks_at - 0x2000'0000), 4);
+        all_ticks += ticks;
+        EXPECT_EQ(off.stop.kind, StopReason::Kind::Budget)
+            << "seed " << seed << ": " << off.stop.message;
+        const std::string diff = differences(off, on);
+        if (!diff.empty() && ++failures <= 5) {
+            ADD_FAILURE() << "seed " << seed << " (SysTick reload " << tick << "): " << diff
+                          << "\n(off: " << off.stop.message << "; on: " << on.stop.message << ")\n"
+                          << (failures <= 2 ? listing(p) : "");
+        }
+    }
+    EXPECT_GT(hot, seeds.size() * kPasses) << "few blocks ran hot between the interrupts";
+    // Some programs store to SysTick through r9 and stop it; most are interrupted often.
+    EXPECT_GT(all_ticks, seeds.size() * 10) << "few interrupts came";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 @ Test image for the board's core: exact instruction sequences the board tests run or call.
-@ Reset opens the FPU and parks in idle; every other entry point is reached by the tests
+@ Reset opens the FPU and parks in idle; SysTick's handler counts and returns; every other
+@ entry point is reached by the tests
 @ directly (Board::call or by setting the PC), each ending in "bx lr" unless it is meant to trap.
 
     .syntax unified
@@ -12,9 +13,10 @@
 vectors:
     .word _estack
     .word Reset_Handler
-    .rept 14
+    .rept 13
     .word Default_Handler
     .endr
+    .word SysTick_Handler
 
     .text
 
@@ -39,6 +41,16 @@ idle:
     .thumb_func
 Default_Handler:
     b Default_Handler
+
+@ Counts SysTick's interrupts in systick_ticks and returns (r0-r3 are stacked).
+    .global SysTick_Handler
+    .thumb_func
+SysTick_Handler:
+    ldr r0, =systick_ticks
+    ldr r1, [r0]
+    adds r1, r1, #1
+    str r1, [r0]
+    bx lr
 
 @ One block with five register accesses, two cycles apart (ldr/str cost 2 each).
     .global mmio_burst, burst_1, burst_2, burst_3, burst_4, burst_5
@@ -183,11 +195,11 @@ stack_eater:
     push {r0-r7}
     b stack_eater
 
-@ Reads NVIC ISER0, which no model implements.
-    .global nvic_probe
+@ Reads the MPU's TYPE register, which no model implements.
+    .global mpu_probe
     .thumb_func
-nvic_probe:
-    ldr r1, =0xE000E100
+mpu_probe:
+    ldr r1, =0xE000ED90
     ldr r0, [r1]
     bx lr
 
@@ -195,6 +207,9 @@ nvic_probe:
 
     .bss
     .align 2
+    .global systick_ticks
+systick_ticks:
+    .space 4
     .global __sbrk_heap_end
 __sbrk_heap_end:
     .space 4

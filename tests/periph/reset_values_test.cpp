@@ -127,7 +127,8 @@ struct Models {
     Spi spi{log.sink(), clocks, peer};
     Usart usart{log.sink(), clocks, {}, 115200};
     SysTickTimer systick{log.sink(), clocks};
-    Scb scb{log.sink()};
+    ExceptionState exceptions;
+    Scb scb{log.sink(), exceptions};
     Pwr pwr{log.sink()};
     FlashInterface flash{log.sink()};
 

@@ -11,7 +11,8 @@ namespace {
 
 TEST(ScbTest, AircrNeedsItsKeyAndReadsItBack) {
     DiagnosticLog log;
-    Scb scb(log.sink());
+    ExceptionState exceptions;
+    Scb scb(log.sink(), exceptions);
     scb.write(Scb::AIRCR, 4, 0x0000'0500, at(0));  // no key
     EXPECT_EQ(scb.read(Scb::AIRCR, 4, at(0)), 0xFA05'0000u);
     EXPECT_TRUE(log.any(Diagnostic::Kind::GuestError, "VECTKEY"));
@@ -25,7 +26,8 @@ TEST(ScbTest, AircrNeedsItsKeyAndReadsItBack) {
 }
 
 TEST(ScbTest, FaultStatusIsWriteOneToClearByteByByte) {
-    Scb scb(DiagnosticSink{});
+    ExceptionState exceptions;
+    Scb scb(DiagnosticSink{}, exceptions);
     scb.record_fault(0x0002'0000 | 0x0000'0200, 0x4000'0000, 0x2002'0000, std::nullopt);
     EXPECT_EQ(scb.read(Scb::CFSR, 4, at(0)), 0x0002'8200u) << "PRECISERR, BFARVALID, INVSTATE";
     EXPECT_EQ(scb.read(Scb::BFAR, 4, at(0)), 0x2002'0000u);
@@ -41,18 +43,22 @@ TEST(ScbTest, FaultStatusIsWriteOneToClearByteByByte) {
 }
 
 TEST(ScbTest, ActiveExceptionShowsInIcsrAndShcsr) {
-    Scb scb(DiagnosticSink{});
-    scb.set_active(15);
+    ExceptionState exceptions;
+    Scb scb(DiagnosticSink{}, exceptions);
+    exceptions.activate(15);
+    exceptions.set_current(15);
     EXPECT_EQ(scb.read(Scb::ICSR, 4, at(0)) & 0x1FF, 15u);
     EXPECT_EQ(scb.shcsr(), 1u << 11);
-    scb.set_active(0);
+    exceptions.deactivate(15);
+    exceptions.set_current(0);
     EXPECT_EQ(scb.read(Scb::ICSR, 4, at(0)) & 0x1FF, 0u);
     EXPECT_EQ(scb.shcsr(), 0u);
 }
 
 TEST(ScbTest, CpacrOpensTheFpuAndPrioritiesKeepFourBits) {
     DiagnosticLog log;
-    Scb scb(log.sink());
+    ExceptionState exceptions;
+    Scb scb(log.sink(), exceptions);
     scb.write(Scb::CPACR, 4, 0x00F0'0000 | 0x3, at(0));  // CP10, CP11 full; CP0 does not exist
     EXPECT_EQ(scb.cpacr(), 0x00F0'0000u);
     EXPECT_TRUE(log.entries.empty());

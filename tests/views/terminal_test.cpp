@@ -82,6 +82,7 @@ TEST(RenderTest, SmallTerminalGetsARequestInsteadOfAWrappedPicture) {
         EXPECT_LE(end - start, 40u) << screen.substr(start, end - start);
         start = screen.find('\n', end) + 1;
     }
+    EXPECT_NE(screen.find("(this is 40x24)"), std::string::npos) << "wrapped, not cut: " << screen;
     EXPECT_EQ(render_screen(image, {}, {}, 128, 38).find("128x38"), std::string::npos)
         << "a screen of exactly the size gets the picture";
 }
@@ -119,6 +120,7 @@ TEST(KeyDecoderTest, ArrowsAndQuit) {
         {"\x1bOA", {Key::Up}},
         {"q", {Key::Quit}},
         {"Q", {Key::Quit}},
+        {"0", {Key::Level}},
         {"x[A", {}},
         {"\x1b[Z", {}},
         {"\x1bq", {Key::Quit}},

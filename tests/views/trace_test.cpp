@@ -45,10 +45,15 @@ TEST(TraceTest, EachBracketIsOneJsonObjectWithItsBytes) {
         const auto json = nlohmann::json::parse(line);
         const auto &t = input[i];
         EXPECT_EQ(json.at("device"), t.device);
-        EXPECT_EQ(json.at("dc"), t.data_mode ? "data" : "command");
+        if (t.device == SpiBus::kPanelName) {
+            EXPECT_EQ(json.at("dc"), t.data_mode ? "data" : "command");
+        } else {
+            EXPECT_FALSE(json.contains("dc")) << "only the panel reads D/C";
+        }
         EXPECT_FALSE(json.contains("dc_each")) << "D/C did not change inside the bracket";
-        EXPECT_EQ(json.at("start").get<Cycle>(), t.start);
-        EXPECT_EQ(json.at("end").get<Cycle>(), t.end);
+        EXPECT_EQ(json.at("start_cycle").get<Cycle>(), t.start);
+        EXPECT_EQ(json.at("end_cycle").get<Cycle>(), t.end);
+        EXPECT_FALSE(json.contains("unfinished"));
         // Hex pairs separated by single spaces, read back to the same bytes.
         for (const auto &[key, bytes] : {std::pair{"mosi", &t.mosi}, std::pair{"miso", &t.miso}}) {
             std::istringstream hex(json.at(key).get<std::string>());
@@ -69,6 +74,14 @@ TEST(TraceTest, DcChangeInsideABracketIsSpelledPerByte) {
         "SSD1306", {0x81, 0xff, 0x00}, {0xff, 0xff, 0xff}, {false, false, true}, 1, 2)));
     EXPECT_EQ(json.at("dc"), "command");
     EXPECT_EQ(json.at("dc_each"), "ccd");
+}
+
+TEST(TraceTest, UnfinishedBracketHasNoEnd) {
+    const auto json = nlohmann::json::parse(
+        trace_json(transaction("SSD1306", {0x40}, {0xff}, {true}, 77, 0), true));
+    EXPECT_EQ(json.at("start_cycle"), 77);
+    EXPECT_TRUE(json.at("end_cycle").is_null());
+    EXPECT_EQ(json.at("unfinished"), true);
 }
 
 TEST(TraceTest, DeviceNamesAreEscaped) {

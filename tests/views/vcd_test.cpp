@@ -89,8 +89,6 @@ TEST_P(VcdSpiTest, SigrokDecodesTheBytesOfEachDevice) {
         vcd.finish(t + 100);
     }
 
-    // Two samples per cycle: SCK edges in the middle of a cycle (odd bit periods) stay apart.
-    const unsigned long downsample = 1'000'000'000'000ULL / c.hz / 2;
     const std::string mode = std::string(":cpol=") + (c.format.cpol ? "1" : "0") +
                              ":cpha=" + (c.format.cpha ? "1" : "0") +
                              ":bitorder=" + (c.format.lsb_first ? "lsb-first" : "msb-first") +
@@ -98,7 +96,7 @@ TEST_P(VcdSpiTest, SigrokDecodesTheBytesOfEachDevice) {
     const std::string wires = "spi:clk=PA5_SCK:mosi=PA7_MOSI:miso=PA6_MISO";
     // sigrok's binary output holds 16-bit words most significant byte first, as on the wire.
     auto decoded = [&](const char *cs, const char *line) {
-        return corvale::test::sigrok_decode(path, downsample, wires + ":cs=" + cs + mode, line);
+        return corvale::test::sigrok_decode(path, wires + ":cs=" + cs + mode, line);
     };
     EXPECT_EQ(decoded("PA1_CS_OLED", "spi=mosi"), panel_bytes);
     EXPECT_EQ(decoded("PA0_CS_MPU", "spi=mosi"), sensor_mosi);
@@ -145,7 +143,7 @@ TEST(VcdSerialTest, SigrokDecodesConsoleBytesAtTheirBaud) {
         vcd.finish(t + 20 * bit);
     }
     const auto decoded = corvale::test::sigrok_decode(
-        path, 62'500, "uart:rx=PA2_TX:baudrate=" + std::to_string(hz / bit), "uart=rx");
+        path, "uart:rx=PA2_TX:baudrate=" + std::to_string(hz / bit), "uart=rx");
     EXPECT_EQ(std::string(decoded.begin(), decoded.end()), text);
     fs::remove(path);
 }
@@ -170,9 +168,7 @@ TEST(VcdOrderTest, ShuffledReportsGiveOrderedChanges) {
     VcdWriter vcd(text, 16'000'000);
     // Deliver in blocks of four shuffled reports: each is at most 80000 cycles late, inside the
     // late-report window, while the writer flushes as the board time moves on.
-    std::size_t written_midway = 0;
     for (std::size_t i = 0; i < inputs.size(); i += 4) {
-        if (i == inputs.size() / 2) written_midway = text.str().size();
         std::vector<Input> block(inputs.begin() + i,
                                  inputs.begin() + std::min(i + 4, inputs.size()));
         const Cycle now = block.back().cycle;
@@ -180,9 +176,9 @@ TEST(VcdOrderTest, ShuffledReportsGiveOrderedChanges) {
         for (const Input &in : block) vcd.pin(in.pin, in.level, in.cycle);
         vcd.advance(now);
     }
-    const std::size_t header_size = text.str().find("$end\n", text.str().find("$dumpvars"));
     vcd.finish(c + 10);
-    EXPECT_GT(written_midway, header_size + 1000) << "changes must be written as time moves on";
+    // One sample per cycle: every change is at a whole cycle of the 16 MHz clock.
+    ASSERT_NE(text.str().find("$timescale 62500 ps $end"), std::string::npos);
 
     // Expected level per pin after each cycle, from the inputs in their true order (a later
     // input at the same cycle cannot happen here: cycles are distinct).
@@ -215,7 +211,7 @@ TEST(VcdOrderTest, ShuffledReportsGiveOrderedChanges) {
         if (!body || line.empty()) continue;
         if (line[0] == '#') {
             if (last_time >= 0) check_time();
-            time = std::stoll(line.substr(1));
+            time = std::stoll(line.substr(1)) * 62'500;
             ASSERT_GT(time, last_time) << "timestamps must increase";
             last_time = time;
         } else {

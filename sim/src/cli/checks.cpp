@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include <fmt/format.h>
 
@@ -11,13 +12,8 @@ namespace corvale::sim::cli {
 
 Checks::Checks(const CliOptions &options, Board &board)
     : options_(options), board_(board), watch_(board) {
-    if (!options.junit.empty()) {
-        junit_.open(options.junit, std::ios::binary | std::ios::trunc);
-        if (!junit_) {
-            throw CliError(kExitOutputError,
-                           fmt::format("cannot write {}: {}", options.junit, std::strerror(errno)));
-        }
-    }
+    // The report is written whole at the end, beside its place and moved there (OutputFile).
+    if (!options.junit.empty()) junit_.emplace(options.junit);
     for (const auto &text : options.expect_texts) {
         watch_.watch(text);
         expected_.push_back(true);
@@ -92,7 +88,7 @@ std::string Checks::failure() const {
 }
 
 void Checks::write_report(const std::string &firmware_words, bool firmware_ok) {
-    if (!junit_.is_open()) return;
+    if (!junit_) return;
     JunitSuite suite{options_.elf, board_.seconds(), {}, {}};
     suite.cases.push_back({"firmware runs without a fault", board_.seconds(),
                            firmware_ok ? std::nullopt : std::optional(firmware_words)});
@@ -105,11 +101,14 @@ void Checks::write_report(const std::string &firmware_words, bool firmware_ok) {
     }
     if (!watch_.panel_text().empty()) suite.system_out += "panel:\n" + watch_.panel_text() + "\n";
     if (!watch_.console().empty()) suite.system_out += "console:\n" + watch_.console();
-    junit_ << junit_xml(suite);
-    junit_.close();
-    if (!junit_) {
-        throw CliError(kExitOutputError, fmt::format("cannot write {}", options_.junit));
+    std::ofstream out(junit_->write_path(), std::ios::binary | std::ios::trunc);
+    out << junit_xml(suite);
+    out.close();
+    if (!out) {
+        throw CliError(kExitOutputError,
+                       fmt::format("cannot write {}: {}", options_.junit, std::strerror(errno)));
     }
+    junit_->commit();
 }
 
 }  // namespace corvale::sim::cli

@@ -3,12 +3,13 @@
 // bounds the run (run.cpp); an expected text that has not shown when the run ends has failed.
 #pragma once
 
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/exit_codes.h"
 #include "cli/options.h"
+#include "cli/output_file.h"
 #include "corvale/sim/board.h"
 #include "view/text_watch.h"
 
@@ -16,8 +17,8 @@ namespace corvale::sim::cli {
 
 class Checks {
   public:
-    // Opens the JUnit file now, so a bad path fails before the run (CliError kExitOutputError),
-    // and watches the texts on `board`, whose image is loaded.
+    // Creates the JUnit file's hidden copy now, so a bad path fails before the run (CliError
+    // kExitOutputError), and watches the texts on `board`, whose image is loaded.
     Checks(const CliOptions &options, Board &board);
 
     void update();  // between slices: takes in the frames and console bytes that came
@@ -42,7 +43,7 @@ class Checks {
     Board &board_;
     TextWatch watch_;
     std::vector<bool> expected_;  // per watched text: an --expect-text (else a --fail-text)
-    std::ofstream junit_;
+    std::optional<OutputFile> junit_;
 };
 
 }  // namespace corvale::sim::cli

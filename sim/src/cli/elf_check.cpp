@@ -95,6 +95,12 @@ void check_firmware_file(const std::string &path) {
         throw CliError(kExitMissingFile, fmt::format("{}: {}", path, std::strerror(errno)));
     }
     if (S_ISDIR(info.st_mode)) throw CliError(kExitMissingFile, path + ": is a directory");
+    // The image is read twice (checked here, then loaded), and libelf maps it: a pipe cannot be.
+    if (!S_ISREG(info.st_mode)) {
+        throw CliError(
+            kExitMissingFile,
+            path + ": not a regular file (a pipe or a device); give the image as a file");
+    }
     const int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) throw CliError(kExitMissingFile, fmt::format("{}: {}", path, std::strerror(errno)));
     std::unique_ptr<int, FileCloser> file(new int(fd));

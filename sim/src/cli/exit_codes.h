@@ -7,7 +7,9 @@
 //    4  the ELF is not a 32-bit little-endian Arm executable
 //    5  the image does not fit the memory map (flash and RAM)
 //    6  malformed scenario file
-//    7  an output file cannot be written (PNG, VCD, trace, console)
+//    7  an output cannot be written (PNG, VCD, trace, console, stdout), or names an input or
+//       another output
+//    8  the GDB port (--gdb) is in use or cannot be listened on
 //   10  the firmware faulted or parked (in a handler, in _exit, stack overflow...)
 //   11  the firmware is stuck (polls a register that never changes)
 //   20  a --fail-text showed on the panel or the console
@@ -28,6 +30,7 @@ enum ExitCode : int {
     kExitDoesNotFit = 5,
     kExitBadScenario = 6,
     kExitOutputError = 7,
+    kExitPortInUse = 8,
     kExitFirmwareFault = 10,
     kExitStuck = 11,
     kExitFailText = 20,
@@ -44,7 +47,8 @@ inline constexpr const char *kExitCodeTable =
     "   4  the ELF is not a 32-bit little-endian Arm executable\n"
     "   5  the image does not fit flash (0x08000000, 512 KiB) and RAM (0x20000000, 128 KiB)\n"
     "   6  malformed scenario file\n"
-    "   7  an output file cannot be written\n"
+    "   7  an output (or stdout) cannot be written, or names an input or another output\n"
+    "   8  the GDB port is in use or cannot be listened on\n"
     "  10  the firmware faulted or parked\n"
     "  11  the firmware is stuck\n"
     "  20  a --fail-text showed on the panel or the console\n"

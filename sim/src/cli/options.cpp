@@ -12,6 +12,20 @@ namespace corvale::sim::cli {
 
 namespace {
 
+constexpr double kWidestRangeG = 16.0;  // the MPU9250's ACCEL_FS_SEL = 3
+
+constexpr const char *kScenarioGrammar =
+    "Scenario files (--scenario, e.g. examples/shake.csv):\n"
+    "  one point per line: time_s,x,y,z  (seconds since reset, then g), separated by commas\n"
+    "  times from 0 up, strictly increasing; between points the vector is interpolated\n"
+    "  linearly, before the first and after the last it is held\n"
+    "  '#' starts a comment; blank lines are skipped; an optional first line of four names\n"
+    "  (time_s,x,y,z) is a header; at most 16 MiB, from a file or a pipe";
+
+constexpr const char *kLiveKeys =
+    "Live view (stdout a terminal, no --headless): arrow keys tilt the board,\n"
+    "0 levels it, q quits.";
+
 std::optional<std::array<double, 3>> parse_vector(const std::string &text) {
     std::array<double, 3> v{};
     std::size_t pos = 0;
@@ -23,7 +37,7 @@ std::optional<std::array<double, 3>> parse_vector(const std::string &text) {
         try {
             std::size_t used = 0;
             v[i] = std::stod(part, &used);
-            if (used != part.size() || part.empty()) return std::nullopt;
+            if (used != part.size() || part.empty() || !std::isfinite(v[i])) return std::nullopt;
         } catch (const std::exception &) {
             return std::nullopt;
         }
@@ -62,6 +76,25 @@ const CLI::Validator kText([](std::string &text)
                                -> std::string { return text.empty() ? "must not be empty" : ""; },
                            "not empty");
 
+// An output named "" would be no file at all; CLI11 takes it as a value and it was ignored.
+const CLI::Validator kFileName(
+    [](std::string &text) -> std::string {
+        return text.empty() ? "needs a file name, got ''" : std::string();
+    },
+    "");
+
+// The picture is always PNG: a name saying otherwise would mislead whoever opens it.
+const CLI::Validator kPngName(
+    [](std::string &text) -> std::string {
+        const auto dot = text.find_last_of('.');
+        std::string extension = dot == std::string::npos ? "" : text.substr(dot);
+        for (char &c : extension)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == ".png" && text.find_last_of('/') + 1 < dot) return {};
+        return "'" + text + "': the picture is written as PNG, so its name must end in .png";
+    },
+    "");
+
 }  // namespace
 
 ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
@@ -73,15 +106,21 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
         "panel.",
         "corvale-sim"};
     app.set_version_flag("--version", fmt::format("corvale-sim {}", kVersion));
-    app.footer(kExitCodeTable);
+    app.footer(std::string(kScenarioGrammar) + "\n\n" + kLiveKeys + "\n\n" + kExitCodeTable);
 
     app.add_option("ELF", o.elf, "firmware image to run")->required()->type_name("FILE");
-    app.add_option("--seconds", o.seconds, "stop after S seconds of virtual time")
+    app.add_option("--seconds", o.seconds,
+                   "stop after S seconds of virtual time (default: 5 when stdout is not a terminal "
+                   "and no --frames is given; on a terminal the run goes on until q)")
         ->check(kPositive)
         ->type_name("S");
-    auto *frames = app.add_option("--frames", o.frames, "stop after N panel uploads")
-                       ->check(kCount)
-                       ->type_name("N");
+    auto *frames =
+        app.add_option(
+               "--frames", o.frames,
+               "stop after N panel uploads (the product makes two before its first pass); ends "
+               "as stuck (11) when no upload comes for 1 virtual second")
+            ->check(kCount)
+            ->type_name("N");
     bool realtime = false, fast = false;
     auto *rt = app.add_flag("--realtime", realtime,
                             "pace virtual time to the wall clock (default when stdout is a "
@@ -90,8 +129,14 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
     rt->excludes(ff);
 
     std::string accel;
-    auto *acc = app.add_option("--accel", accel, "constant acceleration in g")->type_name("X,Y,Z");
-    auto *sc = app.add_option("--scenario", o.scenario, "acceleration scenario CSV file")
+    auto *acc =
+        app.add_option(
+               "--accel", accel,
+               "constant acceleration in g, each within 16 (default: the sensor lies level, "
+               "0,0,1)")
+            ->type_name("X,Y,Z");
+    auto *sc = app.add_option("--scenario", o.scenario,
+                              "acceleration over time, a CSV file (see Scenario files below)")
                    ->type_name("FILE");
     auto *tilt = app.add_flag("--tilt", o.tilt, "built-in gentle tilt (what `make run` uses)");
     auto *none =
@@ -103,17 +148,25 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
     app.add_flag("--no-panel", o.no_panel, "no OLED panel on the bus")->excludes(frames);
 
     auto *png = app.add_option("--png", o.png, "write the panel as PNG at the end of the run")
+                    ->check(kPngName)
+                    ->excludes("--no-panel")
                     ->type_name("FILE");
     app.add_option("--png-every", o.png_every,
                    "also write FILE-NNNNNN.png (the upload's number) every N panel uploads")
         ->check(kCount)
         ->type_name("N")
         ->needs(png);
-    app.add_option("--vcd", o.vcd, "write the pins' waveforms as a VCD file (1 ps timescale)")
+    app.add_option("--vcd", o.vcd,
+                   "write the pins' waveforms as a VCD file, one sample per processor cycle "
+                   "(about 7 MB per virtual second of the product)")
+        ->check(kFileName)
         ->type_name("FILE");
-    app.add_option("--trace", o.trace, "write the SPI transactions as JSON lines")
+    app.add_option("--trace", o.trace,
+                   "write the SPI transactions as JSON lines (times in processor cycles)")
+        ->check(kFileName)
         ->type_name("FILE");
     app.add_option("--uart", o.uart, "write the serial console to FILE instead of stdout")
+        ->check(kFileName)
         ->type_name("FILE");
     app.add_flag("--headless", o.headless, "no live panel in the terminal");
     app.add_option("--hse-mhz", o.hse_mhz, "frequency of the external crystal (default 8)")
@@ -156,8 +209,14 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
     if (!accel.empty()) {
         o.accel = parse_vector(accel);
         if (!o.accel) {
-            err << "corvale-sim: error: --accel: expected X,Y,Z in g (three numbers), got '"
+            err << "corvale-sim: error: --accel: expected X,Y,Z in g (three finite numbers), got '"
                 << accel << "'\n";
+            return {std::nullopt, kExitBadOption};
+        }
+        for (double g : *o.accel) {
+            if (std::fabs(g) <= kWidestRangeG) continue;
+            err << "corvale-sim: error: --accel: " << g
+                << " g is beyond the sensor's widest range (±" << kWidestRangeG << " g)\n";
             return {std::nullopt, kExitBadOption};
         }
     }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include <fmt/format.h>
 
@@ -15,12 +16,17 @@ namespace corvale::sim::cli {
 
 namespace {
 
-void open_or_throw(std::ofstream &file, const std::string &path) {
-    file.open(path, std::ios::binary | std::ios::trunc);
+void open_or_throw(std::optional<OutputFile> &out, std::ofstream &file, const std::string &path) {
+    out.emplace(path);
+    file.open(out->write_path(), std::ios::binary | std::ios::trunc);
     if (!file) {
         throw CliError(kExitOutputError,
                        fmt::format("cannot write {}: {}", path, std::strerror(errno)));
     }
+}
+
+std::string megabytes(std::uintmax_t bytes) {
+    return fmt::format("{:.1f} MB", static_cast<double>(bytes) / 1e6);
 }
 
 VcdWriter::Levels initial_levels(const Board &board) {
@@ -35,24 +41,16 @@ VcdWriter::Levels initial_levels(const Board &board) {
 
 Outputs::Outputs(const CliOptions &options) : options_(options) {
     if (!options.uart.empty()) {
-        console_ = std::fopen(options.uart.c_str(), "wb");
+        uart_out_.emplace(options.uart);
+        console_ = std::fopen(uart_out_->write_path().c_str(), "wb");
         if (console_ == nullptr) {
             throw CliError(kExitOutputError,
                            fmt::format("cannot write {}: {}", options.uart, std::strerror(errno)));
         }
-        console_owned_ = true;
     }
-    if (!options.vcd.empty()) open_or_throw(vcd_file_, options.vcd);
-    if (!options.trace.empty()) open_or_throw(trace_file_, options.trace);
-    if (!options.png.empty()) {
-        // A dark panel for now: proves the path is writable and leaves a valid picture even if
-        // the run ends early.
-        try {
-            write_png(options.png, PanelImage{});
-        } catch (const OutputError &e) {
-            throw CliError(kExitOutputError, e.what());
-        }
-    }
+    if (!options.vcd.empty()) open_or_throw(vcd_out_, vcd_file_, options.vcd);
+    if (!options.trace.empty()) open_or_throw(trace_out_, trace_file_, options.trace);
+    if (!options.png.empty()) png_out_.emplace(options.png);
 }
 
 void Outputs::attach(Board &board, bool console_to_stdout) {
@@ -63,7 +61,12 @@ void Outputs::attach(Board &board, bool console_to_stdout) {
         last_hz_ = board.hclk_hz();
         last_cycles_ = board.cycles();
         last_seconds_ = board.seconds();
-        vcd_ = std::make_unique<VcdWriter>(vcd_file_, last_hz_, initial_levels(board));
+        try {
+            vcd_ = std::make_unique<VcdWriter>(vcd_file_, last_hz_, initial_levels(board));
+        } catch (const std::runtime_error &e) {
+            throw CliError(kExitOutputError,
+                           fmt::format("cannot write {}: {}", options_.vcd, e.what()));
+        }
         board.on_pin(
             [this](unsigned pin, PinLevel level, Cycle cycle) { vcd_->pin(pin, level, cycle); });
         SpiBus &bus = board.spi_bus();
@@ -95,8 +98,10 @@ void Outputs::attach(Board &board, bool console_to_stdout) {
             const std::uint64_t frame = board_->panel_uploads();
             if (failure_ || frame % options_.png_every != 0) return;
             try {
-                write_png(numbered_path(options_.png, frame), board_->panel().panel_image());
-            } catch (const OutputError &e) {
+                write_replacing(numbered_path(options_.png, frame), [this](const std::string &p) {
+                    write_png(p, board_->panel().panel_image());
+                });
+            } catch (const std::runtime_error &e) {  // OutputError, CliError
                 fail(e.what());
             }
         });
@@ -104,18 +109,21 @@ void Outputs::attach(Board &board, bool console_to_stdout) {
 }
 
 Outputs::~Outputs() {
-    if (console_owned_) std::fclose(console_);
+    if (uart_out_ && console_ != nullptr) std::fclose(console_);
 }
 
 void Outputs::serial(const SerialByte &byte) {
     if (console_ != nullptr) {
         if (std::fputc(byte.value, console_) == EOF) {
             fail(fmt::format("cannot write the console to {}: {}",
-                             console_owned_ ? options_.uart : "stdout", std::strerror(errno)));
+                             uart_out_ ? options_.uart : "stdout", std::strerror(errno)));
         }
         if (console_ == stdout) {
             stdout_at_line_start_ = byte.value == '\n';
-            std::fflush(stdout);  // a script reading stdout sees each byte as it leaves
+            // A script reading stdout sees each byte as it leaves.
+            if (std::fflush(stdout) != 0) {
+                fail(fmt::format("cannot write the console to stdout: {}", std::strerror(errno)));
+            }
         }
     }
     if (vcd_) vcd_->serial_byte(byte);
@@ -126,8 +134,8 @@ void Outputs::fail(const std::string &message) {
 }
 
 void Outputs::check() {
-    if (vcd_file_.is_open() && !vcd_file_) fail("cannot write " + options_.vcd);
-    if (trace_file_.is_open() && !trace_file_) fail("cannot write " + options_.trace);
+    if (vcd_out_ && !vcd_file_) fail("cannot write " + options_.vcd);
+    if (trace_out_ && !trace_file_) fail("cannot write " + options_.trace);
     if (failure_) throw CliError(kExitOutputError, *failure_);
 }
 
@@ -161,18 +169,40 @@ void Outputs::finish() {
         vcd_->finish(board_->cycles());
         vcd_file_.flush();
     }
-    if (trace_) trace_file_.flush();
-    if (console_ != nullptr && std::fflush(console_) != 0) {
-        fail(fmt::format("cannot write the console: {}", std::strerror(errno)));
+    if (trace_) {
+        for (const auto &t : board_->spi_bus().unfinished()) trace_->write(t, true);
+        trace_file_.flush();
     }
-    if (!options_.png.empty() && !failure_) {
+    if (console_ != nullptr && std::fflush(console_) != 0) {
+        fail(fmt::format("cannot write the console to {}: {}", uart_out_ ? options_.uart : "stdout",
+                         std::strerror(errno)));
+    }
+    if (png_out_ && !failure_) {
         try {
-            write_png(options_.png, board_->panel().panel_image());
+            write_png(png_out_->write_path(), board_->panel().panel_image());
         } catch (const OutputError &e) {
             fail(e.what());
         }
     }
+    if (uart_out_) {
+        if (std::fclose(console_) != 0) {
+            fail(fmt::format("cannot write {}: {}", options_.uart, std::strerror(errno)));
+        }
+        console_ = nullptr;
+    }
+    if (vcd_file_.is_open()) vcd_file_.close();
+    if (trace_file_.is_open()) trace_file_.close();
     check();
+    for (auto *out : {&uart_out_, &vcd_out_, &trace_out_, &png_out_}) {
+        if (*out) (*out)->commit();
+    }
+}
+
+std::string Outputs::sizes() const {
+    if (!vcd_out_) return {};
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(vcd_out_->path(), ec);
+    return ec ? std::string() : fmt::format("; {} {}", vcd_out_->path(), megabytes(bytes));
 }
 
 }  // namespace corvale::sim::cli

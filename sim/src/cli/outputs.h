@@ -1,6 +1,7 @@
 // The files a run writes while it goes: serial console, VCD, bus trace and PNG frames. Each is
-// opened before the run starts, so a bad path fails at once rather than after the run; hooks on
-// the board feed them. Hooks run inside the emulation and must not throw, so a write failure is
+// created (beside its place, see output_file.h) before the run starts, so a bad path fails at once
+// rather than after the run, and moved into place when the run completes; hooks on the board feed
+// them. Hooks run inside the emulation and must not throw, so a write failure is
 // remembered and reported by check() between slices.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "cli/options.h"
+#include "cli/output_file.h"
 #include "corvale/sim/board.h"
 #include "view/png.h"
 #include "view/trace.h"
@@ -31,8 +33,12 @@ class Outputs {
 
     // Between slices: let the VCD write what is settled; throws CliError on a failed write.
     void advance();
-    // At the end: complete the VCD, write the final PNG, flush everything. Throws CliError.
+    // At the end: complete the VCD, write the final PNG, flush everything and move each file into
+    // place. Throws CliError.
     void finish();
+    // What the run wrote that a user may not expect the size of, e.g. "; wires.vcd 12.4 MB" (empty
+    // without a VCD).
+    std::string sizes() const;
 
     // Whether the last byte sent to stdout ended a line (for what is printed after it).
     bool stdout_at_line_start() const { return stdout_at_line_start_; }
@@ -45,7 +51,7 @@ class Outputs {
     const CliOptions &options_;
     Board *board_ = nullptr;
     std::FILE *console_ = nullptr;  // stdout or the --uart file
-    bool console_owned_ = false;
+    std::optional<OutputFile> uart_out_, vcd_out_, trace_out_, png_out_;
     bool stdout_at_line_start_ = true;
     std::ofstream vcd_file_;
     std::unique_ptr<VcdWriter> vcd_;

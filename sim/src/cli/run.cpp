@@ -17,6 +17,7 @@
 #include "cli/debug_session.h"
 #include "cli/elf_check.h"
 #include "cli/exit_codes.h"
+#include "cli/file_roles.h"
 #include "cli/outputs.h"
 #include "core/elf_image.h"
 #include "corvale/sim/board.h"
@@ -72,6 +73,8 @@ class DiagnosticPrinter {
             }
         }
     }
+    // A line of the program's own (how the debug session ended), held back like the warnings.
+    void hold(std::string line) { held_.push_back(std::move(line)); }
     void release() {
         for (const auto &line : held_) std::fputs(line.c_str(), stderr);
         held_.clear();
@@ -99,6 +102,32 @@ void apply_sensor_options(const CliOptions &options, std::optional<Scenario> sce
     }
 }
 
+// The largest component the sensor was asked for, |g|; 0 for none.
+double asked_peak_g(const CliOptions &options, const std::optional<Scenario> &scenario) {
+    double peak = 0;
+    const auto take = [&](double g) { peak = std::max(peak, std::fabs(g)); };
+    if (options.accel) {
+        for (double g : *options.accel) take(g);
+    } else if (scenario) {
+        for (const ScenarioPoint &p : scenario->points()) {
+            take(p.g.x);
+            take(p.g.y);
+            take(p.g.z);
+        }
+    }
+    return peak;
+}
+
+// The sensor saturates at the range the firmware chose (ACCEL_CONFIG); a reading asked beyond it
+// shows as the limit, which would pass for a real reading without this.
+void warn_if_clipped(double peak_g, Board &board, bool sensor_present) {
+    if (!sensor_present || peak_g <= board.sensor().range_g()) return;
+    std::fprintf(stderr,
+                 "corvale-sim: warning: the acceleration asked for reaches %g g, beyond the "
+                 "\u00b1%g g range the firmware set: the sensor read its limit there\n",
+                 peak_g, board.sensor().range_g());
+}
+
 void print_panel(Board &board, bool panel_present) {
     if (!panel_present) {
         std::fputs("panel: none\n", stdout);
@@ -114,8 +143,11 @@ void print_panel(Board &board, bool panel_present) {
     out += "\u2518\n";
     try {
         const GlyphTable font = GlyphTable::from_image(board);
-        out += "panel text:\n";
-        for (const auto &line : font.read_lines(image)) out += "  " + line + "\n";
+        std::string text;
+        for (const auto &line : font.read_lines(image)) {
+            if (line.find_first_not_of(' ') != std::string::npos) text += "  " + line + "\n";
+        }
+        if (!text.empty()) out += "panel text:\n" + text;  // a blank panel has none
     } catch (const std::runtime_error &) {
         // An image without the firmware's font: the picture above is all there is.
     }
@@ -150,13 +182,42 @@ Ending judge(const StopReason &stop) {
     return {kExitInternal, in_words("unknown stop", stop.message)};
 }
 
+// --frames waits for uploads; a firmware that stops making them (or never starts) would keep the
+// run going for ever. No upload for the board's stuck time ends it as stuck.
+class UploadWatch {
+  public:
+    UploadWatch(std::uint64_t wanted, double quiet_seconds)
+        : wanted_(wanted), quiet_seconds_(quiet_seconds) {}
+
+    Ending check(const Board &board) {
+        if (board.panel_uploads() != seen_ || board.panel_uploads() >= wanted_) {
+            seen_ = board.panel_uploads();
+            since_ = board.seconds();
+            return {};
+        }
+        const double quiet = board.seconds() - since_;
+        if (quiet < quiet_seconds_) return {};
+        return {kExitStuck, fmt::format("stuck: no panel upload for {:.3f} s ({} of the {} frames "
+                                        "asked for)",
+                                        quiet, seen_, wanted_)};
+    }
+
+  private:
+    std::uint64_t wanted_;
+    double quiet_seconds_;
+    std::uint64_t seen_ = 0;
+    double since_ = 0;
+};
+
 }  // namespace
 
 int run_simulation(const CliOptions &options) {
+    check_file_roles(options);
     check_firmware_file(options.elf);
     // Input files are all checked before the board is built.
     std::optional<Scenario> scenario;
     if (!options.scenario.empty()) scenario = load_scenario(options.scenario);
+    const double peak_g = asked_peak_g(options, scenario);
     Outputs outputs(options);
 
     BoardOptions board_options;
@@ -198,25 +259,34 @@ int run_simulation(const CliOptions &options) {
 
     outputs.attach(board, !live);
     DiagnosticPrinter diagnostics(live);
-    const bool killed = options.gdb_port && !serve_debugger(board, *options.gdb_port);
+    // Before the debug session: Ctrl-C or SIGTERM while it waits or serves ends the run too.
     install_stop_signals();
 
     std::optional<TerminalView> view;
     std::optional<RawKeyboard> keyboard;
-    if (live) {
+    const auto start_view = [&] {
+        if (!live || view) return;
         view.emplace(stdout);
         keyboard.emplace();
-    }
+    };
 
-    const auto wall_start = WallClock::now();
+    UploadWatch uploads(options.frames.value_or(0),
+                        static_cast<double>(board_options.stuck_after_seconds_x1000) / 1000.0);
+    auto wall_start = WallClock::now();
     auto last_draw = wall_start - kRedrawInterval;
-    const double virtual_start = board.seconds();
+    double virtual_start = board.seconds();
+    const auto restart_pacing = [&] {
+        wall_start = WallClock::now();
+        virtual_start = board.seconds();
+    };
     Ending ending;
-    bool quit = killed;
-    while (!quit && !stop_requested()) {
-        if (seconds && board.seconds() >= *seconds) break;
-        if (options.frames && board.panel_uploads() >= *options.frames) break;
-
+    bool quit = false;
+    const auto limit_reached = [&] {
+        return (seconds && board.seconds() >= *seconds) ||
+               (options.frames && board.panel_uploads() >= *options.frames);
+    };
+    // The cycles of the next slice: kSliceSeconds, or what is left of --seconds.
+    const auto slice_cycles = [&] {
         const double hz = static_cast<double>(board.hclk_hz());
         Cycle slice = std::max<Cycle>(1, static_cast<Cycle>(hz * kSliceSeconds));
         if (seconds) {
@@ -225,11 +295,11 @@ int run_simulation(const CliOptions &options) {
             const double left = std::ceil((*seconds - board.seconds()) * hz);
             if (left < static_cast<double>(slice)) slice = static_cast<Cycle>(std::max(1.0, left));
         }
-        const StopReason stop =
-            options.frames
-                ? board.run_until([&] { return board.panel_uploads() >= *options.frames; }, slice)
-                : board.run_for(slice);
-        ending = judge(stop);
+        return slice;
+    };
+    const auto settled = [&] { return checks && checks->settled(); };
+    // After each slice: checks, warnings, outputs, keys, the live view and pacing.
+    const auto tend = [&] {
         if (checks) checks->update();
         diagnostics.poll(board);
         outputs.advance();
@@ -252,8 +322,17 @@ int run_simulation(const CliOptions &options) {
                     case Key::Down:
                         board.sensor().tilt(0, -kTiltStepDegrees);
                         break;
+                    case Key::Level:
+                        board.sensor().clear_tilt();
+                        break;
                 }
             }
+        }
+        if (resumed()) {
+            // Back from Ctrl-Z: the stopped time is no virtual time to catch up.
+            restart_pacing();
+            if (view) view->clear();
+            last_draw = wall_start - kRedrawInterval;
         }
         const auto now = WallClock::now();
         const double wall = std::chrono::duration<double>(now - wall_start).count();
@@ -261,29 +340,71 @@ int run_simulation(const CliOptions &options) {
         if (view && (now - last_draw >= kRedrawInterval || ending.code != kExitOk)) {
             view->draw(board.panel().panel_image(), board.console(),
                        {board.seconds(), board.panel_uploads(), board.hclk_hz(),
-                        wall > 0 ? elapsed / wall : 0.0});
+                        wall > 0 ? elapsed / wall : 0.0, keyboard->active()});
             last_draw = now;
         }
-        if (ending.code != kExitOk || (checks && checks->settled())) break;
-        if (realtime && elapsed > wall) {
+        if (ending.code == kExitOk && !settled() && realtime && elapsed > wall) {
             std::this_thread::sleep_for(std::chrono::duration<double>(elapsed - wall));
         }
+    };
+
+    if (options.gdb_port) {
+        // A continue runs as the run does, a slice at a time, until the debugger stops it or
+        // the run's own end (its limit, 'q', a stop signal) comes.
+        DebugHooks hooks;
+        hooks.stop_requested = stop_requested;
+        hooks.control.slice = slice_cycles;
+        hooks.control.started = [&] {
+            start_view();
+            restart_pacing();
+        };
+        hooks.control.go_on = [&] {
+            tend();
+            return !quit && !stop_requested() && !limit_reached() && !settled();
+        };
+        hooks.say = [&](const std::string &line) {
+            if (view) {
+                diagnostics.hold(line + "\n");
+            } else {
+                std::fprintf(stderr, "%s\n", line.c_str());
+            }
+        };
+        quit = !serve_debugger(board, *options.gdb_port, hooks);
+    }
+    start_view();
+    restart_pacing();
+    while (!quit && !stop_requested() && !limit_reached()) {
+        const Cycle slice = slice_cycles();
+        const StopReason stop =
+            options.frames
+                ? board.run_until([&] { return board.panel_uploads() >= *options.frames; }, slice)
+                : board.run_for(slice);
+        ending = judge(stop);
+        if (ending.code == kExitOk && options.frames) ending = uploads.check(board);
+        tend();
+        if (ending.code != kExitOk || settled()) break;
     }
 
     outputs.finish();
     keyboard.reset();
     view.reset();
     diagnostics.release();
+    warn_if_clipped(peak_g, board, !options.no_sensor);
     if (!live) {
         if (!outputs.stdout_at_line_start()) std::fputc('\n', stdout);
         print_panel(board, !options.no_panel);
     }
     if (checks) std::fputs(checks->lines().c_str(), stdout);
-    std::fputs(fmt::format("corvale-sim: {:.3f} s virtual, {} cycles, {} frames, {}\n",
-                           board.seconds(), board.cycles(), board.panel_uploads(), ending.words)
-                   .c_str(),
-               stdout);
-    std::fflush(stdout);
+    const std::uint64_t frames = board.panel_uploads();
+    std::fputs(
+        fmt::format("corvale-sim: {:.3f} s virtual, {} cycles, {} frame{}, {}{}\n", board.seconds(),
+                    board.cycles(), frames, frames == 1 ? "" : "s", ending.words, outputs.sizes())
+            .c_str(),
+        stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "corvale-sim: error: cannot write stdout: %s\n", std::strerror(errno));
+        return kExitOutputError;
+    }
     if (ending.code != kExitOk) {
         std::fprintf(stderr, "corvale-sim: firmware %s\n", ending.words.c_str());
     }

@@ -33,24 +33,40 @@ BoardCore::BoardCore(BoardOptions opts)
     usart = std::make_unique<Usart>(
         sink, *rcc,
         [this](const SerialByte &byte) {
-            console.push_back(static_cast<char>(byte.value));
-            console_bytes.push_back(byte);
+            keep_console(byte);
             activity();
             for (auto &listener : serial_listeners) listener(byte);
         },
         options.console_baud);
     systick = std::make_unique<SysTickTimer>(sink, *rcc);
-    scb = std::make_unique<Scb>(sink);
-    scb->systick_pending = [this](Cycle now) { return systick->interrupt_pending(now); };
-    scb->clear_systick_pending = [this] { systick->clear_pending(); };
+    nvic = std::make_unique<Nvic>(sink, exceptions);
+    scb = std::make_unique<Scb>(sink, exceptions);
+    exceptions.on_change = [this] { set_exception_due(0); };
+    // SysTick keeps its wraps until they are looked at: they become the exception's pending bit.
+    exceptions.sample = [this](Cycle now) {
+        if (systick->interrupt_pending(now)) {
+            systick->clear_pending();
+            exceptions.set_pending(kSysTick);
+        }
+    };
+    scb->on_reset_request = [this](Cycle) {
+        if (request == Request::None) request = Request::Reset;
+    };
+
     pwr = std::make_unique<Pwr>(sink);
     flash_interface = std::make_unique<FlashInterface>(sink);
     dwt = std::make_unique<Dwt>(sink);
     debug_block = std::make_unique<DebugBlock>(sink);
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
-    timed = {systick.get(), spi.get(), usart.get()};
+    timed = {systick.get(), spi.get(), usart.get()};  // the access path syncs these by name
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
+}
+
+void BoardCore::add_timed(Peripheral &model, bool drives_interrupts) {
+    timed.push_back(&model);
+    timed_extra.push_back(&model);
+    if (drives_interrupts) interrupt_sources.push_back(&model);
 }
 
 BoardCore::~BoardCore() {
@@ -139,11 +155,7 @@ void BoardCore::reset() {
                             segment.bytes.size());
         }
     }
-    for (Peripheral *p : std::initializer_list<Peripheral *>{
-             rcc.get(), gpio.get(), spi.get(), usart.get(), systick.get(), scb.get(), pwr.get(),
-             flash_interface.get(), dwt.get(), debug_block.get()})
-        p->reset();
-    for (auto &model : own_models) model->reset();
+    reset_models();
     for (auto &region : regions) region->gate_reported = false;
     sensor->reset();
     panel->reset();
@@ -154,30 +166,55 @@ void BoardCore::reset() {
     log.clear();
     console.clear();
     console_bytes.clear();
+    console_total = 0;
     uploads = 0;
     cycles = 0;
     instructions = 0;
+    slept = 0;
+    interpreted_blocks = 0;
+    reset_processor();
+}
+
+void BoardCore::system_reset() {
+    // The devices outside the chip keep their power, and RAM its contents.
+    reset_models();
+    clock.change(cycles, Rcc::kHsiHz);
+    reset_processor();
+}
+
+void BoardCore::reset_models() {
+    for (Peripheral *p : std::initializer_list<Peripheral *>{
+             rcc.get(), gpio.get(), spi.get(), usart.get(), systick.get(), scb.get(), pwr.get(),
+             flash_interface.get(), dwt.get(), debug_block.get()})
+        p->reset();  // the SCB's resets the exception state and so the NVIC
+    for (auto &model : own_models) model->reset();
+}
+
+void BoardCore::reset_processor() {
     block = nullptr;
     handed_over_from = nullptr;
     no_interpret_at = 0xFFFF'FFFF;
     request = Request::None;
     current_exception = kThread;
     exception_cause.clear();
-    systick_irq_armed = false;
+    set_exception_due(0);
+    event_register = false;
+    sleeping = Sleep::Awake;
     last = {};
     snapshot = {};
     side_effects = true;
-    streak_start = 0;
+    streak_start = cycles;
     skipped_reads = 0;
-    interpreted_blocks = 0;
 
     // The processor: registers cleared, thread mode, SP and PC from the vector table at 0.
     for (int r = UC_ARM_REG_R0; r <= UC_ARM_REG_R12; ++r) set_reg(r, 0);
     set_reg(UC_ARM_REG_LR, 0xFFFF'FFFF);
     set_reg(UC_ARM_REG_PRIMASK, 0);
-    set_reg(UC_ARM_REG_CONTROL, 0);
+    set_reg(UC_ARM_REG_FAULTMASK, 0);
+    set_reg(UC_ARM_REG_BASEPRI, 0);
     set_reg(UC_ARM_REG_XPSR, 1u << 24);
     set_reg(UC_ARM_REG_IPSR, 0);
+    set_reg(UC_ARM_REG_CONTROL, 0);
     std::uint32_t sp = 0, pc = 0;
     std::memcpy(&sp, flash.data(), 4);
     std::memcpy(&pc, flash.data() + 4, 4);
@@ -185,6 +222,7 @@ void BoardCore::reset() {
     set_reg(UC_ARM_REG_PC, pc & ~1u);
     lowest_sp = sp;
     fp_enabled = false;  // CPACR resets to no access
+    update_traps();
 }
 
 // --- the public API ---
@@ -260,6 +298,7 @@ CallResult Board::call(const std::string &function, const std::vector<std::uint3
         set_reg(UC_ARM_REG_XPSR, saved[15]);
         set_reg(UC_ARM_REG_PC, saved_pc);
         b.current_exception = saved_exception;
+        b.exceptions.set_current(saved_exception);
         b.last.valid = false;
     }
     return result;
@@ -428,8 +467,26 @@ const std::vector<Access> &Board::access_log() const {
 void Board::clear_access_log() {
     impl_->log.clear();
 }
+// A printing firmware sends 11.5 KB per virtual second at 115200 baud (and a SerialByte is 24
+// bytes): kept whole, a long run's console would grow without end. The tail is cut back only when
+// it reaches twice its size, so each byte is moved at most once.
+void BoardCore::keep_console(const SerialByte &byte) {
+    console.push_back(static_cast<char>(byte.value));
+    console_bytes.push_back(byte);
+    ++console_total;
+    if (console.size() >= 2 * Board::kConsoleTail) {
+        const std::size_t drop = console.size() - Board::kConsoleTail;
+        console.erase(0, drop);
+        console_bytes.erase(console_bytes.begin(),
+                            console_bytes.begin() + static_cast<std::ptrdiff_t>(drop));
+    }
+}
+
 const std::string &Board::console() const {
     return impl_->console;
+}
+std::uint64_t Board::console_total() const {
+    return impl_->console_total;
 }
 const std::vector<SerialByte> &Board::console_bytes() const {
     return impl_->console_bytes;

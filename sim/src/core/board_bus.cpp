@@ -184,6 +184,8 @@ Peripheral *BoardCore::target(std::uint32_t address, bool &clocked, bool &fast_f
     fast_forward_ok = true;
     if (inside(*systick, address)) return systick.get();
     if (inside(*scb, address)) return scb.get();
+    if (address - Scb::kBase - Scb::FPCCR < 12) return scb.get();  // FPCCR, FPCAR, FPDSCR
+    if (inside(*nvic, address) || address - Nvic::kBase - Nvic::STIR < 4) return nvic.get();
     if (inside(*debug_block, address)) return debug_block.get();
     return nullptr;
 }
@@ -252,10 +254,17 @@ namespace {
 // sync_models' work for an access, in its order; but a model with nothing due by `now` is left
 // alone: its sync would change nothing that can be seen (SysTick would only move the cycle its
 // count is reckoned from). These are the models of `timed` (board.cpp), as fast_forward's limit.
+[[gnu::noinline]] void sync_extra(BoardCore &b, Cycle now) {
+    for (Peripheral *p : b.timed_extra)
+        if (p->next_event() <= now) p->sync(now);
+}
+
 inline void sync_due(BoardCore &b, Cycle now) {
     if (b.systick->next_event() <= now) b.systick->sync(now);
     b.spi->sync(now);
     b.usart->sync(now);
+    if (!b.timed_extra.empty()) [[unlikely]]
+        sync_extra(b, now);
 }
 
 // The model behind the access, whether its clock is on, and whether fast-forward may apply.
@@ -345,12 +354,12 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
     } else {
         report_unclocked(*this, region, ctx, address, true);
     }
-    if (p == systick.get() && address == systick->base() + SysTickTimer::CTRL)
-        systick_irq_armed = (value & 3u) == 3u;
-    if (p == scb.get()) {
+    if (region.kind == Region::Kind::Scs) [[unlikely]] {
+        // The System Control Space: what may be taken, and when, is to be looked at again.
+        set_exception_due(0);
         const std::uint32_t cpacr = scb->cpacr();
-        const bool enabled = ((cpacr >> 20) & 3u) != 0 && ((cpacr >> 22) & 3u) != 0;
-        fp_enabled = enabled;
+        fp_enabled = ((cpacr >> 20) & 3u) != 0 && ((cpacr >> 22) & 3u) != 0;
+        update_traps();
     }
     log.add(Access{ctx.cycle, pc, address, static_cast<std::uint8_t>(size), true, value});
     last =
@@ -462,6 +471,8 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
     // budget's end and the stuck deadline (stepping stops at the first read past it).
     Cycle limit =
         std::min({cycle_limit, systick->next_event(), spi->next_event(), usart->next_event()});
+    if (!timed_extra.empty()) [[unlikely]]
+        for (const Peripheral *p : timed_extra) limit = std::min(limit, p->next_event());
     const Cycle deadline = streak_start + stuck_cycles();
     if (deadline >= streak_start) limit = std::min(limit, deadline + 1);
     if (limit <= a.cycle + period) return;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <stdexcept>
@@ -105,7 +106,48 @@ void debug_hook(uc_engine *, std::uint64_t address, std::uint32_t, void *user) {
     static_cast<BoardCore *>(user)->on_debug_step(static_cast<std::uint32_t>(address));
 }
 
+// The memory code runs from, with one breakpoint flag per halfword each.
+constexpr std::array<chip::Range, 3> kCodeMemory = {chip::kBootAlias, chip::kFlash, chip::kSram};
+constexpr std::size_t kCodeFlags =
+    (chip::kBootAlias.size + chip::kFlash.size + chip::kSram.size) / 2;
+
 }  // namespace
+
+BreakpointSet::BreakpointSet() : bits_((kCodeFlags + 63) / 64) {}
+
+std::size_t BreakpointSet::index(std::uint32_t address) {
+    std::size_t first = 0;
+    for (const chip::Range &r : kCodeMemory) {
+        if (r.holds(address)) return first + (address - r.base) / 2;
+        first += r.size / 2;
+    }
+    return kNone;
+}
+
+bool BreakpointSet::contains(std::uint32_t address) const {
+    const std::size_t flag = index(address);
+    if (flag == kNone) return elsewhere_.contains(address);
+    return (bits_[flag / 64] >> (flag % 64) & 1) != 0;
+}
+
+void BreakpointSet::set(std::uint32_t address, bool on) {
+    const std::size_t flag = index(address);
+    if (flag == kNone) {
+        if (on) {
+            elsewhere_.insert(address);
+        } else {
+            elsewhere_.erase(address);
+        }
+        return;
+    }
+    const std::uint64_t mask = std::uint64_t{1} << (flag % 64);
+    bits_[flag / 64] = on ? bits_[flag / 64] | mask : bits_[flag / 64] & ~mask;
+}
+
+void BreakpointSet::clear() {
+    std::fill(bits_.begin(), bits_.end(), 0);
+    elsewhere_.clear();
+}
 
 std::optional<DebugStop> BoardCore::debug_check(std::uint32_t pc) {
     BoardDebug &d = *debug;
@@ -121,7 +163,7 @@ std::optional<DebugStop> BoardCore::debug_check(std::uint32_t pc) {
         return stop;
     }
     if (d.executed == 0 && pc == d.resume_pc) return std::nullopt;  // resuming from a point
-    if (std::find(d.breakpoints.begin(), d.breakpoints.end(), pc) != d.breakpoints.end()) {
+    if (d.breakpoints.contains(pc)) {
         stop.kind = DebugStop::Kind::Breakpoint;
         return stop;
     }
@@ -164,7 +206,7 @@ bool BoardCore::needs_split(std::uint32_t pc) {
     for (unsigned i = 0; i < count && !need; ++i) {
         const Insn *in = decoder->at(at);
         if (!in || in->size == 0) break;
-        need = std::find(d.breakpoints.begin(), d.breakpoints.end(), at) != d.breakpoints.end() ||
+        need = d.breakpoints.contains(at) ||
                (!d.watches.empty() && in->has(Insn::kLoad | Insn::kStore));
         at += in->size;
     }
@@ -214,7 +256,7 @@ void BoardCore::set_debugging(bool on) {
     uc_ctl_remove_cache(uc, kRamBase, kRamBase + kRamSize);
 }
 
-DebugStop BoardCore::debug_run(bool step) {
+DebugStop BoardCore::debug_run(bool step, Cycle budget, bool going_on) {
     set_debugging(true);
     BoardDebug &d = *debug;
     DebugStop result;
@@ -225,7 +267,8 @@ DebugStop BoardCore::debug_run(bool step) {
     }
     d.active = true;
     d.stepping = step;
-    d.resume_pc = result.pc;
+    d.resume_pc = going_on ? BoardDebug::kNoAddress : result.pc;
+    const Cycle limit = budget >= kNever - cycles ? kNever : cycles + budget;
     d.executed = 0;
     d.checked_pc = BoardDebug::kNoAddress;
     d.stop.reset();
@@ -251,7 +294,8 @@ DebugStop BoardCore::debug_run(bool step) {
             uc_ctl_remove_cache(uc, *until, *until + 2);
         }
         const std::uint32_t from = reg(UC_ARM_REG_PC);
-        const StopReason reason = run(kNever, until, nullptr);
+        const StopReason reason =
+            run(limit == kNever ? kNever : limit - std::min(cycles, limit), until, nullptr);
         const std::uint32_t pc = reg(UC_ARM_REG_PC);
         if (d.stop) {
             result = *d.stop;
@@ -286,10 +330,7 @@ void Board::set_debugging(bool on) {
 
 void Board::set_breakpoint(std::uint32_t address, bool on) {
     impl_->set_debugging(true);
-    auto &points = impl_->debug->breakpoints;
-    const auto at = std::find(points.begin(), points.end(), address & ~1u);
-    if (on && at == points.end()) points.push_back(address & ~1u);
-    if (!on && at != points.end()) points.erase(at);
+    impl_->debug->breakpoints.set(address & ~1u, on);
 }
 
 bool Board::set_watchpoint(DebugStop::Watch kind, std::uint32_t address, std::uint32_t length,
@@ -309,8 +350,8 @@ bool Board::set_watchpoint(DebugStop::Watch kind, std::uint32_t address, std::ui
     return true;
 }
 
-DebugStop Board::debug_run(bool step) {
-    return impl_->debug_run(step);
+DebugStop Board::debug_run(bool step, Cycle budget, bool going_on) {
+    return impl_->debug_run(step, budget, going_on);
 }
 
 void Board::request_halt() {

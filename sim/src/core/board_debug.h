@@ -17,11 +17,29 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "corvale/sim/board.h"
 
 namespace corvale::sim {
+
+// Breakpoints as one flag per halfword of the memory code runs from (flash, its alias at 0, RAM),
+// so that the hook's check before each instruction costs the same for one point as for a
+// thousand. An address elsewhere never runs; it is only remembered.
+class BreakpointSet {
+  public:
+    BreakpointSet();
+    bool contains(std::uint32_t address) const;
+    void set(std::uint32_t address, bool on);
+    void clear();
+
+  private:
+    static constexpr std::size_t kNone = ~std::size_t{0};
+    static std::size_t index(std::uint32_t address);  // of its flag, kNone outside those
+    std::vector<std::uint64_t> bits_;
+    std::set<std::uint32_t> elsewhere_;
+};
 
 struct BoardDebug {
     struct Watch {
@@ -32,7 +50,7 @@ struct BoardDebug {
     static constexpr std::uint32_t kNoAddress = 1;  // odd: never an instruction's address
 
     uc_hook hook = 0;
-    std::vector<std::uint32_t> breakpoints;
+    BreakpointSet breakpoints;
     std::vector<Watch> watches;
     std::atomic<bool> halt{false};
 

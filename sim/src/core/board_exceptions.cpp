@@ -1,12 +1,19 @@
 // Cortex-M exception entry and return, which Unicorn leaves to the board (ARMv7-M B1.5.6-8),
-// fault escalation, and the reports of a parked processor.
+// synchronous exceptions and fault escalation, and the reports of a parked processor.
 //
-// Entry pushes the basic 8-word frame (r0-r3, r12, lr, return address, xPSR) on the main stack,
-// aligned to 8 bytes with xPSR bit 9 recording the padding, sets IPSR and the SCB's active
-// state, loads LR with EXC_RETURN 0xFFFFFFF9 (thread mode, main stack, basic frame) and the PC
-// from the vector table at VTOR. The FP extended frame is never pushed: with lazy stacking the
-// hardware only reserves it, and every handler of this firmware parks, so nothing would read it;
-// CONTROL.FPCA is left as it is.
+// Entry pushes the 8-word frame (r0-r3, r12, lr, return address, xPSR) on the stack in use (the
+// process stack from thread mode with CONTROL.SPSEL set), aligned to 8 bytes when CCR.STKALIGN
+// is set, xPSR bit 9 recording the padding. With CONTROL.FPCA set the frame is the extended one
+// (26 words: S0-S15 and FPSCR above the basic frame): with FPCCR.LSPEN clear the FP registers are
+// pushed at once; with it set the space is only reserved (LSPACT, FPCAR) and the board pushes
+// them at the handler's first FP instruction (preserve_fp_state). Entry clears CONTROL.SPSEL and
+// FPCA, loads LR with the EXC_RETURN value for the frame (0xFFFFFFF1/F9/FD, E1/E9/ED with the FP
+// frame), sets IPSR and the exception's active state, and the PC from the vector table at VTOR.
+// Return deactivates the exception; when another pending one may preempt the priority returned
+// to, it is entered at once on the same frame (tail-chaining), else the frame is popped.
+// Exceptions are taken at block boundaries (Unicorn's translated blocks), so a pend by a store
+// is taken after the block's last instruction (a DSB/ISB after it ends the block there); one of
+// higher priority pending at entry preempts at the handler's first block (no late arrival).
 #include <fmt/format.h>
 
 #include "core/board_impl.h"
@@ -14,14 +21,6 @@
 #include "core/timing.h"
 
 namespace corvale::sim {
-namespace {
-
-constexpr std::uint32_t kForced = 1u << 30;  // HFSR FORCED
-constexpr std::uint32_t kVectTbl = 1u << 1;  // HFSR VECTTBL
-constexpr std::uint32_t kShcsrMemFaultEna = 1u << 16, kShcsrBusFaultEna = 1u << 17,
-                        kShcsrUsgFaultEna = 1u << 18;
-
-}  // namespace
 
 std::string exception_name(unsigned number) {
     switch (number) {
@@ -53,21 +52,183 @@ std::string exception_name(unsigned number) {
     }
 }
 
+namespace {
+
+constexpr std::uint32_t kForced = 1u << 30;                 // HFSR FORCED
+constexpr std::uint32_t kVectTbl = 1u << 1;                 // HFSR VECTTBL
+constexpr std::uint32_t kInvPc = 1u << 18;                  // CFSR UFSR INVPC
+constexpr std::uint32_t kStkAlign = 1u << 9;                // CCR STKALIGN
+constexpr std::uint32_t kSpsel = 1u << 1, kFpca = 1u << 2;  // CONTROL
+constexpr std::uint32_t kBasicFrame = 0x20, kExtendedFrame = 0x68, kFpArea = 0x20;
+
+bool in_ram(std::uint32_t address, std::uint32_t size) {
+    return address - kRamBase < kRamSize && size <= kRamSize - (address - kRamBase);
+}
+
+}  // namespace
+
+int BoardCore::execution_priority(bool ignore_primask) const {
+    const bool primask = !ignore_primask && (reg(UC_ARM_REG_PRIMASK) & 1u) != 0;
+    const bool faultmask = (reg(UC_ARM_REG_FAULTMASK) & 1u) != 0;
+    const auto basepri = static_cast<std::uint8_t>(reg(UC_ARM_REG_BASEPRI));
+    return exceptions.execution_priority(primask, faultmask, basepri);
+}
+
+void BoardCore::update_traps() {
+    const bool lspact = (scb->fpccr() & Scb::kFpccrLspact) != 0;
+    trap_flags =
+        Insn::kSleep | Insn::kMask | Insn::kSelfLoop | ((!fp_enabled || lspact) ? Insn::kFp : 0);
+}
+
+Cycle BoardCore::next_source_interrupt() {
+    Cycle due = kNever;
+    for (const Peripheral *p : interrupt_sources) due = std::min(due, p->next_interrupt());
+    return due;
+}
+
+void BoardCore::sync_interrupt_sources(Cycle now) {
+    for (Peripheral *p : interrupt_sources)
+        if (p->next_interrupt() <= now) p->sync(now);
+}
+
+bool BoardCore::exception_check(std::uint32_t address) {
+    sync_interrupt_sources(cycles);
+    exceptions.sample_at(cycles);
+    set_exception_due(kNever);
+    const unsigned n = exceptions.highest_pending();
+    if (n != 0 && exceptions.group_priority(n) < execution_priority()) {
+        request = Request::Exception;
+        pending_exception = n;
+        pending_return = address;
+        pending_cause = fmt::format("{} {}, taken in {}", exception_name(n),
+                                    n >= kSysTick ? "interrupt" : "pending", where(address));
+        return true;
+    }
+    // Nothing may be taken now: look again when SysTick or another source next interrupts, or
+    // something changes.
+    set_exception_due(std::min(systick->interrupt_due(), next_source_interrupt()));
+    return false;
+}
+
+Cycle BoardCore::wake_cycle(bool ignore_primask, bool any) {
+    exceptions.sample_at(cycles);
+    const int priority = execution_priority(ignore_primask);
+    const unsigned n = exceptions.highest_pending();
+    if (n != 0 && exceptions.group_priority(n) < priority) return cycles;
+    // Of the sources that pend exceptions by themselves, SysTick is the one the board models.
+    const Cycle tick = systick->interrupt_due();
+    if (tick != kNever && (any || exceptions.group_priority(kSysTick) < priority))
+        return std::max(tick, cycles);
+    return kNever;
+}
+
+void BoardCore::sleep_hint(std::uint32_t at) {
+    const Insn *in = decoder->at(at);
+    std::uint16_t op = 0;
+    uc_mem_read(uc, at + (in && in->size == 4 ? 2 : 0), &op, 2);
+    cycles += in ? in->cost : 1;
+    instructions += 1;
+    set_reg(UC_ARM_REG_PC, at + (in ? in->size : 2));
+    last.valid = false;
+    snapshot.valid = false;
+    // The hint number (2 WFE, 3 WFI, 4 SEV): bits 7:4 of the 16-bit encoding, 3:0 of the
+    // 32-bit one's second halfword.
+    const unsigned hint = in && in->size == 4 ? op & 0xFu : (op >> 4) & 0xFu;
+    switch (hint) {
+        case 4:
+            event_register = true;
+            return;
+        case 2:
+            if (event_register) {
+                event_register = false;
+                return;
+            }
+            sleeping = Sleep::Wfe;
+            break;
+        default:
+            sleeping = Sleep::Wfi;
+            break;
+    }
+    sleep_on();
+}
+
+void BoardCore::sleep_on() {
+    const bool wfe = sleeping == Sleep::Wfe;
+    const bool sevonpend = wfe && (scb->scr() & Scb::kScrSevOnPend) != 0;
+    const std::uint32_t pc = reg(UC_ARM_REG_PC);
+    // On from one timed model's event to the next (a model may pend an interrupt there) until
+    // an exception wakes the core. WFI wakes on an interrupt PRIMASK holds back (which is then
+    // not taken); WFE only with SEVONPEND, which wakes it on any exception becoming pending.
+    // With nothing to wake it, models that keep having events are followed as long as a poll
+    // loop would be before it is called stuck; with an interrupt source's line still to come,
+    // up to the budget.
+    Cycle wake = wake_cycle(!wfe, sevonpend);
+    const Cycle asleep_at = cycles;
+    for (;;) {
+        Cycle event = kNever;
+        for (const Peripheral *p : timed) event = std::min(event, p->next_event());
+        if (wake <= event || event > cycle_limit) break;
+        // An interrupt a source will raise may yet wake it, however far off.
+        if (wake == kNever && event - asleep_at > stuck_cycles() &&
+            next_source_interrupt() == kNever)
+            break;
+        if (event > cycles) {
+            slept += event - cycles;
+            cycles = event;
+        }
+        sync_models(cycles);
+        wake = wake_cycle(!wfe, sevonpend);
+    }
+    if (wake == kNever && next_source_interrupt() == kNever) {
+        sleeping = Sleep::Awake;
+        const std::string function = image ? image->function_at(pc) : "";
+        request_stop(StopReason::Kind::Stuck, pc,
+                     fmt::format("sleeps for ever in {}: no enabled interrupt can wake it",
+                                 function.empty() ? "unknown code" : function));
+        return;
+    }
+    const Cycle until = std::min(wake, cycle_limit);
+    if (until > cycles) {
+        slept += until - cycles;
+        cycles = until;
+    }
+    sync_models(cycles);
+    set_exception_due(0);
+    if (wake > cycle_limit) {
+        request_stop(StopReason::Kind::Budget, pc,
+                     fmt::format("cycle budget reached asleep at {}", where(pc)));
+        return;
+    }
+    sleeping = Sleep::Awake;
+    if (wfe) event_register = false;
+}
+
 bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
                                 const std::string &cause) {
     const auto regs = read_core_registers();  // r0..r12, sp, lr, xpsr
+    const std::uint32_t control = reg(UC_ARM_REG_CONTROL);
+    const bool from_thread = current_exception == kThread;
+    const bool on_psp = from_thread && (control & kSpsel) != 0;
+    const bool fp_frame = (control & kFpca) != 0;
     const std::uint32_t sp = regs[13];
     const std::uint32_t xpsr = regs[15];
-    const bool pad = (sp & 4u) != 0;
-    const std::uint32_t frame = (sp - 32u) & ~7u;
-    const std::uint32_t words[8] = {regs[0], regs[1], regs[2], regs[3], regs[12], regs[14],
-                                    return_address & ~1u,
-                                    // EPSR.T is 1 for any code that runs (Unicorn may not say)
-                                    (xpsr & ~(1u << 9)) | (1u << 24) | (pad ? 1u << 9 : 0u)};
-    // Stacking writes RAM only: Unicorn's host-side write would go into flash as well.
-    const bool in_ram =
-        frame - kRamBase < kRamSize && sizeof words <= kRamSize - (frame - kRamBase);
-    if (!in_ram || uc_mem_write(uc, frame, words, sizeof words) != UC_ERR_OK) {
+    const bool align8 = fp_frame || (scb->ccr() & kStkAlign) != 0;
+    const std::uint32_t size = fp_frame ? kExtendedFrame : kBasicFrame;
+    const std::uint32_t frame = (sp - size) & (align8 ? ~7u : ~3u);
+    const bool pad = frame + size != sp;
+    std::uint32_t words[26] = {regs[0], regs[1], regs[2], regs[3], regs[12], regs[14],
+                               return_address & ~1u,
+                               // EPSR.T is 1 for any code that runs (Unicorn may not say)
+                               (xpsr & ~(1u << 9)) | (1u << 24) | (pad ? 1u << 9 : 0u)};
+    const bool lazy = fp_frame && (scb->fpccr() & Scb::kFpccrLspen) != 0;
+    if (fp_frame && !lazy) {
+        for (unsigned i = 0; i < 16; ++i) words[8 + i] = reg(kFpRegisterIds[i]);
+        words[24] = reg(UC_ARM_REG_FPSCR);
+    }
+    // Stacking writes RAM only: Unicorn's host-side write would go into flash as well. A lazy
+    // frame's FP area is reserved, not written.
+    const std::uint32_t written = lazy ? kBasicFrame : size;
+    if (!in_ram(frame, size) || uc_mem_write(uc, frame, words, written) != UC_ERR_OK) {
         request = Request::None;
         request_stop(
             StopReason::Kind::Fault, return_address,
@@ -88,16 +249,26 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
                         exception_name(number), vector_address, vector, cause));
         return false;
     }
-    set_reg(UC_ARM_REG_SP, frame);
-    set_reg(UC_ARM_REG_LR, kExcReturnThreadMsp);
+    if (lazy) {
+        scb->set_lazy_state(true, frame + kFpArea);
+        update_traps();
+    }
+    // CONTROL first, still in thread mode, so Unicorn swaps to the main stack with SPSEL.
+    set_reg(UC_ARM_REG_CONTROL, control & ~(kSpsel | kFpca));
     // Handler mode: IPSR holds the exception number; the IT state is cleared, Thumb stays set.
     set_reg(UC_ARM_REG_XPSR, (xpsr & 0xF800'0000u) | (1u << 24) | number);
     set_reg(UC_ARM_REG_IPSR, number);
+    set_reg(on_psp ? UC_ARM_REG_PSP : UC_ARM_REG_SP, frame);
+    set_reg(UC_ARM_REG_LR,
+            0xFFFF'FFE1u | (fp_frame ? 0u : 0x10u) | (from_thread ? 8u : 0u) | (on_psp ? 4u : 0u));
     set_reg(UC_ARM_REG_PC, vector & ~1u);
-    scb->set_active(number);
+    exceptions.activate(number);
+    exceptions.set_current(number);
     current_exception = number;
     exception_cause = cause;
     cycles += timing::kExceptionEntry;
+    event_register = true;
+    set_exception_due(0);  // a higher priority may arrive late
     last.valid = false;
     snapshot.valid = false;
     side_effects = true;
@@ -105,42 +276,124 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
     return true;
 }
 
-void BoardCore::take_fault() {
-    const PendingFault f = fault;
-    unsigned number = f.kind;
-    std::uint32_t hfsr = f.hfsr;
-    std::string cause;
-    if (number == kHardFault) {
-        cause = fmt::format("HardFault: {}", f.detail);
-    } else {
-        const std::uint32_t enable = number == kUsageFault ? kShcsrUsgFaultEna
-                                     : number == kBusFault ? kShcsrBusFaultEna
-                                                           : kShcsrMemFaultEna;
-        // A fault in a handler of the same or higher priority escalates too; every handler of
-        // this system is at least as urgent as the configurable faults' reset priority.
-        const bool enabled = (scb->shcsr() & enable) != 0 && current_exception == kThread;
-        cause =
-            fmt::format("{}{} {}", exception_name(number), enabled ? ":" : " escalated,", f.detail);
-        if (!enabled) {
-            number = kHardFault;
-            hfsr |= kForced;
+void BoardCore::take_synchronous(unsigned number, std::uint32_t return_address, std::string cause,
+                                 bool enabled) {
+    const int priority = execution_priority();
+    if (!enabled || exceptions.group_priority(number) >= priority) {
+        if (priority <= exceptions.priority(kHardFault)) {
+            // HardFault cannot preempt either (B1.5.15): the processor locks up.
+            request = Request::None;
+            request_stop(StopReason::Kind::Fault, return_address,
+                         current_exception == kHardFault || current_exception == kNmi
+                             ? fmt::format("lockup: a fault inside the {} handler ({})",
+                                           exception_name(current_exception), cause)
+                             : fmt::format("lockup: a fault with FAULTMASK set ({})", cause));
+            return;
         }
+        scb->record_fault(0, kForced, std::nullopt, std::nullopt);
+        number = kHardFault;
     }
-    if (current_exception == kHardFault || current_exception == kNmi) {
-        request = Request::None;
-        request_stop(StopReason::Kind::Fault, f.pc,
-                     fmt::format("lockup: a fault inside the {} handler ({})",
-                                 exception_name(current_exception), cause));
-        return;
-    }
-    scb->record_fault(f.cfsr, hfsr, f.bfar, std::nullopt);
-    enter_exception(number, f.pc, cause);
+    enter_exception(number, return_address, cause);
 }
 
-void BoardCore::exception_return() {
-    const std::uint32_t sp = reg(UC_ARM_REG_SP);
-    std::uint32_t words[8] = {};
-    if (uc_mem_read(uc, sp, words, sizeof words) != UC_ERR_OK) {
+void BoardCore::take_fault() {
+    const PendingFault f = fault;
+    std::string cause;
+    if (f.kind == kHardFault) {
+        cause = fmt::format("HardFault: {}", f.detail);
+    } else {
+        // A disabled fault, or one that cannot preempt the running priority, escalates.
+        const bool taken = exceptions.fault_enabled(f.kind) &&
+                           exceptions.group_priority(f.kind) < execution_priority();
+        cause =
+            fmt::format("{}{} {}", exception_name(f.kind), taken ? ":" : " escalated,", f.detail);
+    }
+    scb->record_fault(f.cfsr, f.hfsr, f.bfar, std::nullopt);
+    take_synchronous(f.kind, f.pc, cause, exceptions.fault_enabled(f.kind));
+}
+
+void BoardCore::preserve_fp_state() {
+    const std::uint32_t area = scb->fpcar();
+    std::uint32_t words[17] = {};
+    for (unsigned i = 0; i < 16; ++i) words[i] = reg(kFpRegisterIds[i]);
+    words[16] = reg(UC_ARM_REG_FPSCR);
+    if (in_ram(area, sizeof words)) uc_mem_write(uc, area, words, sizeof words);
+    scb->set_lazy_state(false, area);
+    update_traps();
+}
+
+void BoardCore::exception_return(std::uint32_t exc_return) {
+    const unsigned returning = current_exception;
+    const std::uint32_t kind = exc_return & 0xFu;
+    const bool valid = (exc_return & 0x0FFF'FFE0u) == 0x0FFF'FFE0u &&
+                       (kind == 0x1 || kind == 0x9 || kind == 0xD) && exceptions.active(returning);
+    if (!valid) {
+        fault =
+            PendingFault{kUsageFault,
+                         kInvPc,
+                         0,
+                         std::nullopt,
+                         reg(UC_ARM_REG_PC),
+                         fmt::format("exception return with EXC_RETURN 0x{:08x} from {} (INVPC)",
+                                     exc_return, exception_name(returning))};
+        take_fault();
+        return;
+    }
+    if (returning != kNmi) set_reg(UC_ARM_REG_FAULTMASK, 0);
+    exceptions.deactivate(returning);
+    set_exception_due(0);
+    last.valid = false;
+    snapshot.valid = false;
+    side_effects = true;
+
+    // Tail-chaining: the frame stays for the next handler, which returns with the same value.
+    exceptions.sample_at(cycles);
+    const unsigned next = exceptions.highest_pending();
+    if (next != 0 && exceptions.group_priority(next) < execution_priority()) {
+        chain_exception(
+            next, exc_return,
+            fmt::format("{} {}, tail-chained from {}", exception_name(next),
+                        next >= kSysTick ? "interrupt" : "pending", exception_name(returning)));
+        return;
+    }
+    cycles += timing::kExceptionReturn;
+    pop_frame(exc_return);
+}
+
+void BoardCore::chain_exception(unsigned number, std::uint32_t exc_return,
+                                const std::string &cause) {
+    const std::uint32_t vector_address = scb->vtor() + 4u * number;
+    std::uint32_t vector = 0;
+    if (uc_mem_read(uc, vector_address, &vector, 4) != UC_ERR_OK || (vector & 1u) == 0) {
+        scb->record_fault(0, kVectTbl, std::nullopt, std::nullopt);
+        request = Request::None;
+        request_stop(
+            StopReason::Kind::Fault, reg(UC_ARM_REG_PC),
+            fmt::format("bad vector for {}: word at 0x{:08x} holds 0x{:08x} (entered for: {})",
+                        exception_name(number), vector_address, vector, cause));
+        return;
+    }
+    set_reg(UC_ARM_REG_CONTROL, reg(UC_ARM_REG_CONTROL) & ~kFpca);
+    set_reg(UC_ARM_REG_XPSR, (reg(UC_ARM_REG_XPSR) & 0xF800'0000u) | (1u << 24) | number);
+    set_reg(UC_ARM_REG_IPSR, number);
+    set_reg(UC_ARM_REG_LR, exc_return);
+    set_reg(UC_ARM_REG_PC, vector & ~1u);
+    exceptions.activate(number);
+    exceptions.set_current(number);
+    current_exception = number;
+    exception_cause = cause;
+    cycles += timing::kTailChain;
+    event_register = true;
+}
+
+void BoardCore::pop_frame(std::uint32_t exc_return) {
+    const bool to_thread = (exc_return & 8u) != 0;
+    const bool psp = (exc_return & 4u) != 0;
+    const bool fp_frame = (exc_return & 0x10u) == 0;
+    const std::uint32_t sp = reg(psp ? UC_ARM_REG_PSP : UC_ARM_REG_MSP);
+    const std::uint32_t size = fp_frame ? kExtendedFrame : kBasicFrame;
+    std::uint32_t words[26] = {};
+    if (!in_ram(sp, size) || uc_mem_read(uc, sp, words, size) != UC_ERR_OK) {
         request = Request::None;
         request_stop(
             StopReason::Kind::Fault, reg(UC_ARM_REG_PC),
@@ -150,16 +403,33 @@ void BoardCore::exception_return() {
     static const int ids[] = {UC_ARM_REG_R0, UC_ARM_REG_R1,  UC_ARM_REG_R2,
                               UC_ARM_REG_R3, UC_ARM_REG_R12, UC_ARM_REG_LR};
     for (int i = 0; i < 6; ++i) set_reg(ids[i], words[i]);
+    if (fp_frame) {
+        if (scb->fpccr() & Scb::kFpccrLspact) {
+            // The handler never used the FPU: its registers still hold the thread's values.
+            scb->set_lazy_state(false, scb->fpcar());
+            update_traps();
+        } else {
+            for (unsigned i = 0; i < 16; ++i) set_reg(kFpRegisterIds[i], words[8 + i]);
+            set_reg(UC_ARM_REG_FPSCR, words[24]);
+        }
+    }
     const std::uint32_t xpsr = words[7];
-    set_reg(UC_ARM_REG_SP, sp + 32u + ((xpsr >> 9) & 1u) * 4u);
+    const unsigned ipsr = xpsr & 0x1FFu;
     set_reg(UC_ARM_REG_XPSR, xpsr & ~(1u << 9));
-    set_reg(UC_ARM_REG_IPSR, xpsr & 0x1FFu);
+    set_reg(UC_ARM_REG_IPSR, ipsr);
+    // Back in thread mode first, so Unicorn swaps to the process stack with SPSEL.
+    const std::uint32_t control = reg(UC_ARM_REG_CONTROL) & ~(kSpsel | kFpca);
+    set_reg(UC_ARM_REG_CONTROL,
+            control | (to_thread && psp ? kSpsel : 0u) | (fp_frame ? kFpca : 0u));
+    set_reg(psp ? UC_ARM_REG_PSP : UC_ARM_REG_MSP, sp + size + ((xpsr >> 9) & 1u) * 4u);
     set_reg(UC_ARM_REG_PC, words[6] & ~1u);
-    current_exception = xpsr & 0x1FFu;
-    scb->set_active(current_exception);
-    last.valid = false;
-    snapshot.valid = false;
-    side_effects = true;
+    current_exception = ipsr;
+    exceptions.set_current(ipsr);
+    check_stack();
+    if (to_thread && (scb->scr() & Scb::kScrSleepOnExit) != 0) {
+        sleeping = Sleep::Wfi;
+        sleep_on();
+    }
 }
 
 StopReason BoardCore::parked_report(std::uint32_t pc) {

@@ -1,14 +1,16 @@
 // The board's insides, shared by the files of src/core that implement it:
 //   board.cpp            the public API, models and wiring, memory and symbols
-//   board_run.cpp        Unicorn set-up, hooks, the run loop, cycle accounting
+//   board_run.cpp        Unicorn set-up, hooks, the run loop, cycle accounting, the block
+//                        boundary's checks
 //   board_bus.cpp        peripheral dispatch, clock gates, access log, fast-forward, "stuck"
-//   board_exceptions.cpp exception entry, faults, parked and other reports
+//   board_exceptions.cpp exception entry, return and tail-chaining, faults, sleep, reports
 //   board_debug.cpp      break- and watchpoints, steps and halts for a debugger
 //   board_interpret.cpp  hot flash code run by the board itself instead of Unicorn
 #pragma once
 
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -32,7 +34,9 @@
 #include "periph/debug_block.h"
 #include "periph/dwt.h"
 #include "periph/flash_interface.h"
+#include "periph/exception_state.h"
 #include "periph/gpio.h"
+#include "periph/nvic.h"
 #include "periph/pwr.h"
 #include "periph/rcc.h"
 #include "periph/scb.h"
@@ -45,7 +49,6 @@ namespace corvale::sim {
 
 inline constexpr std::uint32_t kFlashBase = chip::kFlash.base, kFlashSize = chip::kFlash.size;
 inline constexpr std::uint32_t kRamBase = chip::kSram.base, kRamSize = chip::kSram.size;
-inline constexpr std::uint32_t kExcReturnThreadMsp = 0xFFFF'FFF9;
 
 // Unicorn's ids of r0-r12, SP, LR and xPSR (what read_core_registers returns, in that order),
 // and of S0-S31.
@@ -102,6 +105,8 @@ struct BoardCore {
     std::unique_ptr<Spi> spi;
     std::unique_ptr<Usart> usart;
     std::unique_ptr<SysTickTimer> systick;
+    ExceptionState exceptions;
+    std::unique_ptr<Nvic> nvic;
     std::unique_ptr<Scb> scb;
     std::unique_ptr<Pwr> pwr;
     std::unique_ptr<FlashInterface> flash_interface;
@@ -110,9 +115,19 @@ struct BoardCore {
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     std::vector<Peripheral *> timed;           // models whose state moves with time
+    // Of those, the ones past SysTick, SPI1 and USART2 (which the access path syncs by name),
+    // and the ones that drive interrupt lines.
+    std::vector<Peripheral *> timed_extra, interrupt_sources;
+    // Wires a timed model into the clock: synced before every register access and at its events.
+    void add_timed(Peripheral &model, bool drives_interrupts);
+    // The earliest next_interrupt() of the interrupt sources; those due by `now` are synced.
+    Cycle next_source_interrupt();
+    void sync_interrupt_sources(Cycle now);
 
-    std::string console;
+    std::string console;  // the tail Board::console() shows, kept bounded by keep_console()
     std::vector<SerialByte> console_bytes;
+    std::uint64_t console_total = 0;
+    void keep_console(const SerialByte &byte);
     std::vector<SerialSink> serial_listeners;
     std::vector<std::function<void()>> frame_listeners;
     std::uint64_t uploads = 0;
@@ -124,6 +139,9 @@ struct BoardCore {
 
     void load(const std::string &path);
     void reset();
+    void system_reset();  // AIRCR.SYSRESETREQ: the chip restarts; RAM and time run on
+    void reset_models();
+    void reset_processor();
     double seconds_at(Cycle cycle) const { return clock.seconds_at(cycle); }
     std::string where(std::uint32_t pc) const;  // "main (pc 0x08000123)"
 
@@ -144,12 +162,23 @@ struct BoardCore {
     std::size_t step_hint = 0;       // where in block->steps the last look-up ended
 
     // Why the current uc_emu_start should end, set by hooks.
-    enum class Request { None, Stop, Exception, Fault, Split, ExceptionReturn, Interpret };
+    enum class Request {
+        None,
+        Stop,
+        Exception,
+        Fault,
+        Split,
+        ExceptionReturn,
+        Interpret,
+        Synchronous,  // SVC: pending_exception, taken or escalated
+        Sleep,
+        Reset
+    };
     Request request = Request::None;
     StopReason stop_report;          // for Request::Stop
     unsigned pending_exception = 0;  // for Request::Exception
     std::uint32_t pending_return = 0;
-    std::uint32_t split_at = 0;  // for Request::Split: run up to this address
+    std::uint32_t split_at = 0;  // for Request::Split: run up to this address; Sleep: the hint
     std::string pending_cause;
     const Block *interpret_from = nullptr;  // for Request::Interpret
     struct PendingFault {
@@ -177,6 +206,23 @@ struct BoardCore {
     StopReason run(Cycle budget, std::optional<std::uint32_t> until,
                    const std::function<bool()> *condition);
     void on_block(std::uint32_t address, std::uint32_t size);
+    // The checks at every block boundary, for Unicorn's block hook and the board's own runs
+    // alike (a stop request, the budget, an exception to take, an idle loop, an instruction the
+    // board performs itself, the run condition): true when the run must stop before `next`,
+    // the block at `address`, with `request` saying why.
+    // `runnable`: the board's own run, whose blocks hold none of the instructions trap_at()
+    // looks for (its FP transfers check the FP state themselves).
+    template <bool runnable = false>
+    bool boundary(std::uint32_t address, const Block &next) {
+        // Inlined: at most blocks none of the checks applies. A stop request is looked at by
+        // the callers, before.
+        if (cycles < check_at && (runnable || (next.flags & trap_flags) == 0)) [[likely]]
+            return false;
+        return boundary_checks(address, next);
+    }
+    bool boundary_checks(std::uint32_t address, const Block &next);
+    bool trap_at(std::uint32_t address, const Block &next);
+    bool idle_loop(std::uint32_t address, const Block &next);
     void on_interrupt(std::uint32_t intno);
     void on_bad_access(uc_mem_type type, std::uint32_t address, unsigned size);
     void settle();  // commit the interrupted block after uc_emu_start
@@ -208,7 +254,6 @@ struct BoardCore {
     };
     std::vector<std::unique_ptr<Region>> regions;
     AccessLog log;
-    bool systick_irq_armed = false;
     struct LastAccess {
         bool valid = false, write = false;
         std::uint32_t pc = 0, address = 0, value = 0;
@@ -287,16 +332,46 @@ struct BoardCore {
     // --- debugging (board_debug.cpp) ---
     std::unique_ptr<BoardDebug> debug;
     void set_debugging(bool on);
-    DebugStop debug_run(bool step);
+    DebugStop debug_run(bool step, Cycle budget, bool going_on);
     void on_debug_step(std::uint32_t pc);  // before each instruction while debugging is on
     std::optional<DebugStop> debug_check(std::uint32_t pc);  // should the run stop before pc?
     bool needs_split(std::uint32_t pc);  // an IT block at pc a stop may fall into
     void go_through(std::uint32_t start, std::uint32_t from, unsigned count);
 
     // --- exceptions and reports (board_exceptions.cpp) ---
+    // The first cycle at which a block boundary must look for an exception to take: 0 after
+    // any change to what is pending, enabled or masked, SysTick's next interrupt otherwise.
+    Cycle exception_due = 0;
+    // The earlier of exception_due and cycle_limit; 0 while a run condition is to be asked.
+    Cycle check_at = 0;
+    void set_exception_due(Cycle due) {
+        exception_due = due;
+        check_at = condition ? 0 : std::min(due, cycle_limit);
+    }
+    // Instruction flags for which a block is looked at closer (trap_at(), a branch to itself).
+    std::uint16_t trap_flags = Insn::kSleep | Insn::kMask | Insn::kFp | Insn::kSelfLoop;
+    bool event_register = false;  // WFE's event, set by SEV and exception entry
+    enum class Sleep { Awake, Wfi, Wfe } sleeping = Sleep::Awake;
+    Cycle slept = 0;  // cycles spent asleep, for reports and the bench
+    void update_traps();
+    int execution_priority(bool ignore_primask = false) const;
+    // Takes the pending exception of highest priority if it may preempt, before `address`.
+    bool exception_check(std::uint32_t address);
+    // When the core would be woken: the first cycle an exception that may preempt (PRIMASK
+    // aside, for WFI) is or becomes pending; with `any`, any exception becoming pending.
+    Cycle wake_cycle(bool ignore_primask, bool any);
+    void sleep_hint(std::uint32_t at);  // WFI, WFE or SEV at `at`
+    void sleep_on();                    // on to the wake-up, within the budget
     bool enter_exception(unsigned number, std::uint32_t return_address, const std::string &cause);
-    void take_fault();  // the pending fault: escalate as SHCSR says, then enter
-    void exception_return();
+    // A synchronous exception (SVC, a fault): taken if enabled and it may preempt, else
+    // escalated to HardFault (HFSR.FORCED), else lockup.
+    void take_synchronous(unsigned number, std::uint32_t return_address, std::string cause,
+                          bool enabled = true);
+    void take_fault();  // the pending fault: escalate by priority and SHCSR, then enter
+    void exception_return(std::uint32_t exc_return);
+    void chain_exception(unsigned number, std::uint32_t exc_return, const std::string &cause);
+    void pop_frame(std::uint32_t exc_return);
+    void preserve_fp_state();     // lazy stacking: the FP registers into the reserved frame
     std::string exception_cause;  // why the current exception was entered, for reports
     StopReason parked_report(std::uint32_t pc);
 };

@@ -104,7 +104,7 @@ bool plain_target(std::uint32_t value) {
 
 bool BoardCore::may_interpret(const Block &next) const {
     if (!next.runnable || !options.fast_forward || !options.run_hot_code) return false;
-    if (++next.visits < kHotAfter || next.short_runs >= kShortRunsAllowed || systick_irq_armed ||
+    if (++next.visits < kHotAfter || next.short_runs >= kShortRunsAllowed ||
         (debug && debug->active))
         return false;
     return next.start != no_interpret_at;
@@ -162,10 +162,14 @@ void BoardCore::interpret(const Block &first) {
         return true;
     };
     // The FP registers, on first use: only while CPACR grants the FPU (else Unicorn takes the
-    // NOCP fault) and CONTROL.FPCA is already set (else Unicorn sets it, for the stacking).
+    // NOCP fault), CONTROL.FPCA is already set (else Unicorn sets it, for the stacking) and no
+    // lazy FP stacking is pending (the block boundary saves the registers first): the traps of
+    // trap_at() for FP instructions never apply to what the board runs.
     auto fp_ready = [&] {
         if (cpu.fp_loaded) return true;
-        if (!fp_enabled || (reg(UC_ARM_REG_CONTROL) & 4u) == 0) return false;
+        if (!fp_enabled || (reg(UC_ARM_REG_CONTROL) & 4u) == 0 ||
+            (scb->fpccr() & Scb::kFpccrLspact) != 0)
+            return false;
         std::array<void *, 32> pointers{};
         for (std::size_t i = 0; i < pointers.size(); ++i) pointers[i] = &cpu.s[i];
         uc_reg_read_batch(uc, const_cast<int *>(kFpRegisterIds.data()), pointers.data(), 32);
@@ -855,25 +859,13 @@ void BoardCore::interpret(const Block &first) {
             following = b->successors[1];
             if (!following || following->start != next) following = decoder->seen_at(next);
         }
-        if (!following || !following->runnable || request != Request::None || systick_irq_armed) {
+        if (!following || !following->runnable || request != Request::None) {
             handed_over_from = b;
             handed_over_to = next;
             break;
         }
-        if (cycles >= cycle_limit) {
-            request_stop(StopReason::Kind::Budget, next,
-                         fmt::format("cycle budget reached at {}", where(next)));
-            break;
-        }
-        if (condition) {
-            condition_pc = next;
-            const bool met = (*condition)();
-            condition_pc.reset();
-            if (met) {
-                request_stop(StopReason::Kind::Reached, next, "condition met");
-                break;
-            }
-        }
+        // The block hook's checks, the same routine at the same cycle.
+        if (boundary<true>(next, *following)) break;
         b = following;
     }
 

@@ -245,7 +245,10 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
         }
         handed_over_from = nullptr;
     }
-    if (address == no_interpret_at && !block) no_interpret_at = 0xFFFF'FFFF;
+    // Where the board's own run handed back inside a block (or before its first block): no
+    // boundary of the code, so none of its checks but the traps, as Unicorn alone would run on.
+    const bool resumed = address == no_interpret_at && !block;
+    if (resumed) no_interpret_at = 0xFFFF'FFFF;
     block = next;
     block_cycle = cycles;
     block_instructions = instructions;
@@ -253,59 +256,9 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
     effects_from = address;
     step_hint = 0;
 
-    bool stop = request != Request::None;
-    if (!stop && cycles >= cycle_limit) {
-        request_stop(StopReason::Kind::Budget, address,
-                     fmt::format("cycle budget reached at {}", where(address)));
-        stop = true;
-    }
-    if (!stop && block->self_loop) {
-        request = Request::None;
-        stop_report = parked_report(address);
-        request = Request::Stop;
-        stop = true;
-    }
-    if (!stop && systick_irq_armed && current_exception == kThread &&
-        systick->interrupt_pending(cycles) && (reg(UC_ARM_REG_PRIMASK) & 1) == 0) {
-        request = Request::Exception;
-        pending_exception = kSysTick;
-        pending_return = address;
-        pending_cause = fmt::format("SysTick interrupt, taken in {}", where(address));
-        stop = true;
-    }
-    if (!stop && !fp_enabled && (block->flags & Insn::kFp)) {
-        // CPACR denies CP10/CP11: the first FP instruction faults (NOCP). Unicorn's FPU would run
-        // it regardless, so the block is cut just before it.
-        std::uint32_t at = address;
-        for (const Insn *in = decoder->at(at); in && !in->has(Insn::kFp); in = decoder->at(at))
-            at += in->size;
-        if (at == address) {
-            request = Request::Fault;
-            fault = PendingFault{
-                kUsageFault,
-                1u << 19,
-                0,
-                std::nullopt,
-                at,
-                fmt::format("floating-point instruction \"{}\" while CPACR denies the FPU "
-                            "(NOCP) in {}",
-                            decoder->disassemble(at), where(at))};
-        } else {
-            request = Request::Split;
-            split_at = at;
-        }
-        stop = true;
-    }
-    bool met = false;
-    if (!stop && condition) {
-        condition_pc = address;
-        met = (*condition)();
-        condition_pc.reset();
-    }
-    if (met) {
-        request_stop(StopReason::Kind::Reached, address, "condition met");
-        stop = true;
-    }
+    bool stop = request != Request::None ||
+                (resumed ? (block->flags & trap_flags) && trap_at(address, *block)
+                         : boundary(address, *block));
     if (!stop && interpret_ok && may_interpret(*block)) {
         request = Request::Interpret;
         interpret_from = block;
@@ -318,12 +271,109 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
     }
 }
 
+bool BoardCore::boundary_checks(std::uint32_t address, const Block &next) {
+    if (request != Request::None) return true;
+    if (cycles >= cycle_limit) {
+        request_stop(StopReason::Kind::Budget, address,
+                     fmt::format("cycle budget reached at {}", where(address)));
+        return true;
+    }
+    if (cycles >= exception_due && exception_check(address)) return true;
+    if (next.self_loop && idle_loop(address, next)) [[unlikely]]
+        return true;
+    if ((next.flags & trap_flags) && trap_at(address, next)) [[unlikely]]
+        return true;
+    if (condition) {
+        condition_pc = address;
+        const bool met = (*condition)();
+        condition_pc.reset();
+        if (met) {
+            request_stop(StopReason::Kind::Reached, address, "condition met");
+            return true;
+        }
+    }
+    return false;
+}
+
+bool BoardCore::idle_loop(std::uint32_t address, const Block &next) {
+    // A branch to itself waits for an interrupt, if one may come; else the processor is parked.
+    const Cycle wake = wake_cycle(false, false);
+    if (wake == kNever) {
+        request = Request::None;
+        stop_report = parked_report(address);
+        request = Request::Stop;
+        return true;
+    }
+    if (!options.fast_forward) return false;
+    // Straight to the first pass of the loop at or after the wake-up (or the budget's end), as
+    // running it would come there.
+    const Cycle per = next.cost + timing::kBranchRefill;
+    const Cycle target = std::min(wake, cycle_limit);
+    const Cycle passes = target > cycles ? (target - cycles + per - 1) / per : 0;
+    cycles += passes * per;
+    instructions += passes * next.count;
+    block_cycle = cycles;
+    block_instructions = instructions;
+    if (cycles >= cycle_limit) {
+        request_stop(StopReason::Kind::Budget, address,
+                     fmt::format("cycle budget reached at {}", where(address)));
+        return true;
+    }
+    return exception_check(address);
+}
+
+bool BoardCore::trap_at(std::uint32_t address, const Block &next) {
+    for (;;) {
+        if ((next.flags & trap_flags & ~(Insn::kMask | Insn::kSelfLoop)) == 0) {
+            // MSR or CPS may unmask an exception: look at the next boundary.
+            if (next.flags & Insn::kMask) set_exception_due(0);
+            return false;
+        }
+        std::uint32_t at = address;
+        const Insn *in = decoder->at(at);
+        while (in && at < next.end && !in->has(trap_flags & ~(Insn::kMask | Insn::kSelfLoop))) {
+            at += in->size;
+            in = decoder->at(at);
+        }
+        if (!in || at >= next.end) return false;
+        if (next.flags & Insn::kMask) set_exception_due(0);
+        if (at != address) {
+            // Unicorn runs the block up to the instruction; it is handled at a block's start.
+            request = Request::Split;
+            split_at = at;
+            return true;
+        }
+        if (in->has(Insn::kSleep)) {
+            request = Request::Sleep;
+            split_at = at;
+            return true;
+        }
+        if (!fp_enabled) {
+            // CPACR denies CP10/CP11: the first FP instruction faults (NOCP). Unicorn's FPU would
+            // run it regardless.
+            request = Request::Fault;
+            fault = PendingFault{
+                kUsageFault,
+                1u << 19,
+                0,
+                std::nullopt,
+                at,
+                fmt::format("floating-point instruction \"{}\" while CPACR denies the FPU "
+                            "(NOCP) in {}",
+                            decoder->disassemble(at), where(at))};
+            return true;
+        }
+        // Lazy stacking: the handler's first FP instruction saves the thread's FP registers.
+        preserve_fp_state();
+    }
+}
+
 void BoardCore::on_interrupt(std::uint32_t intno) {
     const std::uint32_t pc = reg(UC_ARM_REG_PC);
     if (request != Request::None) return;
     switch (intno) {
         case kExcpSwi:
-            request = Request::Exception;
+            request = Request::Synchronous;
             pending_exception = kSvCall;
             pending_return = pc;  // the instruction after SVC
             pending_cause = fmt::format("SVC from {}", where(pc - 2));
@@ -344,14 +394,14 @@ void BoardCore::on_interrupt(std::uint32_t intno) {
             break;
         case kExcpPrefetchAbort: {
             // A fetch from an execute-never region (0x40000000 up: peripherals, the system
-            // area). In a handler, a branch to an EXC_RETURN value without floating-point state
-            // (0xFFFFFFF1, F9, FD) is the exception return (ARMv7-M B1.5.8): Unicorn does not see
-            // the handler mode the board entered and fetches from there. Anything else (a vector
-            // of 0xFFFFFFFF too) is a MemManage fault, IACCVIOL (B3.5.1), at that address.
+            // area). In a handler, a branch to 0xFxxxxxxx is an exception return (ARMv7-M
+            // B1.5.8; exception_return checks the EXC_RETURN value): Unicorn fetches from there.
+            // Anything else (a vector of 0xFFFFFFFF too) is a MemManage fault, IACCVIOL
+            // (B3.5.1), at that address.
             const std::uint32_t target = pc | 1u;
-            if (current_exception != kThread &&
-                (target == 0xFFFF'FFF1u || target == 0xFFFF'FFF9u || target == 0xFFFF'FFFDu)) {
+            if (current_exception != kThread && (target >> 28) == 0xFu) {
                 request = Request::ExceptionReturn;
+                pending_return = target;
                 break;
             }
             request = Request::Fault;
@@ -363,6 +413,7 @@ void BoardCore::on_interrupt(std::uint32_t intno) {
         }
         case kExcpExceptionExit:
             request = Request::ExceptionReturn;
+            pending_return = pc | 1u;
             break;
         default:
             request_stop(StopReason::Kind::Fault, pc,
@@ -418,6 +469,7 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
     if (!image) throw std::logic_error("Board: no image loaded");
     cycle_limit = budget >= kNever - cycles ? kNever : cycles + budget;
     condition = cond;
+    set_exception_due(exception_due);
     // The board runs hot code itself only where no stop address is to be met inside it.
     interpret_ok = !until;
     // An address the code never reaches when no stop address is asked for.
@@ -426,6 +478,14 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
     for (;;) {
         request = Request::None;
         bad_access = {};
+        if (sleeping != Sleep::Awake) [[unlikely]] {
+            sleep_on();
+            if (request == Request::Stop) {
+                condition = nullptr;
+                settle_at_stop(*this, stop_report);
+                return stop_report;
+            }
+        }
         const std::uint32_t pc = reg(UC_ARM_REG_PC);
         if (split && pc == split) split = 0;
         if (until && pc == end) {
@@ -492,6 +552,10 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
             }
         }
         settle();
+        if (request == Request::Interpret) {
+            request = Request::None;
+            interpret(*interpret_from);
+        }
         switch (request) {
             case Request::None:
                 continue;  // the stop address (reported above) or a return of Unicorn's own
@@ -505,19 +569,27 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
             case Request::Exception:
                 if (!enter_exception(pending_exception, pending_return, pending_cause)) break;
                 continue;
+            case Request::Synchronous:
+                take_synchronous(pending_exception, pending_return, pending_cause);
+                if (request == Request::Stop) break;
+                continue;
+            case Request::Sleep:
+                sleep_hint(split_at);
+                if (request == Request::Stop) break;
+                continue;
+            case Request::Reset:
+                system_reset();
+                continue;
             case Request::Fault:
                 take_fault();
                 if (request == Request::Stop) break;
                 continue;
             case Request::ExceptionReturn:
-                exception_return();
+                exception_return(pending_return);
                 if (request == Request::Stop) break;
                 continue;
             case Request::Interpret:
-                request = Request::None;
-                interpret(*interpret_from);
-                if (request == Request::Stop) break;
-                continue;
+                continue;  // not left by interpret()
         }
         condition = nullptr;
         settle_at_stop(*this, stop_report);

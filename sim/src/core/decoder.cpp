@@ -36,6 +36,8 @@ void describe(csh handle, const cs_insn &in, Insn &out) {
     if (is_one_of(id, {ARM_INS_SVC, ARM_INS_BKPT, ARM_INS_UDF, ARM_INS_MSR, ARM_INS_CPS,
                        ARM_INS_WFI, ARM_INS_WFE, ARM_INS_SEV}))
         out.flags |= Insn::kSystem;
+    if (is_one_of(id, {ARM_INS_WFI, ARM_INS_WFE, ARM_INS_SEV})) out.flags |= Insn::kSleep;
+    if (is_one_of(id, {ARM_INS_MSR, ARM_INS_CPS})) out.flags |= Insn::kMask;
 
     cs_regs read, written;
     std::uint8_t nread = 0, nwritten = 0;

@@ -28,6 +28,8 @@ struct Insn {
         kSpWrite = 1 << 5,   // changes SP
         kInvalid = 1 << 6,   // Capstone could not decode it
         kSystem = 1 << 7,    // SVC, BKPT, UDF, MSR, CPS, WFI/WFE/SEV: not a plain computation
+        kSleep = 1 << 8,     // WFI, WFE, SEV: the board performs them
+        kMask = 1 << 9,      // MSR, CPS: may change what exception can be taken
     };
     enum class Mem : std::uint8_t { None, Single, Ascending, Descending };
 

@@ -18,6 +18,8 @@
 //                                     start at the fall-through address (exact for conditional
 //                                     branches, since the board sees where execution went)
 //   exception entry ................................................... kExceptionEntry
+//   exception return .................................................. kExceptionReturn
+//   tail-chaining from one handler into the next ...................... kTailChain
 // Conditional instructions inside an IT block cost the same whether or not they execute.
 #pragma once
 
@@ -29,6 +31,8 @@ namespace corvale::sim::timing {
 
 inline constexpr unsigned kBranchRefill = 2;
 inline constexpr unsigned kExceptionEntry = 12;
+inline constexpr unsigned kExceptionReturn = 10;
+inline constexpr unsigned kTailChain = 6;
 
 // Cycles for one decoded instruction (Capstone with detail on), not counting a taken branch's
 // refill.

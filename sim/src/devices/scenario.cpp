@@ -7,10 +7,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -46,16 +47,40 @@ std::optional<double> number(std::string_view field, bool *out_of_range = nullpt
     return value;
 }
 
-std::vector<std::string_view> split_fields(std::string_view line) {
-    std::vector<std::string_view> fields;
+struct Field {
+    std::string_view text;  // trimmed
+    std::size_t column;     // 1-based, of the field's first character in its line
+};
+
+std::vector<Field> split_fields(std::string_view line) {
+    std::vector<Field> fields;
+    std::size_t at = 0;
     for (;;) {
-        const auto comma = line.find(',');
-        fields.push_back(trim(line.substr(0, comma)));
+        const auto comma = line.find(',', at);
+        const std::string_view raw =
+            line.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
+        const std::string_view text = trim(raw);
+        const std::size_t lead =
+            text.empty() ? 0 : static_cast<std::size_t>(text.data() - raw.data());
+        fields.push_back({text, at + lead + 1});
         if (comma == std::string_view::npos) break;
-        line.remove_prefix(comma + 1);
+        at = comma + 1;
     }
     return fields;
 }
+
+// A header names the columns: every field a name (a letter or '_', then letters, digits, '_').
+// "O.5" (a typo for 0.5) or "1e" is no name, so a mistyped first data row is not taken for one.
+bool is_name(std::string_view field) {
+    const auto letter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
+    if (field.empty() || !letter(field.front())) return false;
+    return std::all_of(field.begin(), field.end(),
+                       [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -63,41 +88,66 @@ Scenario Scenario::parse(std::string_view text, const std::string &name) {
     std::vector<ScenarioPoint> points;
     bool seen_content = false;
     std::size_t line_no = 0;
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
     while (!text.empty()) {
         ++line_no;
         const auto newline = text.find('\n');
         std::string_view line = text.substr(0, newline);
         text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
 
-        line = trim(line.substr(0, line.find('#')));
-        if (line.empty()) continue;
+        line = line.substr(0, line.find('#'));
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+            line.remove_suffix(1);
+        if (trim(line).empty()) continue;
         const bool first_content = !seen_content;
         seen_content = true;
 
         const auto fields = split_fields(line);
-        const auto fail = [&](const std::string &what) {
-            throw ScenarioError(fmt::format("{}:{}: {}", name, line_no, what));
+        const auto fail = [&](std::size_t column, const std::string &what) {
+            throw ScenarioError(fmt::format("{}:{}:{}: {}", name, line_no, column, what));
         };
-        // A header is allowed only as the first line, and only if it does not start with a
-        // number (a data line with a typo must not pass as a header).
-        if (first_content && !number(fields[0])) continue;
-        if (fields.size() != 4) fail(fmt::format("expected 4 numbers, got {}", fields.size()));
+        if (first_content && fields.size() == 4 &&
+            std::all_of(fields.begin(), fields.end(),
+                        [](const Field &f) { return is_name(f.text); })) {
+            continue;
+        }
+        if (fields.size() == 1) {
+            for (const char separator : {';', '\t', ' '}) {
+                const auto at = fields[0].text.find(separator);
+                if (at == std::string_view::npos) continue;
+                fail(fields[0].column + at,
+                     fmt::format("fields are separated by {}; a scenario separates them by ','",
+                                 separator == ';'    ? "';'"
+                                 : separator == '\t' ? "tabs"
+                                                     : "spaces"));
+            }
+        }
+        if (fields.size() != 4) {
+            fail(fields.size() > 4 ? fields[4].column : line.size() + 1,
+                 fmt::format("expected 4 numbers (time_s,x,y,z), got {}", fields.size()));
+        }
 
         double v[4];
         for (std::size_t i = 0; i < 4; ++i) {
+            const Field &f = fields[i];
             bool out_of_range = false;
-            const auto parsed = number(fields[i], &out_of_range);
-            if (out_of_range) fail(fmt::format("'{}' is out of range", shown(fields[i])));
-            if (!parsed) fail(fmt::format("'{}' is not a number", shown(fields[i])));
-            if (!std::isfinite(*parsed)) fail(fmt::format("'{}' is not finite", shown(fields[i])));
+            const auto parsed = number(f.text, &out_of_range);
+            if (out_of_range) fail(f.column, fmt::format("'{}' is out of range", shown(f.text)));
+            if (!parsed) fail(f.column, fmt::format("'{}' is not a number", shown(f.text)));
+            if (!std::isfinite(*parsed))
+                fail(f.column, fmt::format("'{}' is not finite", shown(f.text)));
             v[i] = *parsed;
         }
-        if (v[0] < 0.0) fail(fmt::format("time is negative ({})", v[0]));
+        const std::size_t time_column = fields[0].column;
+        if (v[0] < 0.0) fail(time_column, fmt::format("time is negative ({})", v[0]));
         if (!points.empty()) {
             const double previous = points.back().seconds;
             if (v[0] < previous)
-                fail(fmt::format("time goes backwards ({} after {})", v[0], previous));
-            if (v[0] == previous) fail(fmt::format("time repeats ({} after {})", v[0], previous));
+                fail(time_column, fmt::format("time goes backwards ({} after {})", v[0], previous));
+            if (v[0] == previous)
+                fail(time_column, fmt::format("time repeats ({} after {})", v[0], previous));
         }
         points.push_back({v[0], {v[1], v[2], v[3]}});
     }
@@ -106,16 +156,41 @@ Scenario Scenario::parse(std::string_view text, const std::string &name) {
 }
 
 Scenario Scenario::load(const std::string &path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        throw ScenarioError(fmt::format("{}: is a directory", path));
+    // O_NONBLOCK: opening a FIFO that no one writes to would otherwise wait for a writer for ever.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw ScenarioError(fmt::format("{}: cannot open ({})", path, std::strerror(errno)));
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode))) {
+        throw ScenarioError(fmt::format(
+            "{}: {}", path,
+            S_ISDIR(info.st_mode) ? "is a directory" : "is not a regular file or a pipe"));
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScenarioError(fmt::format("{}: cannot open ({})", path, std::strerror(errno)));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw ScenarioError(fmt::format("{}: cannot read", path));
-    return parse(text.str(), path);
+    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) {
+        throw ScenarioError(fmt::format("{}: larger than {} MiB", path, kMaxFileBytes >> 20));
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // a writer's data is waited for
+    std::string text;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0)
+            throw ScenarioError(fmt::format("{}: cannot read ({})", path, std::strerror(errno)));
+        if (got == 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > kMaxFileBytes) {
+            throw ScenarioError(fmt::format("{}: larger than {} MiB", path, kMaxFileBytes >> 20));
+        }
+    }
+    if (text.empty() && S_ISFIFO(info.st_mode)) {
+        throw ScenarioError(fmt::format("{}: nothing to read (a pipe with no writer)", path));
+    }
+    return parse(text, path);
 }
 
 Vec3 Scenario::at(double seconds) const {

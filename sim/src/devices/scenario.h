@@ -1,6 +1,13 @@
-// Scenario files: acceleration over virtual time, one "time_s,x,y,z" line per point (x, y, z in
-// g), with an optional header line and '#' comments. Times must strictly increase. Between points
-// the vector is interpolated linearly; before the first and after the last it is held.
+// Scenario files: acceleration over virtual time. The grammar (also in --help, the README and
+// examples/shake.csv):
+//   - one point per line: time_s,x,y,z  (seconds since reset, then the acceleration in g),
+//     fields separated by commas, blanks around them allowed; decimal numbers, finite;
+//   - times start at 0 or later and strictly increase;
+//   - '#' starts a comment to the end of the line; blank lines are skipped; a UTF-8 byte-order
+//     mark at the start is skipped;
+//   - an optional header: the first line, when all four fields are names (time_s,x,y,z).
+// Between points the vector is interpolated linearly; before the first and after the last it is
+// held. A file is read up to kMaxFileBytes, from a regular file or a pipe.
 #pragma once
 
 #include <stdexcept>
@@ -12,7 +19,7 @@
 
 namespace corvale::sim {
 
-// A file that cannot be read or parsed; what() is one line: "name:line: what is wrong".
+// A file that cannot be read or parsed; what() is one line: "name:line:column: what is wrong".
 class ScenarioError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -26,6 +33,7 @@ struct ScenarioPoint {
 class Scenario {
   public:
     // `name` only labels error messages (usually the file name). Throws ScenarioError.
+    static constexpr std::size_t kMaxFileBytes = 16u << 20;
     static Scenario parse(std::string_view text, const std::string &name = "scenario");
     static Scenario load(const std::string &path);
 

@@ -1,5 +1,7 @@
 #include "devices/spi_bus.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "devices/mpu9250.h"
@@ -42,8 +44,8 @@ SpiBus::SpiBus(PinBus &pins, DiagnosticSink diag) : pins_(pins), diag_(std::move
     sensor_selected_ = pins_.level(kSensorCsPin) == PinLevel::Low;
     panel_selected_ = pins_.level(kPanelCsPin) == PinLevel::Low;
     dc_high_ = pins_.level(kPanelDcPin) == PinLevel::High;
-    if (sensor_selected_) open(sensor_open_, "MPU9250", 0);
-    if (panel_selected_) open(panel_open_, "SSD1306", 0);
+    if (sensor_selected_) open(sensor_open_, kSensorName, 0);
+    if (panel_selected_) open(panel_open_, kPanelName, 0);
     pins_.subscribe(
         [this](unsigned pin, PinLevel level, Cycle cycle) { pin_changed(pin, level, cycle); });
 }
@@ -73,7 +75,7 @@ void SpiBus::pin_changed(unsigned pin, PinLevel level, Cycle cycle) {
     if (pin == kSensorCsPin && low != sensor_selected_) {
         sensor_selected_ = low;
         if (low) {
-            open(sensor_open_, "MPU9250", cycle);
+            open(sensor_open_, kSensorName, cycle);
             if (sensor_) sensor_->select(cycle);
         } else {
             if (sensor_) sensor_->deselect(cycle);
@@ -83,7 +85,7 @@ void SpiBus::pin_changed(unsigned pin, PinLevel level, Cycle cycle) {
     } else if (pin == kPanelCsPin && low != panel_selected_) {
         panel_selected_ = low;
         if (low) {
-            open(panel_open_, "SSD1306", cycle);
+            open(panel_open_, kPanelName, cycle);
             if (panel_) panel_->select(cycle);
         } else {
             if (panel_) panel_->deselect(cycle);
@@ -116,6 +118,16 @@ void SpiBus::close(Open &slot, Cycle at) {
     slot.t.end = at;
     if (on_transaction) on_transaction(slot.t);
     if (recording_) transactions_.push_back(std::move(slot.t));
+}
+
+std::vector<SpiBus::Transaction> SpiBus::unfinished() const {
+    std::vector<Transaction> out;
+    for (const Open *slot : {&sensor_open_, &panel_open_}) {
+        if (slot->active && slot->any && keeping()) out.push_back(slot->t);
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Transaction &a, const Transaction &b) { return a.start < b.start; });
+    return out;
 }
 
 void SpiBus::report(Diagnostic::Kind kind, Cycle at, std::string message) {

@@ -49,6 +49,8 @@ class SpiBus : public SpiPeer {
     // any misreading (the master's own view of each frame goes to on_frame_bits). For the
     // SSD1306, `dc` holds the D/C level of each byte and `data_mode` that of the first, so a
     // D/C change inside a bracket shows in `dc` while the bracket stays one record.
+    static constexpr const char *kSensorName = "MPU9250";  // Transaction::device of each
+    static constexpr const char *kPanelName = "SSD1306";
     struct Transaction {
         std::string device;
         bool data_mode = false;
@@ -61,6 +63,9 @@ class SpiBus : public SpiPeer {
     void set_recording(bool on) { recording_ = on; }  // on by default
     bool recording() const { return recording_; }
     std::function<void(const Transaction &)> on_transaction;  // when a bracket closes
+    // The brackets still open (chip select low) that carried a frame, with end = 0: what a record
+    // taken at the end of a run would otherwise lose.
+    std::vector<Transaction> unfinished() const;
     // Every frame on the wire as the master clocked it, for the bus views: called from exchange().
     std::function<void(std::uint16_t mosi, std::uint16_t miso, const SpiFrameFormat &, Cycle start,
                        Cycle end)>

@@ -114,14 +114,21 @@ StopEvent board_stop(const StopReason &reason) {
     return e;
 }
 
+constexpr std::size_t kOutputKept = 64 * 1024;  // console bytes held for GDB between stops
+
 }  // namespace
 
-BoardTarget::BoardTarget(Board &board) : board_(board), output_(std::make_shared<std::string>()) {
+BoardTarget::BoardTarget(Board &board, RunControl control)
+    : board_(board), control_(std::move(control)), output_(std::make_shared<std::string>()) {
     board_.set_debugging(true);
     // The board keeps its listeners for ever; this one outlives the target harmlessly.
     std::weak_ptr<std::string> sink = output_;
     board_.on_serial([sink](const SerialByte &byte) {
-        if (auto text = sink.lock()) text->push_back(static_cast<char>(byte.value));
+        auto text = sink.lock();
+        if (!text) return;
+        // A long continue of a printing firmware: GDB gets the console's tail only.
+        if (text->size() >= kOutputKept) text->erase(0, kOutputKept / 2);
+        text->push_back(static_cast<char>(byte.value));
     });
 }
 
@@ -195,7 +202,23 @@ bool BoardTarget::remove_watchpoint(WatchKind kind, std::uint32_t address, std::
 }
 
 StopEvent BoardTarget::resume(bool step) {
-    const DebugStop stop = board_.debug_run(step);
+    if (step || !control_.slice || !control_.go_on) return stop_event(board_.debug_run(step));
+    if (control_.started) control_.started();
+    for (bool going_on = false;; going_on = true) {
+        const DebugStop stop = board_.debug_run(false, control_.slice(), going_on);
+        if (stop.kind != DebugStop::Kind::Board || stop.reason.kind != StopReason::Kind::Budget)
+            return stop_event(stop);
+        if (!control_.go_on()) {
+            StopEvent ended;
+            ended.kind = StopEvent::Kind::Ended;
+            ended.pc = stop.pc;
+            return ended;
+        }
+        if (tick_) tick_();
+    }
+}
+
+StopEvent BoardTarget::stop_event(const DebugStop &stop) {
     StopEvent e;
     e.pc = stop.pc;
     switch (stop.kind) {
@@ -234,6 +257,12 @@ void BoardTarget::cancel_halt() {
 
 std::string BoardTarget::take_output() {
     return std::exchange(*output_, {});
+}
+
+bool BoardTarget::reset() {
+    board_.reset();
+    output_->clear();
+    return true;
 }
 
 }  // namespace corvale::sim::gdb

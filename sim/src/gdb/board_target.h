@@ -3,6 +3,7 @@
 // effects, as on the chip), points and runs through the board's debug API.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,9 +14,18 @@
 
 namespace corvale::sim::gdb {
 
+// How a continue runs when a command line is around the session: in slices of virtual time,
+// with its live view, pacing and limits between them. Without one a continue is one piece.
+struct RunControl {
+    std::function<Cycle()> slice;   // cycles of the next slice
+    std::function<void()> started;  // a continue begins (virtual time stood still before it)
+    std::function<bool()> go_on;    // after each slice; false ends the run (StopEvent::Ended)
+};
+
 class BoardTarget : public DebugTarget {
   public:
-    explicit BoardTarget(Board &board);  // the board's debugging is on while this lives
+    // The board's debugging is on while this lives.
+    explicit BoardTarget(Board &board, RunControl control = {});
     ~BoardTarget() override;
 
     std::uint32_t read_register(CoreRegister reg) override;
@@ -32,9 +42,15 @@ class BoardTarget : public DebugTarget {
     void request_halt() override;
     void cancel_halt() override;
     std::string take_output() override;
+    bool reset() override;
+    void while_running(std::function<void()> tick) override { tick_ = std::move(tick); }
 
   private:
+    StopEvent stop_event(const DebugStop &stop);
+
     Board &board_;
+    RunControl control_;
+    std::function<void()> tick_;
     std::set<std::pair<BreakKind, std::uint32_t>> breakpoints_;
     std::shared_ptr<std::string> output_;  // shared with the board's serial listener
 };

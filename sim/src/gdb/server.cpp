@@ -1,10 +1,12 @@
 #include "gdb/server.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <exception>
 #include <vector>
 
@@ -21,6 +23,8 @@ using Kind = PacketReader::Event::Kind;
 constexpr unsigned kSigInt = 2, kSigTrap = 5, kSigSegv = 11;
 constexpr unsigned kResends = 5;           // a packet the client keeps refusing is given up
 constexpr std::size_t kOutputChunk = 200;  // console bytes per O packet
+constexpr int kStopPollMs = 50;            // how often a waiting session looks at stop_requested
+constexpr auto kLastAckBound = std::chrono::seconds(1);  // for the reply that ends a session
 
 bool starts_with(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
@@ -33,12 +37,6 @@ bool parse_range(std::string_view text, std::uint32_t &address, std::uint32_t &l
            parse_hex(text.substr(comma + 1), length);
 }
 
-// Packets after which the target runs until it stops.
-bool is_resume(std::string_view p) {
-    return p.starts_with('c') || p.starts_with('s') || p.starts_with('C') || p.starts_with('S') ||
-           (p.starts_with("vCont;"));
-}
-
 // A thread id as H and T give it: 0 (any), -1 (all) or our one thread.
 bool our_thread(std::string_view id) {
     return id == "0" || id == "-1" || id == "1" || id == "01";
@@ -46,11 +44,31 @@ bool our_thread(std::string_view id) {
 
 }  // namespace
 
-Server::Server(int fd, DebugTarget &target) : fd_(fd), target_(target) {}
+Server::Server(int fd, DebugTarget &target, std::function<bool()> stop_requested)
+    : fd_(fd), target_(target), stop_requested_(std::move(stop_requested)) {
+    target_.while_running([this] { forward_output(); });
+}
 
 Server::~Server() {
+    target_.while_running({});
     ::shutdown(fd_, SHUT_RDWR);
     if (reader_.joinable()) reader_.join();
+}
+
+bool Server::wait_readable() {
+    pollfd ready{fd_, POLLIN, 0};
+    for (;;) {
+        const bool polling = stop_requested_ && !state_stopping();
+        if (polling && stop_requested_()) return false;
+        const int n = ::poll(&ready, 1, polling ? kStopPollMs : -1);
+        if (n > 0) return true;
+        if (n < 0 && errno != EINTR) return true;  // recv reports it
+    }
+}
+
+bool Server::state_stopping() {
+    std::lock_guard lock(mutex_);
+    return state_.stopping();
 }
 
 void Server::read_loop() {
@@ -58,38 +76,34 @@ void Server::read_loop() {
     std::vector<PacketReader::Event> events;
     char buffer[4096];
     for (;;) {
+        if (!wait_readable()) {
+            // Still reading after this: the reply that tells GDB is acknowledged as usual.
+            std::lock_guard lock(mutex_);
+            if (state_.on_stop_request()) target_.request_halt();
+            changed_.notify_all();
+            continue;
+        }
         const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR) continue;
         std::lock_guard lock(mutex_);
         if (n <= 0) {
-            input_.closed = true;
-            if (input_.running) target_.request_halt();
+            if (state_.on_hang_up()) target_.request_halt();
             changed_.notify_all();
             return;
         }
         events.clear();
         reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)), events);
         for (auto &e : events) {
-            if (e.kind == Kind::Interrupt) {
-                // Meaningful only after a resume packet and before its stop; a late one that
-                // crossed the stop reply is dropped. The request holds until resume() takes it.
-                if (input_.running) target_.request_halt();
-                continue;
-            }
-            if (e.kind == Kind::Packet && is_resume(e.payload)) input_.running = true;
-            input_.events.push_back(std::move(e));
+            if (state_.on_event(std::move(e))) target_.request_halt();
         }
         changed_.notify_all();
     }
 }
 
-std::optional<PacketReader::Event> Server::next_event() {
+std::optional<SessionState::Incoming> Server::next_packet() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !input_.events.empty() || input_.closed; });
-    if (input_.events.empty()) return std::nullopt;
-    PacketReader::Event e = std::move(input_.events.front());
-    input_.events.pop_front();
-    return e;
+    changed_.wait(lock, [&] { return state_.has_input() || state_.closed() || state_.stopping(); });
+    return state_.take();
 }
 
 bool Server::write_raw(std::string_view bytes) {
@@ -105,18 +119,21 @@ bool Server::write_raw(std::string_view bytes) {
 bool Server::send(std::string_view payload) {
     const std::string packet = frame(payload);
     for (unsigned attempt = 0; attempt <= kResends; ++attempt) {
+        if (ack_mode_) {
+            std::lock_guard lock(mutex_);
+            state_.expect_ack();
+        }
         if (!write_raw(packet)) return false;
         if (!ack_mode_) return true;
-        for (;;) {
-            auto e = next_event();
-            if (!e) return false;
-            if (e->kind == Kind::Ack) return true;
-            if (e->kind == Kind::Nack) break;
-            // The client moved on without acknowledging: take the packet as received.
-            std::lock_guard lock(mutex_);
-            input_.events.push_front(std::move(*e));
-            return true;
-        }
+        std::unique_lock lock(mutex_);
+        const auto answered = [&] { return state_.ack_answer() || state_.closed(); };
+        changed_.wait(lock, [&] { return answered() || state_.stopping(); });
+        // Stopping: a silent client gets a moment to answer, then the session ends anyway.
+        if (!answered()) changed_.wait_for(lock, kLastAckBound, answered);
+        const std::optional<bool> answer = state_.ack_answer();
+        state_.end_ack_wait();
+        if (!answer) return false;  // the client went away
+        if (*answer) return true;
     }
     return false;
 }
@@ -124,20 +141,21 @@ bool Server::send(std::string_view payload) {
 SessionEnd Server::serve() {
     reader_ = std::thread([this] { read_loop(); });
     for (;;) {
-        auto e = next_event();
-        if (!e) return SessionEnd::Disconnected;
-        if (e->kind == Kind::BadPacket) {
+        auto incoming = next_packet();
+        if (!incoming) {
+            ::shutdown(fd_, SHUT_RDWR);
+            std::lock_guard lock(mutex_);
+            return state_.stopping() ? SessionEnd::Ended : SessionEnd::Disconnected;
+        }
+        if (incoming->bad) {
             if (ack_mode_ && !write_raw("-")) return SessionEnd::Disconnected;
             continue;
         }
-        if (e->kind != Kind::Packet) continue;  // a stray acknowledgement
         if (ack_mode_ && !write_raw("+")) return SessionEnd::Disconnected;
-        const auto end = handle(e->payload);
+        const auto end = handle(incoming->payload);
         {
-            // Stopped again (or never started): an interrupt from now on is stale.
             std::lock_guard lock(mutex_);
-            input_.running = false;
-            target_.cancel_halt();
+            state_.finish();
         }
         if (end) {
             ::shutdown(fd_, SHUT_RDWR);
@@ -274,6 +292,8 @@ void Server::query(const std::string &packet) {
                 send(more + escape_binary(std::string_view(xml).substr(offset, take)));
             }
         }
+    } else if (starts_with(p, "qRcmd,")) {
+        monitor(p.substr(6));
     } else if (p == "qAttached" || starts_with(p, "qAttached:")) {
         send("1");  // quitting GDB detaches, and the board runs on
     } else if (p == "qC") {
@@ -398,6 +418,10 @@ void Server::breakpoint(const std::string &packet, bool insert) {
 
 std::optional<SessionEnd> Server::resume(bool step, std::optional<std::uint32_t> address) {
     if (address) target_.write_register(CoreRegister::Pc, *address & ~1u);
+    {
+        std::lock_guard lock(mutex_);
+        if (state_.start_run()) target_.request_halt();
+    }
     StopEvent stop;
     try {
         stop = target_.resume(step);
@@ -406,17 +430,73 @@ std::optional<SessionEnd> Server::resume(bool step, std::optional<std::uint32_t>
         stop.message = fmt::format("the board failed: {}", e.what());
         stop.pc = target_.read_register(CoreRegister::Pc);
     }
-    bool closed = false;
+    bool closed = false, stopped = false;
     {
+        // Stopped: an interrupt from now on is stale, and so is a request it left.
         std::lock_guard lock(mutex_);
-        closed = input_.closed;
+        state_.end_run();
+        target_.cancel_halt();
+        closed = state_.closed();
+        stopped = state_.stopping();
     }
-    if (closed) return SessionEnd::Disconnected;
+    if (closed && !stopped) return SessionEnd::Disconnected;
     send_output(target_.take_output());
     if (!stop.message.empty()) send_output("corvale-sim: " + stop.message + "\n");
+    if (stopped || stop.kind == StopEvent::Kind::Ended) {
+        send("W00");  // GDB says the program exited; corvale-sim exits 0 as well
+        return SessionEnd::Ended;
+    }
     last_stop_ = stop;
     send(stop_reply());
     return std::nullopt;
+}
+
+// `monitor CMD`: the answer goes to GDB's console in O packets, then OK (E01 for a command we
+// do not know, which GDB reports as an error).
+void Server::monitor(std::string_view hex_command) {
+    std::vector<std::uint8_t> bytes;
+    if (!from_hex(hex_command, bytes)) {
+        send("E01");
+        return;
+    }
+    std::string command(bytes.begin(), bytes.end());
+    while (!command.empty() && command.back() == ' ') command.pop_back();
+    if (command == "help") {
+        send_output(
+            "corvale-sim monitor commands:\n"
+            "  reset    reset the board (every model too) and stay halted at the reset handler\n"
+            "  halt     halt the target (it is halted whenever GDB takes a command)\n"
+            "  help     this list\n");
+    } else if (command == "reset" || command == "reset halt") {
+        if (!target_.reset()) {
+            send_output("corvale-sim: this target cannot be reset\n");
+            send("E01");
+            return;
+        }
+        last_stop_.reset();
+        send_output(fmt::format(
+            "corvale-sim: board reset, halted at 0x{:08x} (maint flush register-cache shows it)\n",
+            target_.read_register(CoreRegister::Pc)));
+    } else if (command == "halt") {
+        send_output(fmt::format("corvale-sim: halted at 0x{:08x}\n",
+                                target_.read_register(CoreRegister::Pc)));
+    } else {
+        send_output(fmt::format(
+            "corvale-sim: unknown monitor command '{}' (monitor help lists them)\n", command));
+        send("E01");
+        return;
+    }
+    send("OK");
+}
+
+// GDB takes O packets while it waits for a stop reply. They go out without waiting for their
+// acknowledgement: the run goes on meanwhile, and the '+' that comes is one nobody waits for.
+void Server::forward_output() {
+    const std::string text = target_.take_output();
+    for (std::size_t at = 0; at < text.size(); at += kOutputChunk) {
+        if (!write_raw(frame("O" + to_hex(std::string_view(text).substr(at, kOutputChunk)))))
+            return;
+    }
 }
 
 void Server::send_output(std::string_view text) {
@@ -450,6 +530,7 @@ std::string Server::stop_reply() {
                 break;
             case StopEvent::Kind::Step:
             case StopEvent::Kind::Parked:
+            case StopEvent::Kind::Ended:
                 break;
         }
     }

@@ -1,12 +1,12 @@
 // A GDB remote-serial-protocol server for one client on one connected stream socket, in GDB's
 // all-stop mode with one thread. A reader thread takes bytes off the socket while the target
 // runs, so an interrupt (0x03) reaches the target at once; everything else is handled on the
-// thread that called serve().
+// thread that called serve(). What the two share is a SessionState, under one lock.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "gdb/packet.h"
+#include "gdb/session_state.h"
 #include "gdb/target.h"
 
 namespace corvale::sim::gdb {
@@ -22,6 +23,7 @@ enum class SessionEnd {
     Detached,      // D: the target goes on without the debugger
     Killed,        // k or vKill
     Disconnected,  // the client went away without either
+    Ended,         // the run ended while attached (its limit, or asked to stop): GDB was told
 };
 
 class Server {
@@ -29,7 +31,8 @@ class Server {
     static constexpr std::size_t kPacketSize = 0x1000;  // the largest packet we accept
 
     // `fd` stays owned by the caller; the server shuts it down when the session ends.
-    Server(int fd, DebugTarget &target);
+    // `stop_requested`, polled while the session waits, ends it (Ended) when it turns true.
+    Server(int fd, DebugTarget &target, std::function<bool()> stop_requested = {});
     ~Server();
     Server(const Server &) = delete;
     Server &operator=(const Server &) = delete;
@@ -37,14 +40,11 @@ class Server {
     SessionEnd serve();
 
   private:
-    struct Input {
-        std::deque<PacketReader::Event> events;
-        bool closed = false;
-        bool running = false;  // a resume packet came: an interrupt goes to the target
-    };
-
     void read_loop();
-    std::optional<PacketReader::Event> next_event();  // nullopt: the client went away
+    bool wait_readable();   // false: asked to stop
+    bool state_stopping();  // takes the lock
+    // nullopt: the client went away, or the session is stopping.
+    std::optional<SessionState::Incoming> next_packet();
     bool write_raw(std::string_view bytes);
     bool send(std::string_view payload);  // waits for the acknowledgement in ack mode
 
@@ -56,14 +56,17 @@ class Server {
     void read_memory(const std::string &packet);
     void write_memory(const std::string &packet, bool binary);
     void breakpoint(const std::string &packet, bool insert);
+    void monitor(std::string_view hex_command);
     void send_output(std::string_view text);
+    void forward_output();  // while the target runs
     std::string stop_reply();
 
     int fd_;
     DebugTarget &target_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    Input input_;
+    SessionState state_;
+    std::function<bool()> stop_requested_;
     std::thread reader_;
 
     bool ack_mode_ = true;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace corvale::sim::gdb {
@@ -50,6 +51,7 @@ struct StopEvent {
         Interrupted,  // request_halt()
         Fault,        // the firmware faulted; it cannot go on
         Parked,       // the firmware stopped making progress by itself (spins, is stuck)
+        Ended,        // the run around the session is over (its time limit, or asked to stop)
     };
     Kind kind = Kind::Step;
     std::uint32_t pc = 0;
@@ -93,6 +95,13 @@ class DebugTarget {
 
     // Console text the firmware sent since the last call (forwarded to GDB's console).
     virtual std::string take_output() { return {}; }
+    // A resume that runs in slices calls `tick` between them, on the resuming thread, so the
+    // console text reaches GDB while the target runs. Empty: none.
+    virtual void while_running(std::function<void()> tick) { (void)tick; }
+
+    // Back to the reset state, halted before the reset handler's first instruction; false if
+    // the target cannot.
+    virtual bool reset() { return false; }
 };
 
 }  // namespace corvale::sim::gdb

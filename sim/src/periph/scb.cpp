@@ -6,17 +6,18 @@ namespace corvale::sim {
 
 namespace {
 // ICSR (ARMv7-M B3.2.4)
-constexpr std::uint32_t kRetToBase = 1u << 11, kIsrVectPendingShift = 12, kPendStClr = 1u << 25,
-                        kPendStSet = 1u << 26, kPendSvSet = 1u << 28, kNmiPendSet = 1u << 31;
+constexpr std::uint32_t kRetToBase = 1u << 11, kVectPendingShift = 12, kIsrPending = 1u << 22,
+                        kPendStClr = 1u << 25, kPendStSet = 1u << 26, kPendSvClr = 1u << 27,
+                        kPendSvSet = 1u << 28, kNmiPendSet = 1u << 31;
 // AIRCR (B3.2.6)
 constexpr std::uint32_t kVectKeyWrite = 0x05FA, kVectKeyRead = 0xFA05'0000, kVectReset = 1u << 0,
                         kVectClrActive = 1u << 1, kSysResetReq = 1u << 2;
 constexpr std::uint32_t kScrWritable = 0x16;  // SLEEPONEXIT, SLEEPDEEP, SEVONPEND
 // CCR: NONBASETHRDENA, USERSETMPEND, UNALIGN_TRP, DIV_0_TRP, BFHFNMIGN, STKALIGN
 constexpr std::uint32_t kCcrWritable = 0x031B, kCcrReset = 0x0200;
-// SHPR: the STM32F411 implements 4 priority bits, the top of each byte; reserved bytes RAZ/WI.
-constexpr std::uint32_t kShprImplemented[3] = {0x00F0'F0F0, 0xF000'0000, 0xF0F0'00F0};
-constexpr std::uint32_t kShcsrWritable = 0x0007'FD8B;
+// FPCCR (B3.2.20): LSPACT, USER, THREAD, HFRDY, MMRDY, BFRDY, MONRDY, LSPEN, ASPEN.
+constexpr std::uint32_t kFpccrWritable = 0xC000'017B;
+constexpr std::uint32_t kFpdscrWritable = 0x07C0'0000;  // AHP, DN, FZ, RMode
 constexpr std::uint32_t kCfsrValid = 0x030F'BFBB, kHfsrValid = 0xC000'0002, kDfsrValid = 0x1F;
 constexpr std::uint32_t kMmarValid = 1u << 7, kBfarValid = 1u << 15;
 constexpr std::uint32_t kVtorWritable = 0x3FFF'FF80;  // TBLOFF, bits 29:7
@@ -61,55 +62,58 @@ bool is_feature_register(std::uint32_t offset) {
     return offset >= Scb::ID_PFR0 && offset <= Scb::ID_ISAR4;
 }
 
-// The SHCSR active bit of an exception, 0 for those without one.
-std::uint32_t active_bit(unsigned exception_number) {
-    switch (exception_number) {
-        case 4:
-            return 1u << 0;  // MEMFAULTACT
-        case 5:
-            return 1u << 1;  // BUSFAULTACT
-        case 6:
-            return 1u << 3;  // USGFAULTACT
-        case 11:
-            return 1u << 7;  // SVCALLACT
-        case 12:
-            return 1u << 8;  // MONITORACT
-        case 14:
-            return 1u << 10;  // PENDSVACT
-        case 15:
-            return 1u << 11;  // SYSTICKACT
-        default:
-            return 0;
-    }
-}
-constexpr std::uint32_t kActiveBits = 0x0D8B;
 }  // namespace
-
-Scb::Scb(DiagnosticSink diag) : report_(std::move(diag), "SCB", kBase) {
+Scb::Scb(DiagnosticSink diag, ExceptionState &exceptions)
+    : report_(std::move(diag), "SCB", kBase), exceptions_(exceptions) {
     reset();
 }
 
 void Scb::reset() {
-    vectactive_ = vtor_ = prigroup_ = scr_ = 0;
+    vtor_ = scr_ = 0;
     ccr_ = kCcrReset;
-    shpr_[0] = shpr_[1] = shpr_[2] = 0;
-    shcsr_ = cfsr_ = hfsr_ = dfsr_ = mmfar_ = bfar_ = 0;
+    cfsr_ = hfsr_ = dfsr_ = mmfar_ = bfar_ = 0;
     cpacr_ = 0;
+    fpccr_ = kFpccrAspen | kFpccrLspen;
+    fpcar_ = fpdscr_ = 0;
+    exceptions_.reset();  // with the processor, as the NVIC
+}
+
+void Scb::set_lazy_state(bool lspact, std::uint32_t fpcar) {
+    fpccr_ = (fpccr_ & ~kFpccrLspact) | (lspact ? kFpccrLspact : 0u);
+    fpcar_ = fpcar & ~7u;
+}
+
+std::uint32_t Scb::shpr(unsigned index) const {
+    std::uint32_t word = 0;
+    for (unsigned i = 0; i < 4; ++i)
+        word |= std::uint32_t{exceptions_.priority_byte(4 + 4 * index + i)} << (8 * i);
+    return word;
+}
+
+void Scb::write_shpr(unsigned index, std::uint32_t value) {
+    for (unsigned i = 0; i < 4; ++i)
+        exceptions_.set_priority_byte(4 + 4 * index + i,
+                                      static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+std::uint32_t Scb::icsr(Cycle now) const {
+    exceptions_.sample_at(now);
+    const unsigned active = exceptions_.current();
+    std::uint32_t v = active;
+    // In a handler, no other exception active than the one running.
+    if (active != 0 && exceptions_.active_count() <= 1) v |= kRetToBase;
+    // VECTPENDING: the pending enabled exception of highest priority, masks aside.
+    v |= (exceptions_.highest_pending() & 0x1FFu) << kVectPendingShift;
+    if (exceptions_.any_irq_pending()) v |= kIsrPending;
+    if (exceptions_.pending(ExceptionState::kSysTick)) v |= kPendStSet;
+    if (exceptions_.pending(ExceptionState::kPendSv)) v |= kPendSvSet;
+    if (exceptions_.pending(ExceptionState::kNmi)) v |= kNmiPendSet;
+    return v;
 }
 
 std::uint8_t Scb::priority(unsigned exception_number) const {
     if (exception_number < 4 || exception_number > 15) return 0;
-    const unsigned index = exception_number - 4;
-    return static_cast<std::uint8_t>(shpr_[index / 4] >> (8 * (index % 4)));
-}
-
-void Scb::set_active(unsigned exception_number) {
-    vectactive_ = exception_number & 0x1FF;
-    if (exception_number == 0) {
-        shcsr_ &= ~kActiveBits;
-    } else {
-        shcsr_ |= active_bit(exception_number);
-    }
+    return exceptions_.priority_byte(exception_number);
 }
 
 void Scb::record_fault(std::uint32_t cfsr_bits, std::uint32_t hfsr_bits,
@@ -143,29 +147,23 @@ std::uint32_t Scb::read_word(std::uint32_t offset, const AccessContext &ctx) {
     switch (offset) {
         case CPUID:
             return kCpuid;
-        case ICSR: {
-            const bool systick = systick_pending && systick_pending(ctx.cycle);
-            std::uint32_t icsr = vectactive_;
-            if (vectactive_ != 0) icsr |= kRetToBase;  // one exception active at most
-            if (systick) icsr |= kPendStSet | (15u << kIsrVectPendingShift);
-            return icsr;
-        }
+        case ICSR:
+            return icsr(ctx.cycle);
         case VTOR:
             return vtor_;
         case AIRCR:
-            return kVectKeyRead | (prigroup_ << 8);
+            return kVectKeyRead | (exceptions_.prigroup() << 8);
         case SCR:
             return scr_;
         case CCR:
             return ccr_;
         case SHPR1:
-            return shpr_[0];
         case SHPR2:
-            return shpr_[1];
         case SHPR3:
-            return shpr_[2];
+            return shpr((offset - SHPR1) / 4);
         case SHCSR:
-            return shcsr_;
+            exceptions_.sample_at(ctx.cycle);
+            return exceptions_.shcsr();
         case CFSR:
             return cfsr_;
         case HFSR:
@@ -180,6 +178,12 @@ std::uint32_t Scb::read_word(std::uint32_t offset, const AccessContext &ctx) {
             return 0;  // no auxiliary fault inputs on this chip
         case CPACR:
             return cpacr_;
+        case FPCCR:
+            return fpccr_;
+        case FPCAR:
+            return fpcar_;
+        case FPDSCR:
+            return fpdscr_;
         default:
             report_.no_register(ctx, offset, false);
             return 0;
@@ -219,7 +223,7 @@ void Scb::write_word(std::uint32_t offset, std::uint32_t value, std::uint32_t la
             break;
         }
         case AIRCR:
-            write_aircr(merged(kVectKeyRead | (prigroup_ << 8)), ctx);
+            write_aircr(merged(kVectKeyRead | (exceptions_.prigroup() << 8)), ctx);
             break;
         case SCR:
             scr_ = merged(scr_) & kScrWritable;
@@ -231,11 +235,12 @@ void Scb::write_word(std::uint32_t offset, std::uint32_t value, std::uint32_t la
         case SHPR2:
         case SHPR3: {
             const unsigned i = (offset - SHPR1) / 4;
-            shpr_[i] = merged(shpr_[i]) & kShprImplemented[i];
+            write_shpr(i, merged(shpr(i)));
             break;
         }
         case SHCSR:
-            shcsr_ = merged(shcsr_) & kShcsrWritable;
+            exceptions_.sample_at(ctx.cycle);
+            exceptions_.write_shcsr(merged(exceptions_.shcsr()));
             break;
         case CFSR:
             cfsr_ &= ~(value & kCfsrValid);
@@ -257,6 +262,15 @@ void Scb::write_word(std::uint32_t offset, std::uint32_t value, std::uint32_t la
         case CPACR:
             write_cpacr(merged(cpacr_), ctx);
             break;
+        case FPCCR:
+            fpccr_ = merged(fpccr_) & kFpccrWritable;
+            break;
+        case FPCAR:
+            fpcar_ = merged(fpcar_) & ~7u;
+            break;
+        case FPDSCR:
+            fpdscr_ = merged(fpdscr_) & kFpdscrWritable;
+            break;
         default:
             report_.no_register(ctx, offset, true);
             break;
@@ -264,14 +278,21 @@ void Scb::write_word(std::uint32_t offset, std::uint32_t value, std::uint32_t la
 }
 
 void Scb::write_icsr(std::uint32_t value, const AccessContext &ctx) {
-    if (value & kNmiPendSet) report_.not_modelled(ctx, ICSR, "setting NMI pending (NMIPENDSET)");
-    if (value & kPendSvSet) report_.not_modelled(ctx, ICSR, "setting PendSV pending (PENDSVSET)");
+    exceptions_.sample_at(ctx.cycle);
+    if (value & kNmiPendSet) exceptions_.set_pending(ExceptionState::kNmi);
+    if ((value & kPendSvSet) && (value & kPendSvClr)) {
+        report_.guest_error(ctx, ICSR, "PENDSVSET and PENDSVCLR written together");
+    } else if (value & kPendSvSet) {
+        exceptions_.set_pending(ExceptionState::kPendSv);
+    } else if (value & kPendSvClr) {
+        exceptions_.clear_pending(ExceptionState::kPendSv);
+    }
     if ((value & kPendStSet) && (value & kPendStClr)) {
         report_.guest_error(ctx, ICSR, "PENDSTSET and PENDSTCLR written together");
     } else if (value & kPendStSet) {
-        report_.not_modelled(ctx, ICSR, "setting SysTick pending (PENDSTSET)");
-    } else if ((value & kPendStClr) && clear_systick_pending) {
-        clear_systick_pending();
+        exceptions_.set_pending(ExceptionState::kSysTick);
+    } else if (value & kPendStClr) {
+        exceptions_.clear_pending(ExceptionState::kSysTick);
     }
 }
 
@@ -280,10 +301,13 @@ void Scb::write_aircr(std::uint32_t value, const AccessContext &ctx) {
         report_.guest_error(ctx, AIRCR, "write without VECTKEY 0x05FA ignored");
         return;
     }
-    prigroup_ = (value >> 8) & 7;
-    if (value & (kVectReset | kVectClrActive)) {
-        report_.guest_error(ctx, AIRCR,
-                            "VECTRESET/VECTCLRACTIVE are for debug use; unpredictable otherwise");
+    exceptions_.set_prigroup((value >> 8) & 7);
+    if (value & kVectReset) {
+        report_.not_modelled(ctx, AIRCR, "VECTRESET (debug use only)");
+    }
+    if (value & kVectClrActive) {
+        report_.guest_error(ctx, AIRCR, "VECTCLRACTIVE is for debug use; unpredictable otherwise");
+        exceptions_.clear_all_active();
     }
     if (value & kSysResetReq) {
         if (on_reset_request) {

@@ -1,13 +1,14 @@
 // The Cortex-M4 System Control Block (ARMv7-M B3.2, Cortex-M4 r0p1) from CPUID to the
-// feature registers, and CPACR at 0xE000ED88.
+// feature registers, CPACR at 0xE000ED88, and the FP context registers FPCCR, FPCAR and FPDSCR
+// at 0xE000EF34 (B3.2.20-22), which the board routes here.
 //
-// The board drives the exception state: set_active() for VECTACTIVE and the SHCSR active bits,
-// record_fault() for the fault status and address registers (all write-1-to-clear). Stored for
-// the board to honour: VTOR, CCR (UNALIGN_TRP, DIV_0_TRP, STKALIGN), SHPR priorities (4 bits
-// each), SCR, CPACR. ICSR's SysTick pending bit is wired through systick_pending /
-// clear_systick_pending when the board sets them.
-// Not modelled (reported): setting NMI or PendSV pending, VECTRESET and VECTCLRACTIVE (debug
-// only), a system reset request unless the board sets on_reset_request.
+// ICSR, AIRCR.PRIGROUP, SHPR1-3 and SHCSR show and change the board's ExceptionState (pending,
+// active, enables, priorities); record_fault() sets the fault status and address registers (all
+// write-1-to-clear). SYSRESETREQ is handed to the board (on_reset_request); VECTCLRACTIVE
+// clears every active bit (IPSR is the board's: it is for a debugger, with the core halted). Stored
+// for the board to honour: VTOR, CCR, SCR (SLEEPONEXIT, SEVONPEND), CPACR, FPCCR (ASPEN, LSPEN,
+// LSPACT), FPCAR, FPDSCR. Not modelled (reported): VECTRESET. FPCCR.ASPEN clear is stored
+// only: Unicorn sets CONTROL.FPCA at an FP instruction whatever it holds.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <optional>
 
 #include "corvale/sim/model.h"
+#include "periph/exception_state.h"
 #include "periph/reporter.h"
 
 namespace corvale::sim {
@@ -52,16 +54,20 @@ class Scb : public Peripheral {
         ID_ISAR3 = 0x6C,
         ID_ISAR4 = 0x70,
         CPACR = 0x88,
+        FPCCR = 0x234,
+        FPCAR = 0x238,
+        FPDSCR = 0x23C,
     };
     static constexpr std::uint32_t kBase = 0xE000'ED00;
     static constexpr std::uint32_t kCpuid = 0x410F'C241;  // Arm Cortex-M4 r0p1
 
-    explicit Scb(DiagnosticSink diag);
+    static constexpr std::uint32_t kFpccrLspact = 1u << 0, kFpccrLspen = 1u << 30,
+                                   kFpccrAspen = 1u << 31;
+    static constexpr std::uint32_t kScrSleepOnExit = 1u << 1, kScrSevOnPend = 1u << 4;
 
-    // Set by the board (optional): the SysTick exception's pending state for ICSR PENDSTSET and
-    // its clear for PENDSTCLR, and a SYSRESETREQ write.
-    std::function<bool(Cycle)> systick_pending;
-    std::function<void()> clear_systick_pending;
+    Scb(DiagnosticSink diag, ExceptionState &exceptions);
+
+    // Set by the board (optional): a SYSRESETREQ write.
     std::function<void(Cycle)> on_reset_request;
 
     const char *name() const override { return "SCB"; }
@@ -74,15 +80,17 @@ class Scb : public Peripheral {
 
     std::uint32_t cpacr() const { return cpacr_; }
     std::uint32_t vtor() const { return vtor_; }
-    std::uint32_t shcsr() const { return shcsr_; }
+    std::uint32_t shcsr() const { return exceptions_.shcsr(); }
     std::uint32_t ccr() const { return ccr_; }
+    std::uint32_t scr() const { return scr_; }
+    std::uint32_t fpccr() const { return fpccr_; }
+    std::uint32_t fpcar() const { return fpcar_; }
+    std::uint32_t fpdscr() const { return fpdscr_; }
+    // The board's lazy FP stacking: LSPACT and the frame's FP area.
+    void set_lazy_state(bool lspact, std::uint32_t fpcar);
     std::uint32_t cfsr() const { return cfsr_; }
     std::uint32_t hfsr() const { return hfsr_; }
     std::uint8_t priority(unsigned exception_number) const;  // SHPR byte of exceptions 4..15
-
-    // The exception now active (VECTACTIVE and its SHCSR active bit); 0 returns to thread mode
-    // and clears every active bit.
-    void set_active(unsigned exception_number);
     // Sets fault status bits and, when given, the fault address with MMARVALID/BFARVALID.
     void record_fault(std::uint32_t cfsr_bits, std::uint32_t hfsr_bits,
                       std::optional<std::uint32_t> bfar, std::optional<std::uint32_t> mmfar);
@@ -96,11 +104,15 @@ class Scb : public Peripheral {
     void write_cpacr(std::uint32_t value, const AccessContext &ctx);
     static bool byte_accessible(std::uint32_t offset);
 
+    std::uint32_t shpr(unsigned index) const;
+    void write_shpr(unsigned index, std::uint32_t value);
+    std::uint32_t icsr(Cycle now) const;
+
     Reporter report_;
-    std::uint32_t vectactive_ = 0, vtor_ = 0, prigroup_ = 0, scr_ = 0, ccr_ = 0;
-    std::uint32_t shpr_[3] = {};
-    std::uint32_t shcsr_ = 0, cfsr_ = 0, hfsr_ = 0, dfsr_ = 0, mmfar_ = 0, bfar_ = 0;
-    std::uint32_t cpacr_ = 0;
+    ExceptionState &exceptions_;
+    std::uint32_t vtor_ = 0, scr_ = 0, ccr_ = 0;
+    std::uint32_t cfsr_ = 0, hfsr_ = 0, dfsr_ = 0, mmfar_ = 0, bfar_ = 0;
+    std::uint32_t cpacr_ = 0, fpccr_ = 0, fpcar_ = 0, fpdscr_ = 0;
 };
 
 }  // namespace corvale::sim

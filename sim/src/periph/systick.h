@@ -45,6 +45,12 @@ class SysTickTimer final : public Peripheral {
     bool interrupt_pending(Cycle now) const;
     // The exception was taken: wraps up to the cycle last synced or asked about are consumed.
     void clear_pending();
+    // The first cycle at which interrupt_pending() can turn true (now or before if it is
+    // already), kNever while TICKINT is clear or the counter cannot wrap.
+    Cycle interrupt_due() const {
+        if (pending_) return 0;
+        return tickint() ? first_wrap_after(taken_through_) : kNever;
+    }
 
   private:
     bool enabled() const { return (ctrl_ & 1u) != 0; }

@@ -1,6 +1,8 @@
 #include "view/terminal.h"
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,7 +23,9 @@ constexpr const char *kFull = "\u2588";   // █
 
 // What the signal handler and atexit need to put the terminal back.
 struct termios g_saved_termios;
+struct termios g_raw_termios;
 volatile std::sig_atomic_t g_raw_active = 0;
+volatile std::sig_atomic_t g_resumed = 0;
 volatile std::sig_atomic_t g_cursor_hidden = 0;
 volatile std::sig_atomic_t g_stop = 0;
 
@@ -42,6 +46,42 @@ extern "C" void on_stop_signal(int) {
     g_stop = 1;
 }
 
+// Stops as the terminal's default action would, with the terminal as the shell expects it, and
+// puts the view's settings back once continued (the shell does not: q would then need Enter).
+extern "C" void on_suspend_signal(int) {
+    const int saved_errno = errno;
+    const bool raw = g_raw_active, hidden = g_cursor_hidden;
+    restore_terminal();
+    kill(getpid(), SIGSTOP);
+    if (raw && tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_termios) == 0) g_raw_active = 1;
+    if (hidden) {
+        constexpr char kHide[] = "\x1b[?25l";
+        [[maybe_unused]] auto n = write(STDOUT_FILENO, kHide, sizeof kHide - 1);
+        g_cursor_hidden = 1;
+    }
+    g_resumed = 1;
+    errno = saved_errno;
+}
+
+// Words of `text` in lines of at most `width` characters (a longer word is cut).
+std::vector<std::string> wrapped(const std::string &text, std::size_t width) {
+    std::vector<std::string> lines(1);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t space = text.find(' ', at);
+        std::string word =
+            text.substr(at, space == std::string::npos ? std::string::npos : space - at);
+        at = space == std::string::npos ? text.size() : space + 1;
+        if (!lines.back().empty() && lines.back().size() + 1 + word.size() > width) {
+            lines.emplace_back();
+        }
+        if (!lines.back().empty()) lines.back() += ' ';
+        lines.back() += word;
+        if (lines.back().size() > width) lines.back().resize(width);
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::vector<std::string> half_block_lines(const PanelImage &image) {
@@ -59,8 +99,8 @@ std::vector<std::string> half_block_lines(const PanelImage &image) {
 }
 
 std::string status_line(const TerminalStatus &status) {
-    return fmt::format("{:.3f} s virtual | {} frames | {:.1f} MHz | {:.2f}x real time",
-                       status.virtual_seconds, status.frames,
+    return fmt::format("{:.3f} s virtual | {} frame{} | {:.1f} MHz | {:.2f}x real time",
+                       status.virtual_seconds, status.frames, status.frames == 1 ? "" : "s",
                        static_cast<double>(status.hclk_hz) / 1e6, status.speed);
 }
 
@@ -89,20 +129,21 @@ std::string render_screen(const PanelImage &image, const std::vector<std::string
                           const TerminalStatus &status, unsigned columns, unsigned rows) {
     std::string out = "\x1b[H";
     if (columns < kScreenColumns || rows < kScreenRows) {
-        std::string ask =
+        const std::string ask =
             fmt::format("corvale-sim: the panel needs a {}x{} terminal (this is {}x{})",
                         kScreenColumns, kScreenRows, columns, rows);
-        std::string now = status_line(status);
-        for (std::string *line : {&ask, &now}) {
-            if (line->size() > columns) line->resize(columns);
-            out += *line + "\x1b[K\r\n";
-        }
+        std::vector<std::string> lines = wrapped(ask, columns);
+        for (auto &line : wrapped(status_line(status), columns)) lines.push_back(line);
+        if (rows > 0 && lines.size() > rows) lines.resize(rows);  // nothing may scroll
+        for (const auto &line : lines) out += line + "\x1b[K\r\n";
         return out + "\x1b[J";
     }
     for (const auto &line : half_block_lines(image)) out += line + "\x1b[K\r\n";
     out += "\x1b[K\r\n";
     for (const auto &line : console) out += line + "\x1b[K\r\n";
-    out += "\x1b[7m" + status_line(status) + "\x1b[0m | arrows tilt, q quits\x1b[K\r\n";
+    out += "\x1b[7m" + status_line(status) + "\x1b[0m";
+    if (status.keys) out += " | arrows tilt, 0 levels, q quits";
+    out += "\x1b[K\r\n";
     out += "\x1b[J";  // whatever a longer earlier screen left below
     return out;
 }
@@ -136,6 +177,7 @@ std::optional<Key> KeyDecoder::feed(char byte) {
                 return std::nullopt;
             }
             if (byte == 'q' || byte == 'Q') return Key::Quit;
+            if (byte == '0') return Key::Level;
             return std::nullopt;
     }
 }
@@ -146,10 +188,21 @@ void install_stop_signals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    struct sigaction suspend {};
+    suspend.sa_handler = on_suspend_signal;
+    sigemptyset(&suspend.sa_mask);
+    suspend.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &suspend, nullptr);
 }
 
 bool stop_requested() {
     return g_stop != 0;
+}
+
+bool resumed() {
+    if (!g_resumed) return false;
+    g_resumed = 0;
+    return true;
 }
 
 RawKeyboard::RawKeyboard() {
@@ -161,6 +214,7 @@ RawKeyboard::RawKeyboard() {
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
+    g_raw_termios = raw;
     g_raw_active = 1;
     active_ = true;
     static bool registered = false;
@@ -201,6 +255,11 @@ TerminalView::~TerminalView() {
     std::fputs("\x1b[?25h", out_);
     std::fflush(out_);
     g_cursor_hidden = 0;
+}
+
+void TerminalView::clear() {
+    std::fputs("\x1b[2J", out_);
+    std::fflush(out_);
 }
 
 void TerminalView::draw(const PanelImage &image, const std::string &console,

@@ -25,6 +25,7 @@ struct TerminalStatus {
     std::uint64_t frames = 0;  // panel uploads
     std::uint64_t hclk_hz = 0;
     double speed = 0;  // virtual seconds per wall-clock second
+    bool keys = true;  // the keyboard is read (stdin is a terminal): the keys are named
 };
 std::string status_line(const TerminalStatus &status);
 
@@ -44,10 +45,10 @@ std::string render_screen(const PanelImage &image, const std::vector<std::string
                           const TerminalStatus &status, unsigned columns = kScreenColumns,
                           unsigned rows = kScreenRows);
 
-enum class Key { Up, Down, Left, Right, Quit };
+enum class Key { Up, Down, Left, Right, Level, Quit };
 
 // Turns the bytes read from a raw terminal into keys: ESC [ A..D (and ESC O A..D) are arrows,
-// 'q' or 'Q' quits; anything else is dropped.
+// '0' levels the board again, 'q' or 'Q' quits; anything else is dropped.
 class KeyDecoder {
   public:
     std::optional<Key> feed(char byte);
@@ -74,9 +75,12 @@ class RawKeyboard {
     KeyDecoder decoder_;
 };
 
-// SIGINT and SIGTERM ask the run to stop (the terminal is restored first if it is raw).
+// SIGINT and SIGTERM ask the run to stop (the terminal is restored first if it is raw). Ctrl-Z
+// (SIGTSTP) restores the terminal before the process stops and makes it raw again when it goes
+// on; resumed() then turns true once, so the caller can redraw and let the stopped time pass.
 void install_stop_signals();
 bool stop_requested();
+bool resumed();
 
 // The live view on a terminal (stdout): hides the cursor and clears the screen on start, shows
 // the cursor again and moves below the picture when destroyed.
@@ -88,6 +92,7 @@ class TerminalView {
     TerminalView &operator=(const TerminalView &) = delete;
 
     void draw(const PanelImage &image, const std::string &console, const TerminalStatus &status);
+    void clear();  // the whole screen, as after a stop (the shell wrote over it)
 
   private:
     std::FILE *out_;

@@ -34,21 +34,26 @@ std::string hex_bytes(const std::vector<std::uint8_t> &bytes) {
     return out;
 }
 
-std::string trace_json(const SpiBus::Transaction &t) {
-    std::string dc_each;
-    bool mixed = false;
-    for (bool level : t.dc) {
-        dc_each += level ? 'd' : 'c';
-        mixed = mixed || level != t.dc.front();
+std::string trace_json(const SpiBus::Transaction &t, bool unfinished) {
+    std::string dc;
+    if (t.device == SpiBus::kPanelName) {  // only the panel reads D/C
+        std::string dc_each;
+        bool mixed = false;
+        for (bool level : t.dc) {
+            dc_each += level ? 'd' : 'c';
+            mixed = mixed || level != t.dc.front();
+        }
+        dc = fmt::format(R"("dc":"{}",)", t.data_mode ? "data" : "command");
+        if (mixed) dc += fmt::format(R"("dc_each":"{}",)", dc_each);
     }
-    return fmt::format(R"({{"device":{},"dc":"{}",{}"mosi":"{}","miso":"{}","start":{},"end":{}}})",
-                       json_string(t.device), t.data_mode ? "data" : "command",
-                       mixed ? fmt::format(R"("dc_each":"{}",)", dc_each) : "", hex_bytes(t.mosi),
-                       hex_bytes(t.miso), t.start, t.end);
+    return fmt::format(
+        R"({{"device":{},{}"mosi":"{}","miso":"{}","start_cycle":{},"end_cycle":{}{}}})",
+        json_string(t.device), dc, hex_bytes(t.mosi), hex_bytes(t.miso), t.start,
+        unfinished ? "null" : std::to_string(t.end), unfinished ? R"(,"unfinished":true)" : "");
 }
 
-void TraceWriter::write(const SpiBus::Transaction &transaction) {
-    out_ << trace_json(transaction) << '\n';
+void TraceWriter::write(const SpiBus::Transaction &transaction, bool unfinished) {
+    out_ << trace_json(transaction, unfinished) << '\n';
     out_.flush();
 }
 

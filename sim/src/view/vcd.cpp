@@ -1,6 +1,9 @@
 #include "view/vcd.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <numeric>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -32,23 +35,35 @@ VcdWriter::Levels VcdWriter::default_levels() {
             PinLevel::Low,  PinLevel::Low,  PinLevel::High};
 }
 
-VcdWriter::VcdWriter(std::ostream &out, std::uint64_t hclk_hz, const Levels &initial) : out_(out) {
+VcdWriter::VcdWriter(std::ostream &out, std::uint64_t hclk_hz, const Levels &initial)
+    : out_(out), body_(std::tmpfile(), &std::fclose), first_hz_(hclk_hz) {
+    if (!body_) throw std::runtime_error("no temporary file for the VCD's changes");
     for (std::size_t i = 0; i < kVcdSignalCount; ++i) current_[i] = bit(initial[i]);
+    initial_ = current_;
+    stamped_ = true;  // the header's #0
+    last_stamp_ = 0;
     sck_idle_ = current_[static_cast<std::size_t>(VcdSignal::Sck)];
     clocks_.push_back({0, hclk_hz, 0});
-    header(hclk_hz);
 }
 
-void VcdWriter::header(std::uint64_t hclk_hz) {
+std::uint64_t VcdWriter::timescale_ps() const {
+    if (unit_ps_ != 0) return unit_ps_;
+    // Nothing changed after 0: one cycle of the first clock, when it is a whole number of ps.
+    const bool whole = first_hz_ != 0 && kPicosecondsPerSecond % first_hz_ == 0;
+    return whole ? kPicosecondsPerSecond / first_hz_ : 1;
+}
+
+void VcdWriter::header(std::uint64_t unit_ps) {
     out_ << "$version corvale-sim $end\n";
-    out_ << "$comment port A of the virtual STM32F411 board";
-    if (hclk_hz != 0 && kPicosecondsPerSecond % hclk_hz == 0) {
-        out_ << fmt::format("; one processor cycle is {} ps at {} Hz: import with downsample={}",
-                            kPicosecondsPerSecond / hclk_hz, hclk_hz,
-                            kPicosecondsPerSecond / hclk_hz);
+    out_ << fmt::format(
+        "$comment port A of the virtual STM32F411 board; one sample is {} ps ({} Hz)", unit_ps,
+        kPicosecondsPerSecond / unit_ps);
+    if (first_hz_ != 0 && kPicosecondsPerSecond % first_hz_ == 0) {
+        out_ << fmt::format("; one processor cycle at {} Hz is {} ps", first_hz_,
+                            kPicosecondsPerSecond / first_hz_);
     }
     out_ << " $end\n";
-    out_ << "$timescale 1 ps $end\n";
+    out_ << fmt::format("$timescale {} ps $end\n", unit_ps);
     out_ << "$scope module corvale $end\n";
     for (std::size_t i = 0; i < kVcdSignalCount; ++i) {
         auto signal = static_cast<VcdSignal>(i);
@@ -57,11 +72,33 @@ void VcdWriter::header(std::uint64_t hclk_hz) {
     out_ << "$upscope $end\n$enddefinitions $end\n";
     out_ << "#0\n$dumpvars\n";
     for (std::size_t i = 0; i < kVcdSignalCount; ++i) {
-        out_ << static_cast<char>('0' + current_[i]) << vcd_id(static_cast<VcdSignal>(i)) << '\n';
+        out_ << static_cast<char>('0' + initial_[i]) << vcd_id(static_cast<VcdSignal>(i)) << '\n';
     }
     out_ << "$end\n";
+}
+
+void VcdWriter::stamp(std::uint64_t ps) {
+    unit_ps_ = std::gcd(unit_ps_, ps);
+    line_ += '#';
+    line_ += std::to_string(ps);
+    line_ += '\n';
     stamped_ = true;
-    last_stamp_ = 0;
+    last_stamp_ = ps;
+}
+
+// The changes, their stamps divided by the unit.
+void VcdWriter::copy_body(std::uint64_t unit_ps) {
+    std::FILE *body = body_.get();
+    std::rewind(body);
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, body) != nullptr) {
+        if (buffer[0] == '#') {
+            out_ << '#' << std::strtoull(buffer + 1, nullptr, 10) / unit_ps << '\n';
+        } else {
+            out_ << buffer;
+        }
+    }
+    if (std::ferror(body)) out_.setstate(std::ios::badbit);
 }
 
 std::uint64_t VcdWriter::picoseconds(std::uint64_t tick) const {
@@ -157,8 +194,20 @@ void VcdWriter::advance(Cycle now) {
 void VcdWriter::finish(Cycle end) {
     flush_before(UINT64_MAX);
     const std::uint64_t ps = picoseconds(std::max(2 * end, written_tick_));
-    if (!stamped_ || ps > last_stamp_) out_ << '#' << ps << '\n';
+    if (!stamped_ || ps > last_stamp_) stamp(ps);
+    write_line();
+    if (std::fflush(body_.get()) != 0) out_.setstate(std::ios::badbit);
+    const std::uint64_t unit = timescale_ps();
+    header(unit);
+    copy_body(unit);
     out_.flush();
+}
+
+void VcdWriter::write_line() {
+    if (!line_.empty() && std::fwrite(line_.data(), 1, line_.size(), body_.get()) != line_.size()) {
+        out_.setstate(std::ios::badbit);
+    }
+    line_.clear();
 }
 
 void VcdWriter::flush_before(std::uint64_t limit) {
@@ -180,19 +229,19 @@ void VcdWriter::flush_before(std::uint64_t limit) {
             if (final[i] < 0 || final[i] == current_[i]) continue;
             if (!stamp_written) {
                 const std::uint64_t ps = picoseconds(tick);
-                if (!stamped_ || ps != last_stamp_) out_ << '#' << ps << '\n';
-                stamped_ = true;
-                last_stamp_ = ps;
+                if (!stamped_ || ps != last_stamp_) stamp(ps);
                 stamp_written = true;
             }
             current_[i] = static_cast<std::uint8_t>(final[i]);
-            out_ << static_cast<char>('0' + current_[i]) << vcd_id(static_cast<VcdSignal>(i))
-                 << '\n';
+            line_ += static_cast<char>('0' + current_[i]);
+            line_ += vcd_id(static_cast<VcdSignal>(i));
+            line_ += '\n';
         }
         written_tick_ = tick;
         it = stop;
     }
     pending_.erase(pending_.begin(), done);
+    write_line();
 }
 
 }  // namespace corvale::sim

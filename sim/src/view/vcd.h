@@ -7,12 +7,13 @@
 // its format (mode, bit order, width, cycles per bit) and start cycle, per console byte from its
 // start cycle and cycles per bit (start bit, 8 data bits LSB first, stop bit).
 //
-// Timescale: 1 ps. A processor cycle is 62 500 ps at 16 MHz and 10 000 ps at 100 MHz, so the usual
-// clocks convert exactly; times are computed from the cycle count of each clock segment, never by
-// adding rounded steps. Half a cycle is also representable, so SCK edges in the middle of a bit
-// period land where they belong for any even or odd bit period. sigrok and PulseView turn each
-// timescale unit into a sample: import with downsample = 1e12 / clock (62500 at 16 MHz, given in
-// the file's $comment) to get one sample per cycle.
+// Timescale: the largest step that divides every change's time (picoseconds since reset, exact:
+// computed from the cycle count of each clock segment, never by adding rounded steps), so each
+// timescale unit is one sample in sigrok and PulseView at the rate the waveforms need: 62500 ps
+// (16 MHz, one sample per cycle) for a board on its reset clock, 2500 ps after a switch from 16 to
+// 25 MHz. Such a unit is known only at the end: the changes are kept in an unnamed temporary file
+// in picoseconds and the file is written, header first, by finish(). Readers that accept only 1,
+// 10 or 100 of a unit as timescale are not served; sigrok and PulseView take any count.
 //
 // Ordering: frames are reported when their last bit completes, after pin changes that may be later
 // than their first bit; console bytes may be reported before they leave. Events are therefore
@@ -22,6 +23,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
 #include <ostream>
 #include <vector>
 
@@ -64,8 +68,9 @@ class VcdWriter {
 
     // The board has run to `now`: write everything that can no longer be preceded.
     void advance(Cycle now);
-    // Write everything and a last timestamp at `end`; flushes the stream.
+    // Write the file: header, every change and a last timestamp at `end`; flushes the stream.
     void finish(Cycle end);
+    std::uint64_t timescale_ps() const;  // after finish(): the file's time unit
 
     // Picoseconds since reset at half-cycle `tick` (cycle * 2, + 1 for the middle of a cycle).
     std::uint64_t picoseconds(std::uint64_t tick) const;
@@ -82,11 +87,19 @@ class VcdWriter {
         std::uint64_t ps_at_first;
     };
 
-    void header(std::uint64_t hclk_hz);
+    void header(std::uint64_t unit_ps);
+    void stamp(std::uint64_t ps);
+    void copy_body(std::uint64_t unit_ps);
+    void write_line();
     void push(std::uint64_t tick, VcdSignal signal, unsigned value);
     void flush_before(std::uint64_t tick);
 
     std::ostream &out_;
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> body_;  // changes, picoseconds stamps
+    std::string line_;                                       // what goes to body_ next
+    std::uint64_t unit_ps_ = 0;  // gcd of every stamp (0: none but 0 yet)
+    std::uint64_t first_hz_;
+    std::array<std::uint8_t, kVcdSignalCount> initial_{};
     std::array<std::uint8_t, kVcdSignalCount> current_{};
     std::vector<Event> pending_;
     std::vector<ClockSegment> clocks_;

@@ -159,8 +159,12 @@ class Board {
     // Observation.
     const std::vector<Access> &access_log() const;
     void clear_access_log();
-    const std::string &console() const;  // every byte USART2 sent
-    const std::vector<SerialByte> &console_bytes() const;
+    // What USART2 sent: the last kConsoleTail bytes at least (up to twice that), every byte of a
+    // shorter output; console_total() counts them all. Hook on_serial to see every byte.
+    static constexpr std::size_t kConsoleTail = 64 * 1024;
+    const std::string &console() const;
+    const std::vector<SerialByte> &console_bytes() const;  // the same bytes as console()
+    std::uint64_t console_total() const;
     const PinBus &pins() const;
     Mpu9250 &sensor();
     Ssd1306 &panel();
@@ -173,15 +177,16 @@ class Board {
     // Debugging (the GDB server drives these). While debugging is on, a per-instruction hook
     // checks the break- and watchpoints, the step and the halt request, at some cost in speed;
     // turning it off clears every point. Watchpoints cover RAM only (false elsewhere, and when
-    // removing one that is not set). A debug run has no cycle budget, and the instruction it
-    // starts from never stops it on a point.
+    // removing one that is not set). The instruction a debug run starts from never stops it on
+    // a point, unless the run goes on (`going_on`) from one its `budget` of cycles ended (kind
+    // Board, reason Budget).
     void set_debugging(bool on);
     void set_breakpoint(std::uint32_t address, bool on);
     bool set_watchpoint(DebugStop::Watch kind, std::uint32_t address, std::uint32_t length,
                         bool on);
-    DebugStop debug_run(bool step);  // step: one instruction
-    void request_halt();             // from any thread: the debug run under way, or the next
-    void cancel_halt();              // withdraws a request no run has taken
+    DebugStop debug_run(bool step, Cycle budget = kNever, bool going_on = false);  // step: one
+    void request_halt();  // from any thread: the debug run under way, or the next
+    void cancel_halt();   // withdraws a request no run has taken
 
     // Hooks for views (terminal, VCD, trace, PNG); called as things happen.
     void on_serial(SerialSink sink);

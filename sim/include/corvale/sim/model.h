@@ -71,6 +71,10 @@ class Peripheral {
     // not at `now`), and tell when the observable state next changes by itself.
     virtual void sync(Cycle now) { (void)now; }
     virtual Cycle next_event() const { return kNever; }
+    // Timed models that drive interrupt lines: the first cycle at which, synced to it, the model
+    // raises a line (kNever while none is coming). The board syncs it there, so the interrupt is
+    // taken at that cycle on either engine; it is never later than next_event().
+    virtual Cycle next_interrupt() const { return kNever; }
 };
 
 // Port A's sixteen pins as other models see them. GPIO drives the levels; listeners hear every
