@@ -96,10 +96,12 @@ std::vector<std::pair<const BatchProgram *, std::string>> compare(
     return out;
 }
 
-std::string batch_path(const std::string &group, std::uint64_t first) {
+// Named for the group, the batch's first seed and the group's size, so that a group run with
+// another count (the qemu-long test, at the same time) writes images of its own.
+std::string batch_path(const std::string &group, std::uint64_t first, std::size_t of) {
     const std::string dir = corvale::test::build_file("qemu-batches");
     std::filesystem::create_directories(dir);
-    return fmt::format("{}/{}-{}.elf", dir, group, first);
+    return fmt::format("{}/{}-{}-of-{}.elf", dir, group, first, of);
 }
 
 // Runs the seeds in batches on QEMU and on both engines of the board; every difference is a
@@ -117,7 +119,8 @@ void expect_agreement(const std::string &group, std::vector<std::uint64_t> seeds
             seeds.begin() + static_cast<std::ptrdiff_t>(from),
             seeds.begin() +
                 static_cast<std::ptrdiff_t>(std::min(seeds.size(), from + kBatchPrograms)));
-        const Batch batch = make_batch(part, options, placement, batch_path(group, part.front()));
+        const Batch batch =
+            make_batch(part, options, placement, batch_path(group, part.front(), seeds.size()));
         ran += batch.programs.size();
         QemuRun run(*qemu, batch.path, kBatchDone);
         const BoardRun hot = run_bounded(batch, true), unicorn = run_bounded(batch, false);
