@@ -76,8 +76,8 @@ int BoardCore::execution_priority(bool ignore_primask) const {
 
 void BoardCore::update_traps() {
     const bool lspact = (scb->fpccr() & Scb::kFpccrLspact) != 0;
-    trap_flags =
-        Insn::kSleep | Insn::kMask | Insn::kSelfLoop | ((!fp_enabled || lspact) ? Insn::kFp : 0);
+    trap_flags = Insn::kSleep | Insn::kMask | Insn::kStackMsr | Insn::kSelfLoop |
+                 ((!fp_enabled || lspact) ? Insn::kFp : 0);
 }
 
 Cycle BoardCore::next_source_interrupt() {

@@ -8,6 +8,7 @@
 //   board_interpret.cpp  hot flash code run by the board itself instead of Unicorn
 //   usage_faults.cpp     the UsageFaults Unicorn does not raise (alignment, division by zero)
 //   fixed_to_float.cpp   VCVT from fixed-point to float, which Unicorn rounds wrongly
+//   stack_pointer_msr.cpp MSR to MSP or PSP, whose bits 1:0 Unicorn keeps
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -231,6 +232,12 @@ struct BoardCore {
     }
     bool boundary_checks(std::uint32_t address, const Block &next);
     bool trap_at(std::uint32_t address, const Block &next);
+    // For an instruction the board runs itself at a block's start: whether ITSTATE lets it run
+    // (always, outside an IT block; the decode of a block Unicorn starts inside one knows
+    // nothing of it); ITSTATE moves past it.
+    bool passes_it_state();
+    // MSR MSP/PSP at `at`, a block's start (core/stack_pointer_msr.cpp).
+    void write_stack_pointer(std::uint32_t at, const Insn &in);
     bool idle_loop(std::uint32_t address, const Block &next);
     void on_interrupt(std::uint32_t intno);
     void on_bad_access(uc_mem_type type, std::uint32_t address, unsigned size);
@@ -376,7 +383,8 @@ struct BoardCore {
         check_at = condition ? 0 : std::min(due, cycle_limit);
     }
     // Instruction flags for which a block is looked at closer (trap_at(), a branch to itself).
-    std::uint16_t trap_flags = Insn::kSleep | Insn::kMask | Insn::kFp | Insn::kSelfLoop;
+    std::uint16_t trap_flags =
+        Insn::kSleep | Insn::kMask | Insn::kStackMsr | Insn::kFp | Insn::kSelfLoop;
     bool event_register = false;  // WFE's event, set by SEV and exception entry
     enum class Sleep { Awake, Wfi, Wfe } sleeping = Sleep::Awake;
     Cycle slept = 0;  // cycles spent asleep, for reports and the bench

@@ -14,6 +14,7 @@
 
 #include "chip/memory_map.h"
 #include "core/fixed_to_float.h"
+#include "core/stack_pointer_msr.h"
 #include "core/timing.h"
 
 namespace corvale::sim {
@@ -52,6 +53,7 @@ void describe(csh handle, const cs_insn &in, Insn &out) {
 
     if (in.mnemonic[0] == 'v') out.flags |= Insn::kFp;
     if (in.size == 4 && is_fixed_to_float(in.bytes)) out.flags |= Insn::kFixedToFloat;
+    if (in.size == 4 && is_stack_pointer_msr(in.bytes)) out.flags |= Insn::kStackMsr;
     if (is_one_of(id, {ARM_INS_SVC, ARM_INS_BKPT, ARM_INS_UDF, ARM_INS_MSR, ARM_INS_CPS,
                        ARM_INS_WFI, ARM_INS_WFE, ARM_INS_SEV}))
         out.flags |= Insn::kSystem;

@@ -41,6 +41,8 @@ struct Insn {
         // VCVT from fixed-point to floating-point, which rounds to nearest whatever FPSCR says
         // and Unicorn rounds by FPSCR (core/fixed_to_float.cpp).
         kFixedToFloat = 1 << 13,
+        // MSR to MSP or PSP, which Unicorn writes with bits 1:0 (core/stack_pointer_msr.cpp).
+        kStackMsr = 1 << 14,
     };
     enum class Mem : std::uint8_t { None, Single, Ascending, Descending };
 

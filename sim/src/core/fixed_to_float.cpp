@@ -7,27 +7,12 @@
 #include "core/fixed_to_float.h"
 
 #include "core/board_impl.h"
-#include "core/conditions.h"
 
 namespace corvale::sim {
 namespace {
 
 constexpr std::uint32_t kFpscrRMode = 3u << 22, kFpscrIxc = 1u << 4;
 constexpr std::uint32_t kControlFpca = 1u << 2;
-
-// ITSTATE is IT[7:2] in xPSR bits 15:10 and IT[1:0] in bits 26:25.
-constexpr std::uint32_t kXpsrIt = 0x0600'FC00u;
-constexpr unsigned itstate_of(std::uint32_t xpsr) {
-    return (xpsr >> 8 & 0xFC) | (xpsr >> 25 & 3);
-}
-constexpr std::uint32_t with_itstate(std::uint32_t xpsr, unsigned it) {
-    return (xpsr & ~kXpsrIt) | (it & 0xFC) << 8 | (it & 3) << 25;
-}
-// ITAdvance (ARMv7-M A7.3.3): the IT block ends after its last instruction, else the next
-// condition's low bit moves into place.
-constexpr unsigned it_advance(unsigned it) {
-    return (it & 7) == 0 ? 0 : (it & 0xE0) | ((it << 1) & 0x1F);
-}
 
 }  // namespace
 
@@ -46,11 +31,7 @@ bool BoardCore::convert_fixed_to_float(std::uint32_t address) {
     }
     std::uint8_t bytes[4] = {};
     if (uc_mem_read(uc, at, bytes, 4) != UC_ERR_OK) return false;
-    // ITSTATE, not the decode's condition: a block Unicorn starts inside an IT block is decoded
-    // as if outside one.
-    const std::uint32_t xpsr = reg(UC_ARM_REG_XPSR);
-    const unsigned it = itstate_of(xpsr);
-    if ((it & 0xF) == 0 || condition_holds(it >> 4, xpsr >> 28)) {
+    if (passes_it_state()) {
         const FixedToFloat f = decode_fixed_to_float(bytes);
         bool inexact = false;
         set_reg(UC_ARM_REG_S0 + static_cast<int>(f.d),
@@ -58,7 +39,6 @@ bool BoardCore::convert_fixed_to_float(std::uint32_t address) {
         if (inexact) set_reg(UC_ARM_REG_FPSCR, fpscr | kFpscrIxc);
         set_reg(UC_ARM_REG_CONTROL, reg(UC_ARM_REG_CONTROL) | kControlFpca);
     }
-    if ((it & 0xF) != 0) set_reg(UC_ARM_REG_XPSR, with_itstate(xpsr, it_advance(it)));
     // A skipped one costs the same (core/timing.h) and counts as run.
     cycles += in->cost;
     instructions += 1;
