@@ -204,7 +204,7 @@ void BoardCore::sleep_on() {
 }
 
 bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
-                                const std::string &cause) {
+                                const std::string &cause, bool thumb) {
     const auto regs = read_core_registers();  // r0..r12, sp, lr, xpsr
     const std::uint32_t control = reg(UC_ARM_REG_CONTROL);
     const bool from_thread = current_exception == kThread;
@@ -216,10 +216,11 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
     const std::uint32_t size = fp_frame ? kExtendedFrame : kBasicFrame;
     const std::uint32_t frame = (sp - size) & (align8 ? ~7u : ~3u);
     const bool pad = frame + size != sp;
-    std::uint32_t words[26] = {regs[0], regs[1], regs[2], regs[3], regs[12], regs[14],
-                               return_address & ~1u,
-                               // EPSR.T is 1 for any code that runs (Unicorn may not say)
-                               (xpsr & ~(1u << 9)) | (1u << 24) | (pad ? 1u << 9 : 0u)};
+    std::uint32_t words[26] = {
+        regs[0], regs[1], regs[2], regs[3], regs[12], regs[14], return_address & ~1u,
+        // EPSR.T is 1 for any code that runs (Unicorn may not say),
+        // 0 where running with it clear is the fault (INVSTATE)
+        (xpsr & ~(1u << 9 | 1u << 24)) | (thumb ? 1u << 24 : 0u) | (pad ? 1u << 9 : 0u)};
     const bool lazy = fp_frame && (scb->fpccr() & Scb::kFpccrLspen) != 0;
     if (fp_frame && !lazy) {
         for (unsigned i = 0; i < 16; ++i) words[8 + i] = reg(kFpRegisterIds[i]);
@@ -277,7 +278,7 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
 }
 
 void BoardCore::take_synchronous(unsigned number, std::uint32_t return_address, std::string cause,
-                                 bool enabled) {
+                                 bool enabled, bool thumb) {
     const int priority = execution_priority();
     if (!enabled || exceptions.group_priority(number) >= priority) {
         if (priority <= exceptions.priority(kHardFault)) {
@@ -293,7 +294,7 @@ void BoardCore::take_synchronous(unsigned number, std::uint32_t return_address, 
         scb->record_fault(0, kForced, std::nullopt, std::nullopt);
         number = kHardFault;
     }
-    enter_exception(number, return_address, cause);
+    enter_exception(number, return_address, cause, thumb);
 }
 
 void BoardCore::take_fault() {
@@ -309,7 +310,7 @@ void BoardCore::take_fault() {
             fmt::format("{}{} {}", exception_name(f.kind), taken ? ":" : " escalated,", f.detail);
     }
     scb->record_fault(f.cfsr, f.hfsr, f.bfar, std::nullopt);
-    take_synchronous(f.kind, f.pc, cause, exceptions.fault_enabled(f.kind));
+    take_synchronous(f.kind, f.pc, cause, exceptions.fault_enabled(f.kind), f.thumb);
 }
 
 void BoardCore::preserve_fp_state() {

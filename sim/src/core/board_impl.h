@@ -197,6 +197,7 @@ struct BoardCore {
         std::optional<std::uint32_t> bfar;
         std::uint32_t pc = 0;  // the faulting instruction: the stacked return address
         std::string detail;
+        bool thumb = true;  // EPSR.T as stacked: clear for INVSTATE, a fault of T being clear
     } fault;
     struct BadAccess {
         bool valid = false;
@@ -397,11 +398,13 @@ struct BoardCore {
     Cycle wake_cycle(bool ignore_primask, bool any);
     void sleep_hint(std::uint32_t at);  // WFI, WFE or SEV at `at`
     void sleep_on();                    // on to the wake-up, within the budget
-    bool enter_exception(unsigned number, std::uint32_t return_address, const std::string &cause);
+    // `thumb`: EPSR.T in the stacked xPSR (clear only for an INVSTATE fault).
+    bool enter_exception(unsigned number, std::uint32_t return_address, const std::string &cause,
+                         bool thumb = true);
     // A synchronous exception (SVC, a fault): taken if enabled and it may preempt, else
     // escalated to HardFault (HFSR.FORCED), else lockup.
     void take_synchronous(unsigned number, std::uint32_t return_address, std::string cause,
-                          bool enabled = true);
+                          bool enabled = true, bool thumb = true);
     void take_fault();  // the pending fault: escalate by priority and SHCSR, then enter
     void exception_return(std::uint32_t exc_return);
     void chain_exception(unsigned number, std::uint32_t exc_return, const std::string &cause);

@@ -15,7 +15,7 @@
 // it runs nothing (a CCR write ends its run), rather than check every access in its fast path.
 //
 // Not modelled: a faulting instruction inside an IT block runs before the fault is taken
-// (Unicorn cannot stop inside one from a hook); the stacked xPSR of an INVSTATE fault has T set.
+// (Unicorn cannot stop inside one from a hook).
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -101,7 +101,8 @@ bool BoardCore::invalid_state_fault(std::uint32_t pc) {
                   pc);
     fault = PendingFault{kUsageFault, kCfsrInvState,
                          0,           std::nullopt,
-                         pc,          fmt::format("{}: INVSTATE in {}", how, where(pc))};
+                         pc,          fmt::format("{}: INVSTATE in {}", how, where(pc)),
+                         false};
     return true;
 }
 
