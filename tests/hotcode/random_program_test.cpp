@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unicorn/unicorn.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <fmt/format.h>
 
@@ -34,6 +36,18 @@ std::string not_run_by_board(const Program &p) {
     return out;
 }
 
+// Seeds that once found a difference, with the generator as it was then (single-instruction
+// forms only inside IT blocks).
+constexpr std::uint64_t kFound[] = {208, 2082};
+
+// The rest draw single-instruction forms in the loop body too, so that flag-setting 16-bit forms
+// run outside IT blocks as well (seeds 1 to 3000, and 1 to 1500 with interrupts, agree).
+ProgramOptions options(std::uint64_t seed) {
+    ProgramOptions o;
+    o.singles_in_loop = std::find(std::begin(kFound), std::end(kFound), seed) == std::end(kFound);
+    return o;
+}
+
 // `tick`: SysTick's reload with its interrupt on (the board-core image's handler counts in
 // systick_ticks and returns), 0 for a free-running counter without it.
 Outcome run(const Program &p, bool hot, std::uint32_t tick = 0) {
@@ -58,13 +72,13 @@ Outcome run(const Program &p, bool hot, std::uint32_t tick = 0) {
 TEST(HotCode, RandomProgramsRunAsUnicornRunsThem) {
     // Seeds that once found a difference seeds 1 to kSeeds do not show, then those.
     // HOT_CODE_SEED=n runs that seed alone (to reproduce a failure).
-    std::vector<std::uint64_t> seeds = {208, 2082};
+    std::vector<std::uint64_t> seeds(std::begin(kFound), std::end(kFound));
     for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) seeds.push_back(seed);
     if (const char *one = std::getenv("HOT_CODE_SEED")) seeds = {std::strtoull(one, nullptr, 0)};
     unsigned failures = 0;
     std::uint64_t hot = 0;
     for (const std::uint64_t seed : seeds) {
-        Program p = make_program(seed);
+        Program p = make_program(seed, options(seed));
         if (p.stop_midway) {  // somewhere in the second half of the whole run
             const Cycle whole = run(p, false).cycles;
             p.budget = whole / 2 + Rng{seed}.next() % (whole / 2);
@@ -104,7 +118,7 @@ TEST(HotCode, RandomProgramsTakeInterruptsAsUnicornDoes) {
     if (const char *one = std::getenv("HOT_CODE_SEED")) seeds = {std::strtoull(one, nullptr, 0)};
     std::uint64_t all_ticks = 0;
     for (const std::uint64_t seed : seeds) {
-        Program p = make_program(seed);
+        Program p = make_program(seed, options(seed));
         p.budget = run(p, false).cycles;
         const std::uint32_t tick = 97 + Rng{seed}.below(400);
         const Outcome off = run(p, false, tick), on = run(p, true, tick);
