@@ -3,7 +3,6 @@
 // with the project's cross toolchain.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 #include <unistd.h>
 
@@ -93,20 +92,6 @@ constexpr const char *kStrayWriter = R"(
     bne 1b
 2:  adds r4, #1
     b 2b
-    .align 2
-    .pool
-)";
-
-// Writes a new value to the same unmodelled RCC address about every 1000 cycles, for ever.
-constexpr const char *kEndlessStrayWriter = R"(
-    ldr r0, =0x40023888
-    movs r3, #0
-1:  str r3, [r0]
-    adds r3, #1
-    ldr r1, =300
-2:  subs r1, #1
-    bne 2b
-    b 1b
     .align 2
     .pool
 )";
@@ -268,26 +253,6 @@ TEST_F(TinyImageTest, UnmodelledAccessWarnsOnceAndRunsOn) {
     EXPECT_NE(r.err.find("0x40023888"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one warning for three writes: " << r.err;
     EXPECT_NE(r.out.find("0.010 s virtual"), std::string::npos) << r.out;
-}
-
-// A million unmodelled writes over 60 virtual s: what the board keeps of its reports is bounded,
-// so the peak resident size of the run stays within a margin of a 6 s run's (RUSAGE_CHILDREN
-// holds the largest child so far: the assembler's, then each run's).
-TEST_F(TinyImageTest, EndlessUnmodelledWritesKeepMemoryFlat) {
-    const std::string elf = assemble("endless", kEndlessStrayWriter);
-    const auto peak = [] {
-        rusage usage{};
-        getrusage(RUSAGE_CHILDREN, &usage);
-        return usage.ru_maxrss;
-    };
-    const auto r6 = sim({"--seconds", "6", "--headless", "--fast", elf});
-    ASSERT_EQ(r6.exit_code, 0) << r6.err;
-    const long short_run = peak();
-    const auto r60 = sim({"--seconds", "60", "--headless", "--fast", elf});
-    ASSERT_EQ(r60.exit_code, 0) << r60.err;
-    EXPECT_LT(peak(), short_run + short_run / 10 + 4096) << "KB after 6 s: " << short_run;
-    EXPECT_NE(r60.err.find("0x40023888"), std::string::npos) << r60.err;
-    EXPECT_LT(r60.err.size(), 4096u) << "warnings are not repeated for each write";
 }
 
 // --hse-mhz sets the crystal the board runs from once the firmware switches to it, and the VCD

@@ -17,14 +17,16 @@ constexpr double kWidestRangeG = 16.0;  // the MPU9250's ACCEL_FS_SEL = 3
 constexpr const char *kScenarioGrammar =
     "Scenario files (--scenario, e.g. examples/shake.csv):\n"
     "  one point per line: time_s,x,y,z  (seconds since reset, then g), separated by commas\n"
+    "  and an optional fifth field, button: 0 or 1, the user button B1 from that time on\n"
     "  times from 0 up, strictly increasing; between points the vector is interpolated\n"
     "  linearly, before the first and after the last it is held\n"
-    "  '#' starts a comment; blank lines are skipped; an optional first line of four names\n"
-    "  (time_s,x,y,z) is a header; at most 16 MiB, from a file or a pipe";
+    "  '#' starts a comment; blank lines are skipped; an optional first line of names\n"
+    "  (time_s,x,y,z[,button]) is a header; at most 16 MiB, from a file or a pipe";
 
 constexpr const char *kLiveKeys =
     "Live view (stdout a terminal, no --headless): arrow keys tilt the board,\n"
-    "0 levels it, q quits.";
+    "0 levels it, b presses the user button for 100 ms (held while the key repeats),\n"
+    "q quits; the status line shows the LED LD2 (filled disc: lit).";
 
 std::optional<std::array<double, 3>> parse_vector(const std::string &text) {
     std::array<double, 3> v{};
@@ -166,6 +168,11 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
         ->check(kFileName)
         ->type_name("FILE");
     app.add_option("--uart", o.uart, "write the serial console to FILE instead of stdout")
+        ->check(kFileName)
+        ->type_name("FILE");
+    app.add_option("--flash-image", o.flash_image,
+                   "keep the flash across runs in FILE (512 KB): loaded over the ELF's contents "
+                   "at the start if it exists, written at the end; the ELF is never changed")
         ->check(kFileName)
         ->type_name("FILE");
     app.add_flag("--headless", o.headless, "no live panel in the terminal");

@@ -108,7 +108,7 @@ Scenario Scenario::parse(std::string_view text, const std::string &name) {
         const auto fail = [&](std::size_t column, const std::string &what) {
             throw ScenarioError(fmt::format("{}:{}:{}: {}", name, line_no, column, what));
         };
-        if (first_content && fields.size() == 4 &&
+        if (first_content && (fields.size() == 4 || fields.size() == 5) &&
             std::all_of(fields.begin(), fields.end(),
                         [](const Field &f) { return is_name(f.text); })) {
             continue;
@@ -124,13 +124,14 @@ Scenario Scenario::parse(std::string_view text, const std::string &name) {
                                                      : "spaces"));
             }
         }
-        if (fields.size() != 4) {
-            fail(fields.size() > 4 ? fields[4].column : line.size() + 1,
-                 fmt::format("expected 4 numbers (time_s,x,y,z), got {}", fields.size()));
+        if (fields.size() != 4 && fields.size() != 5) {
+            fail(fields.size() > 5 ? fields[5].column : line.size() + 1,
+                 fmt::format("expected 4 numbers (time_s,x,y,z) and an optional button, got {}",
+                             fields.size()));
         }
 
-        double v[4];
-        for (std::size_t i = 0; i < 4; ++i) {
+        double v[5];
+        for (std::size_t i = 0; i < fields.size(); ++i) {
             const Field &f = fields[i];
             bool out_of_range = false;
             const auto parsed = number(f.text, &out_of_range);
@@ -149,7 +150,14 @@ Scenario Scenario::parse(std::string_view text, const std::string &name) {
             if (v[0] == previous)
                 fail(time_column, fmt::format("time repeats ({} after {})", v[0], previous));
         }
-        points.push_back({v[0], {v[1], v[2], v[3]}});
+        int button = -1;
+        if (fields.size() == 5) {
+            if (v[4] != 0.0 && v[4] != 1.0)
+                fail(fields[4].column,
+                     fmt::format("button '{}' is not 0 or 1", shown(fields[4].text)));
+            button = static_cast<int>(v[4]);
+        }
+        points.push_back({v[0], {v[1], v[2], v[3]}, button});
     }
     if (points.empty()) throw ScenarioError(fmt::format("{}: no samples", name));
     return Scenario(std::move(points));
@@ -191,6 +199,17 @@ Scenario Scenario::load(const std::string &path) {
         throw ScenarioError(fmt::format("{}: nothing to read (a pipe with no writer)", path));
     }
     return parse(text, path);
+}
+
+std::vector<ButtonChange> Scenario::button_changes() const {
+    std::vector<ButtonChange> changes;
+    bool pressed = false;
+    for (const ScenarioPoint &p : points_) {
+        if (p.button < 0 || (p.button == 1) == pressed) continue;
+        pressed = p.button == 1;
+        changes.push_back({p.seconds, pressed});
+    }
+    return changes;
 }
 
 Vec3 Scenario::at(double seconds) const {

@@ -1,7 +1,7 @@
 // The live panel in a terminal: the image in Unicode half blocks (one character per column and
-// two rows: upper half, lower half, both or none), the console's last lines and a status line,
-// redrawn in place with ANSI cursor positioning so nothing scrolls. Also the keyboard: raw mode
-// while the view runs, arrow keys and 'q'.
+// two rows: upper half, lower half, both or none), the console's last lines and a status line
+// with the Nucleo's LED and button, redrawn in place with ANSI cursor positioning so nothing
+// scrolls. Also the keyboard: raw mode while the view runs, arrow keys, 'b' and 'q'.
 #pragma once
 
 #include <csignal>
@@ -24,8 +24,10 @@ struct TerminalStatus {
     double virtual_seconds = 0;
     std::uint64_t frames = 0;  // panel uploads
     std::uint64_t hclk_hz = 0;
-    double speed = 0;  // virtual seconds per wall-clock second
-    bool keys = true;  // the keyboard is read (stdin is a terminal): the keys are named
+    double speed = 0;     // virtual seconds per wall-clock second
+    bool keys = true;     // the keyboard is read (stdin is a terminal): the keys are named
+    bool led = false;     // the Nucleo's LD2 lit
+    bool button = false;  // its user button B1 held
 };
 std::string status_line(const TerminalStatus &status);
 
@@ -45,10 +47,11 @@ std::string render_screen(const PanelImage &image, const std::vector<std::string
                           const TerminalStatus &status, unsigned columns = kScreenColumns,
                           unsigned rows = kScreenRows);
 
-enum class Key { Up, Down, Left, Right, Level, Quit };
+enum class Key { Up, Down, Left, Right, Level, Quit, Button };
 
 // Turns the bytes read from a raw terminal into keys: ESC [ A..D (and ESC O A..D) are arrows,
-// '0' levels the board again, 'q' or 'Q' quits; anything else is dropped.
+// '0' levels the board again, 'q' or 'Q' quits, 'b' or 'B' presses the user button; anything
+// else is dropped.
 class KeyDecoder {
   public:
     std::optional<Key> feed(char byte);

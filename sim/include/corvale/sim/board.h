@@ -34,6 +34,10 @@ struct BoardOptions {
     // Most entries the access log keeps (the oldest half goes when full); 0 keeps none, which
     // long command-line runs want: the log grows by about 60 000 entries a virtual second.
     std::size_t access_log_capacity = static_cast<std::size_t>(-1);
+    // A file holding the whole flash (512 KB) as a previous run left it: when it exists,
+    // load_elf() puts it over the ELF's flash contents (the ELF itself is never changed); a file
+    // of another size is an error (std::runtime_error). Board::flash() gives what to write back.
+    std::string flash_image;
 };
 
 // One peripheral register access, at the accessing instruction's PC and start cycle. Identical
@@ -139,6 +143,7 @@ class Board {
     std::optional<SymbolInfo> find_symbol_info(const std::string &name) const;
     std::string function_at(std::uint32_t address) const;
     std::vector<std::uint8_t> read_memory(std::uint32_t address, std::size_t size) const;
+    const std::vector<std::uint8_t> &flash() const;  // the whole flash, as programmed
     void write_memory(std::uint32_t address, const std::vector<std::uint8_t> &bytes);
     std::uint32_t read_u32(std::uint32_t address) const;
     void write_u32(std::uint32_t address, std::uint32_t value);
@@ -166,7 +171,18 @@ class Board {
     const std::string &console() const;
     const std::vector<SerialByte> &console_bytes() const;  // the same bytes as console()
     std::uint64_t console_total() const;
-    const PinBus &pins() const;
+    const PinBus &pins() const;  // every port's pins, by id (model.h)
+    // A pin's level by name ("PC13"), and what the outside drives on it (std::nullopt: nothing,
+    // so its pulls decide), from the current cycle on; std::invalid_argument for a name the chip
+    // has no pin of.
+    PinLevel pin(const std::string &name) const;
+    void drive_pin(const std::string &name, std::optional<PinLevel> level);
+    // The Nucleo-F411RE around the chip: the blue user button B1 pulls PC13 to ground while
+    // pressed (the board's pull-up holds it high otherwise); the green LED LD2 is lit while PA5
+    // is high.
+    void press_button(bool pressed);
+    bool button_pressed() const;
+    bool led_on() const;
     Mpu9250 &sensor();
     Ssd1306 &panel();
     SpiBus &spi_bus();
