@@ -75,6 +75,20 @@ void psp_round_trip(Gen &g) {
     g.a.t32(0xF3EF, static_cast<std::uint16_t>(0x8009 | g.d() << 8));
 }
 
+// SP saved in a low register, MOV SP, Rm (0100 0110 1 Rm 101), MOV Rd, SP (0100 0110 0 1101 Rd),
+// SP restored: nothing touches memory while SP holds the random value.
+void sp_round_trip(Gen &g) {
+    const auto low = [&g] { return g.rng.pick<unsigned>({0, 1, 2, 3, 4, 5}); };
+    const unsigned saved = low();
+    unsigned rm = g.s(), rd = low();
+    while (rm == saved) rm = g.s();
+    while (rd == saved) rd = low();
+    g.a.t16(static_cast<std::uint16_t>(0x4668 | saved));
+    g.a.t16(static_cast<std::uint16_t>(0x4685 | rm << 3));
+    g.a.t16(static_cast<std::uint16_t>(0x4668 | rd));
+    g.a.t16(static_cast<std::uint16_t>(0x4685 | saved << 3));
+}
+
 // The F32 data-processing forms (A7.7.219 onwards; sz = 0): Sd = Vd:D, Sn = Vn:N, Sm = Vm:M.
 struct FpOp {
     std::uint16_t h1, h2;  // the fixed bits: 11101110 ... | .... 1010 ....
@@ -133,8 +147,9 @@ const Form kFpArithmetic[] = {
 const Form kUndefined[] = {
     {"UDF", 1, 0, undefined},
 };
-const Form kPspRoundTrip[] = {
+const Form kStackPointerRoundTrips[] = {
     {"MSR PSP, Rn; MRS Rd, PSP", 3, 0, psp_round_trip},
+    {"MOV SP, Rm; MOV Rd, SP", 3, 0, sp_round_trip},
 };
 const Form kDivideByZeroInIt[] = {
     {"UDIV/SDIV by zero in an IT block", 3, 0, divide_by_zero_in_it},
@@ -148,8 +163,8 @@ std::span<const Form> fp_arithmetic_forms() {
 std::span<const Form> undefined_instruction_forms() {
     return kUndefined;
 }
-std::span<const Form> psp_round_trip_forms() {
-    return kPspRoundTrip;
+std::span<const Form> stack_pointer_round_trip_forms() {
+    return kStackPointerRoundTrips;
 }
 std::span<const Form> divide_by_zero_in_it_forms() {
     return kDivideByZeroInIt;

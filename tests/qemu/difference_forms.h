@@ -25,9 +25,10 @@ std::span<const Form> fixed_point_vcvt_forms();
 // takes a UsageFault (CFSR.UNALIGNED) whatever CCR.UNALIGN_TRP says (MemA, A3.2.1).
 std::span<const Form> unaligned_transfer_forms();
 
-// MSR PSP then MRS PSP: bits 1:0 of the stack pointers are always 0, so the value comes back
-// word-aligned (B1.4.1, the MSR pseudocode's SP_process = R[n]<31:2>:'00').
-std::span<const Form> psp_round_trip_forms();
+// MSR PSP then MRS PSP, and MOV SP, Rm then MOV Rd, SP: bits 1:0 of the stack pointers are
+// always 0, so the value comes back word-aligned (B1.4.1, the MSR pseudocode's SP_process =
+// R[n]<31:2>:'00').
+std::span<const Form> stack_pointer_round_trip_forms();
 
 // UDIV/SDIV by a register holding 0, alone in an IT block: the result is 0 (CCR.DIV_0_TRP clear),
 // as for any divide by zero (A7.7.127, A7.7.195).

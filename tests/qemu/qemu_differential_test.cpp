@@ -197,10 +197,10 @@ TEST(QemuKnownDifferences, UnalignedDoublewordAndMultipleTransfersFault) {
     expect_agreement("unaligned", seeds({70, 5}, 1, 150), o, Placement::Anywhere);
 }
 
-TEST(QemuKnownDifferences, ProcessStackPointerIsWordAligned) {
+TEST(QemuKnownDifferences, StackPointersAreWordAligned) {
     ProgramOptions o = untimed();
-    o.extra = psp_round_trip_forms();
-    expect_agreement("psp", seeds({5}, 1, 40), o, Placement::Anywhere);
+    o.extra = stack_pointer_round_trip_forms();
+    expect_agreement("stack-pointers", seeds({5}, 1, 40), o, Placement::Anywhere);
 }
 
 TEST(QemuKnownDifferences, DivideByZeroInAnItBlockRuns) {

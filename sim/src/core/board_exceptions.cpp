@@ -226,7 +226,8 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
     const bool from_thread = current_exception == kThread;
     const bool on_psp = from_thread && (control & kSpsel) != 0;
     const bool fp_frame = (control & kFpca) != 0;
-    const std::uint32_t sp = regs[13];
+    // (Bits 1:0 of SP are zero: a write Unicorn ran just before may have set them.)
+    const std::uint32_t sp = regs[13] & ~3u;
     const std::uint32_t xpsr = regs[15];
     const bool align8 = fp_frame || (scb->ccr() & kStkAlign) != 0;
     const std::uint32_t size = fp_frame ? kExtendedFrame : kBasicFrame;

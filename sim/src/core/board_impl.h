@@ -9,7 +9,7 @@
 //   board_flash.cpp      stores to flash handed to the flash interface; stale code dropped
 //   usage_faults.cpp     the UsageFaults Unicorn does not raise (alignment, division by zero)
 //   fixed_to_float.cpp   VCVT from fixed-point to float, which Unicorn rounds wrongly
-//   stack_pointer_msr.cpp MSR to MSP or PSP, whose bits 1:0 Unicorn keeps
+//   stack_pointer.cpp    SP's bits 1:0, which Unicorn keeps: MSR MSP/PSP, other writes
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -279,8 +279,13 @@ struct BoardCore {
     // (always, outside an IT block; the decode of a block Unicorn starts inside one knows
     // nothing of it); ITSTATE moves past it.
     bool passes_it_state();
-    // MSR MSP/PSP at `at`, a block's start (core/stack_pointer_msr.cpp).
+    // --- SP's bits 1:0 (stack_pointer.cpp) ---
+    // MSR MSP/PSP at `at`, a block's start.
     void write_stack_pointer(std::uint32_t at, const Insn &in);
+    std::unordered_set<std::uint32_t> sp_aligned_at;  // addresses with an alignment hook
+    // Hooks the instruction after each Insn::kSpAlign one of the block; true if it added any.
+    bool arm_stack_alignment(const Block &b);
+    void align_stack_pointer();  // SP's bits 1:0 cleared
     bool idle_loop(std::uint32_t address, const Block &next);
     void on_interrupt(std::uint32_t intno);
     void on_bad_access(uc_mem_type type, std::uint32_t address, unsigned size, std::uint32_t value);
@@ -392,7 +397,8 @@ struct BoardCore {
     // --- UsageFaults Unicorn does not raise (usage_faults.cpp) ---
     std::unordered_set<std::uint32_t> checked_at;  // instructions with a check hook
     std::uint16_t checks_needed() const;           // the Insn::kChecked kinds CCR asks for
-    std::uint16_t checks_active = Insn::kAligned;  // checks_needed() since CCR last changed
+    // checks_needed() since CCR last changed
+    std::uint16_t checks_active = Insn::kAligned | Insn::kSpAlign;
     // Hooks the block's instructions of those kinds; true if it added any (Unicorn must then
     // translate the block again).
     bool arm_checks(const Block &b, std::uint16_t kinds);

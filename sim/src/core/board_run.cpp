@@ -269,7 +269,8 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
         if ((kinds & ~block->checks_armed) && arm_checks(*block, kinds)) {
             request = Request::Retranslate;
             retranslate_from = block->start;
-            retranslate_to = block->end;
+            // (and the block after, whose first instruction may have an alignment hook now)
+            retranslate_to = block->end + ((kinds & Insn::kSpAlign) ? 2u : 0u);
             stop = true;
         }
     }

@@ -1,6 +1,8 @@
-// MSR MSP, Rn and MSR PSP, Rn (ARMv7-M B5.2.3, T1: 11110011100 0 Rn | 10 0 0 mask 00 SYSm, SYSm 8
-// or 9). Bits 1:0 of SP_main and SP_process are always zero (B1.4.1): the MSR pseudocode writes
-// R[n]<31:2>:'00'. Unicorn 2.0.1 keeps the bits, so the board performs these itself.
+// Bits 1:0 of SP_main and SP_process are always zero (ARMv7-M B1.4.1); Unicorn 2.0.1 keeps them
+// on every write to SP. MSR MSP, Rn and MSR PSP, Rn (B5.2.3, T1: 11110011100 0 Rn | 10 0 0 mask
+// 00 SYSm, SYSm 8 or 9; the pseudocode writes R[n]<31:2>:'00') the board performs itself; after
+// any other instruction that may write SP with them set (MOV SP, Rm, ADD SP, Rm, a load to SP,
+// an immediate not a multiple of 4) a hook clears them (core/stack_pointer.cpp).
 #pragma once
 
 #include <cstdint>
