@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StubCase{"I2S3ext (0x40004000) I2SCFGR: not modelled", 0x4000'401C},
                       StubCase{"I2C1 (0x40005400) SR1: not modelled", 0x4000'5414},
                       StubCase{"USART1 (0x40011000) DR: not modelled", 0x4001'1004},
-                      StubCase{"ADC1 (0x40012000) CCR: not modelled", 0x4001'2304},
+                      StubCase{"SPI4 (0x40013400) CR2: not modelled", 0x4001'3404},
                       StubCase{"SDIO (0x40012c00) CMD: not modelled", 0x4001'2C0C},
                       StubCase{"SPI4 (0x40013400) CR1: not modelled", 0x4001'3400},
                       StubCase{"TIM9 (0x40014000) SR: not modelled", 0x4001'4010},

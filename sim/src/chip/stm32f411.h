@@ -60,6 +60,7 @@ enum class Model : std::uint8_t {
     Spi,
     Usart,
     Pwr,
+    Adc,
     Syscfg,
     Exti,
     FlashInterface,

@@ -121,6 +121,13 @@ BoardCore::BoardCore(BoardOptions opts)
     for (Peripheral *p :
          std::initializer_list<Peripheral *>{iwdg.get(), wwdg.get(), flash_interface.get()})
         add_timed(*p, false);
+    adc = std::make_unique<Adc>(sink, *rcc, analog, [this](AnalogPin p) -> std::optional<unsigned> {
+        if (const Gpio *port = ports->port(p.port)) return port->mode(p.pin);
+        return std::nullopt;
+    });
+    adc->on_interrupt = [this](bool high) { nvic->set_line(Adc::kIrq, high); };
+    adc->on_schedule = schedule;
+    add_timed(*adc, true);
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
 }
@@ -303,9 +310,10 @@ void BoardCore::refresh_extra_due() {
 }
 
 void BoardCore::reset_models() {
-    for (Peripheral *p : std::initializer_list<Peripheral *>{
-             rcc.get(), spi.get(), usart.get(), systick.get(), scb.get(), pwr.get(),
-             flash_interface.get(), dwt.get(), debug_block.get(), iwdg.get(), wwdg.get()})
+    for (Peripheral *p :
+         std::initializer_list<Peripheral *>{rcc.get(), spi.get(), usart.get(), systick.get(),
+                                             scb.get(), pwr.get(), flash_interface.get(), dwt.get(),
+                                             debug_block.get(), iwdg.get(), wwdg.get(), adc.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
     ports->reset();
     syscfg->reset();
@@ -693,6 +701,27 @@ void Board::on_pin(PinBus::Listener listener) {
 }
 void Board::on_frame(std::function<void()> listener) {
     impl_->frame_listeners.push_back(std::move(listener));
+}
+
+void Board::set_analog(const std::string &pin, double volts) {
+    const std::string error = analog_input_error(pin, volts);
+    if (!error.empty()) throw std::invalid_argument(error);
+    const unsigned channel = *adc_channel(pin);
+    impl_->analog.volts[channel] = volts;
+    impl_->analog.scripted[channel] = nullptr;
+}
+
+void Board::set_analog(const std::string &pin, std::function<double(double seconds)> volts) {
+    const std::string error = analog_input_error(pin, 0.0);
+    if (!error.empty()) throw std::invalid_argument(error);
+    BoardCore &b = *impl_;
+    b.analog.scripted[*adc_channel(pin)] = [&b, volts = std::move(volts)](Cycle at) {
+        return volts(b.seconds_at(at));
+    };
+}
+
+void Board::set_temperature(double celsius) {
+    impl_->analog.temperature_c = celsius;
 }
 
 const BoardOptions &Board::options() const {

@@ -126,6 +126,8 @@ Peripheral *BoardCore::model_for(const chip::Block &row) {
             return usart.get();
         case chip::Model::Pwr:
             return pwr.get();
+        case chip::Model::Adc:
+            return adc.get();
         case chip::Model::FlashInterface:
             return flash_interface.get();
         case chip::Model::Dwt:

@@ -36,6 +36,7 @@
 #include "devices/mpu9250.h"
 #include "devices/spi_bus.h"
 #include "devices/ssd1306.h"
+#include "periph/adc.h"
 #include "periph/debug_block.h"
 #include "periph/dwt.h"
 #include "periph/flash_interface.h"
@@ -126,6 +127,8 @@ struct BoardCore {
     std::unique_ptr<FlashInterface> flash_interface;
     std::unique_ptr<DebugBlock> debug_block;
     std::unique_ptr<Dwt> dwt;
+    AnalogInputs analog;  // what the board puts on ADC1's inputs
+    std::unique_ptr<Adc> adc;
     std::unique_ptr<Iwdg> iwdg;
     std::unique_ptr<Wwdg> wwdg;
     // A watchdog ran out: the system reset it asks for, taken at the next block boundary.
