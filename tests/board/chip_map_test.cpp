@@ -83,23 +83,23 @@ TEST_P(Stubs, ReportThePartTheBoardLacksAndNeverFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     ChipMap, Stubs,
-    ::testing::Values(StubCase{"TIM3 (0x40000400) CR1: not modelled", 0x4000'0400},
-                      StubCase{"TIM2 (0x40000000) ARR: not modelled", 0x4000'002C},
-                      StubCase{"TIM1 (0x40010000) BDTR: not modelled", 0x4001'0044},
+    ::testing::Values(StubCase{"I2C2 (0x40005800) CR1: not modelled", 0x4000'5800},
+                      StubCase{"USART6 (0x40011400) BRR: not modelled", 0x4001'1408},
+                      StubCase{"I2C3 (0x40005c00) TRISE: not modelled", 0x4000'5C20},
                       StubCase{"RTC (0x40002800) BKP3R: not modelled", 0x4000'285C},
                       StubCase{"I2C3 (0x40005c00) CCR: not modelled", 0x4000'5C1C},
-                      StubCase{"TIM10 (0x40014400) CNT: not modelled", 0x4001'4424},
+                      StubCase{"I2C1 (0x40005400) CCR: not modelled", 0x4000'541C},
                       StubCase{"I2S2ext (0x40003400) SR: not modelled", 0x4000'3408},
                       StubCase{"I2S3ext (0x40004000) I2SCFGR: not modelled", 0x4000'401C},
                       StubCase{"I2C1 (0x40005400) SR1: not modelled", 0x4000'5414},
                       StubCase{"USART1 (0x40011000) DR: not modelled", 0x4001'1004},
-                      StubCase{"ADC1 (0x40012000) CCR: not modelled", 0x4001'2304},
+                      StubCase{"USART1 (0x40011000) BRR: not modelled", 0x4001'1008},
                       StubCase{"SDIO (0x40012c00) CMD: not modelled", 0x4001'2C0C},
-                      StubCase{"TIM4 (0x40000800) CNT: not modelled", 0x4000'0824},
-                      StubCase{"TIM9 (0x40014000) SR: not modelled", 0x4001'4010},
+                      StubCase{"USART6 (0x40011400) CR1: not modelled", 0x4001'140C},
+                      StubCase{"SDIO (0x40012c00) DCTRL: not modelled", 0x4001'2C2C},
                       StubCase{"I2C2 (0x40005800) DR: not modelled", 0x4000'5810},
-                      StubCase{"TIM5 (0x40000c00) CNT: not modelled", 0x4000'0C24},
-                      StubCase{"TIM11 (0x40014800) CCR1: not modelled", 0x4001'4834},
+                      StubCase{"I2C1 (0x40005400) OAR1: not modelled", 0x4000'5408},
+                      StubCase{"I2S2ext (0x40003400) I2SPR: not modelled", 0x4000'3420},
                       StubCase{"USB OTG FS (0x50000000) GINTSTS: not modelled", 0x5000'0014},
                       StubCase{"ITM (0xe0000000) TER: not modelled", 0xE000'0E00}),
     [](const auto &info) { return "At" + std::to_string(info.index); });
@@ -166,9 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ChipMap, StubWithItsClockOffReadsZeroWithoutANotModelledReport) {
     auto board = probe_board();  // strict: a NotModelled report would stop the call
-    EXPECT_EQ(load(*board, 0x4000'0400), 0u);
+    EXPECT_EQ(load(*board, 0x4000'5800), 0u);
     EXPECT_NE(find(*board, Diagnostic::Kind::GuestError,
-                   "read of TIM3 CR1 while its clock is off (RCC APB1ENR TIM3EN)"),
+                   "read of I2C2 CR1 while its clock is off (RCC APB1ENR I2C2EN)"),
               nullptr);
 }
 
@@ -272,14 +272,14 @@ TEST(ChipMap, RepeatedDiagnosticsStayFewAndCount) {
     Board board(options);
     board.load_elf(corvale::test::test_image("chip_probe"));
     ASSERT_EQ(board.run_until_symbol("idle", 10'000).kind, StopReason::Kind::Reached);
-    board.write_u32(kApb1Enr, 1u << 1);  // TIM3EN
-    board.set_reg(UC_ARM_REG_R0, 0x4000'0400);
+    board.write_u32(kApb1Enr, 1u << 22);  // I2C2EN
+    board.set_reg(UC_ARM_REG_R0, 0x4000'5800);
     board.set_reg(UC_ARM_REG_PC, board.symbol("write_for_ever"));
     ASSERT_EQ(board.run_for(16'000'000).kind, StopReason::Kind::Budget);  // 1 s at 16 MHz
     ASSERT_EQ(board.diagnostics().size(), 1u);
     const std::uint64_t first = board.diagnostics()[0].count;
     EXPECT_GT(first, 100'000u);
-    EXPECT_EQ(board.diagnostics()[0].message, "TIM3 (0x40000400) CR1: not modelled");
+    EXPECT_EQ(board.diagnostics()[0].message, "I2C2 (0x40005800) CR1: not modelled");
     ASSERT_EQ(board.run_for(48'000'000).kind, StopReason::Kind::Budget);
     ASSERT_EQ(board.diagnostics().size(), 1u);
     EXPECT_GT(board.diagnostics()[0].count, 3 * first);
@@ -301,11 +301,11 @@ TEST(ChipMap, HotCodeMeetsTheChipMapAsUnicornDoes) {
         Board board(options);
         board.load_elf(corvale::test::test_image("chip_probe"));
         EXPECT_EQ(board.run_until_symbol("idle", 10'000).kind, StopReason::Kind::Reached);
-        board.write_u32(kApb1Enr, 1u << 1);  // TIM3EN
-        board.set_reg(UC_ARM_REG_R0, 0x4000'0400);
+        board.write_u32(kApb1Enr, 1u << 22);  // I2C2EN
+        board.set_reg(UC_ARM_REG_R0, 0x4000'5800);
         board.set_reg(UC_ARM_REG_PC, board.symbol("write_for_ever"));
         EXPECT_EQ(board.run_for(1'000'000).kind, StopReason::Kind::Budget);
-        board.set_reg(UC_ARM_REG_R0, 0x4000'0800);  // TIM4: its clock is off
+        board.set_reg(UC_ARM_REG_R0, 0x4000'5C00);  // I2C3: its clock is off
         board.set_reg(UC_ARM_REG_PC, board.symbol("write_for_ever"));
         EXPECT_EQ(board.run_for(1'000'000).kind, StopReason::Kind::Budget);
         board.write_u32(0x2001'0000, 0xFFFF'FFFF);
@@ -326,7 +326,7 @@ TEST(ChipMap, HotCodeMeetsTheChipMapAsUnicornDoes) {
         EXPECT_EQ(hot.diagnostics[i].count, unicorn.diagnostics[i].count);
         EXPECT_EQ(hot.diagnostics[i].cycle, unicorn.diagnostics[i].cycle);
     }
-    EXPECT_EQ(hot.diagnostics[1].count, 1u) << "TIM4's clock: reported once";
+    EXPECT_EQ(hot.diagnostics[1].count, 1u) << "I2C3's clock: reported once";
     // Each alias word is written with its own address, whose bit 0 is clear: every bit clears.
     EXPECT_EQ(hot.ram_word, 0u);
     EXPECT_EQ(unicorn.ram_word, 0u);

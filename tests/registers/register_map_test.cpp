@@ -8,6 +8,7 @@
 
 // The board's models first: the device header's instance macros (SysTick, FLASH, ...) must not
 // reach their declarations.
+#include "periph/adc.h"
 #include "periph/crc.h"
 #include "periph/exti.h"
 #include "periph/flash_interface.h"
@@ -101,6 +102,27 @@ TEST(RegisterMap, GpioSpiUsartOffsetsAgree) {
         ROW(USART_TypeDef, CR3, Usart::CR3),
         ROW(USART_TypeDef, GTPR, Usart::GTPR),
     });
+}
+
+TEST(RegisterMap, AdcOffsetsAgree) {
+    expect_same({
+        ROW(ADC_TypeDef, SR, Adc::SR),
+        ROW(ADC_TypeDef, CR1, Adc::CR1),
+        ROW(ADC_TypeDef, CR2, Adc::CR2),
+        ROW(ADC_TypeDef, SMPR1, Adc::SMPR1),
+        ROW(ADC_TypeDef, SMPR2, Adc::SMPR2),
+        ROW(ADC_TypeDef, JOFR1, Adc::JOFR1),
+        ROW(ADC_TypeDef, HTR, Adc::HTR),
+        ROW(ADC_TypeDef, LTR, Adc::LTR),
+        ROW(ADC_TypeDef, SQR1, Adc::SQR1),
+        ROW(ADC_TypeDef, SQR2, Adc::SQR2),
+        ROW(ADC_TypeDef, SQR3, Adc::SQR3),
+        ROW(ADC_TypeDef, JSQR, Adc::JSQR),
+        ROW(ADC_TypeDef, JDR1, Adc::JDR1),
+        ROW(ADC_TypeDef, DR, Adc::DR),
+    });
+    EXPECT_EQ(ADC1_COMMON_BASE - ADC1_BASE + offsetof(ADC_Common_TypeDef, CSR), Adc::CSR);
+    EXPECT_EQ(ADC1_COMMON_BASE - ADC1_BASE + offsetof(ADC_Common_TypeDef, CCR), Adc::CCR);
 }
 
 TEST(RegisterMap, PwrFlashOffsetsAgree) {
@@ -203,6 +225,7 @@ TEST(RegisterMap, BaseAddressesAgree) {
         {"EXTI", EXTI_BASE, Exti::kBase},
         {"SPI1", SPI1_BASE, Spi::kBase},
         {"USART2", USART2_BASE, Usart::kBase},
+        {"ADC1", ADC1_BASE, Adc::kBase},
         {"PWR", PWR_BASE, Pwr::kBase},
         {"FLASH", FLASH_R_BASE, FlashInterface::kBase},
         {"IWDG", IWDG_BASE, Iwdg::kBase},

@@ -60,12 +60,14 @@ enum class Model : std::uint8_t {
     Spi,
     Usart,
     Pwr,
+    Adc,
     Syscfg,
     Exti,
     FlashInterface,
     Iwdg,
     Wwdg,
     Dwt,
+    Timer,  // one model for TIM1-TIM5 and TIM9-TIM11, shaped by its kind (periph/timer.h)
     Dma,  // DMA1 and DMA2, by the base
     InScs,  // inside the System Control Space, which the board splits itself
 };

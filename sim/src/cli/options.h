@@ -21,6 +21,12 @@ struct CliOptions {
     Pace pace = Pace::Auto;
     std::optional<std::array<double, 3>> accel;  // g
     std::string scenario;
+    // --analog PIN=VOLTS: the voltage on an ADC1 input, checked (periph/adc.h).
+    struct AnalogInput {
+        std::string pin;
+        double volts;
+    };
+    std::vector<AnalogInput> analog;
     bool tilt = false;
     bool no_sensor = false;
     bool no_panel = false;

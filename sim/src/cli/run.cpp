@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <limits>
 #include <fstream>
 #include <set>
@@ -276,7 +277,15 @@ int run_simulation(const CliOptions &options) {
         }
         throw CliError(kExitNotArmElf, e.what());
     }
+    if (scenario && !scenario->analog().empty()) {
+        const auto script = std::make_shared<const Scenario>(*scenario);
+        for (std::size_t i = 0; i < script->analog().size(); ++i)
+            board.set_analog(script->analog()[i].pin,
+                             [script, i](double seconds) { return script->analog_at(i, seconds); });
+    }
     apply_sensor_options(options, std::move(scenario), board);
+    for (const CliOptions::AnalogInput &input : options.analog)
+        board.set_analog(input.pin, input.volts);
     std::optional<Checks> checks;
     if (!options.expect_texts.empty() || !options.fail_texts.empty() || !options.junit.empty())
         checks.emplace(options, board);

@@ -121,6 +121,14 @@ BoardCore::BoardCore(BoardOptions opts)
     for (Peripheral *p :
          std::initializer_list<Peripheral *>{iwdg.get(), wwdg.get(), flash_interface.get()})
         add_timed(*p, false);
+    adc = std::make_unique<Adc>(sink, *rcc, analog, [this](AnalogPin p) -> std::optional<unsigned> {
+        if (const Gpio *port = ports->port(p.port)) return port->mode(p.pin);
+        return std::nullopt;
+    });
+    adc->on_interrupt = [this](bool high) { nvic->set_line(Adc::kIrq, high); };
+    adc->on_schedule = schedule;
+    add_timed(*adc, true);
+    add_timers();
     make_spis();
     make_dma();
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
@@ -134,6 +142,37 @@ void BoardCore::add_timed(Peripheral &model, bool drives_interrupts) {
     for (auto &region : regions)  // when wired after the map is made
         if (region->peripheral == &model) region->timed_extra = true;
     refresh_extra_due();
+}
+
+void BoardCore::add_timers() {
+    for (const chip::Block &row : chip::blocks()) {
+        if (row.model != chip::Model::Timer) continue;
+        const unsigned bit = 1u << timers.timers().size();
+        auto line = [this, bit](unsigned irq, bool high) {
+            std::uint8_t &holders = timer_lines[irq];
+            holders = static_cast<std::uint8_t>(high ? holders | bit : holders & ~bit);
+            nvic->set_line(irq, holders != 0);
+        };
+        // The port of a pin id, nullptr for one the chip lacks.
+        auto port_of = [this](unsigned pin) { return ports->port(pin / kPinsPerPort); };
+        const auto &l = row.irqs.line;
+        const TimerLines irqs = row.irqs.count == 4 ? TimerLines{l[1], l[3], l[2], l[0]}
+                                                    : TimerLines{l[0], l[0], l[0], l[0]};
+        Timer &t = timers.add(std::make_unique<Timer>(*timer_config(row.name), row.base, irqs, sink,
+                                                      *rcc, line, port_of));
+        t.on_schedule_change = [this] { set_exception_due(0); };
+        add_timed(t, true);
+    }
+    // Input capture hears the pins' edges, from the first capture channel on (a firmware that
+    // never captures pays nothing per edge).
+    timers.on_first_capture = [this] {
+        ports->subscribe([this](unsigned pin, PinLevel level, Cycle cycle) {
+            if (!timers.captures()) return;
+            for (const auto &t : timers.timers())
+                if (t->captures()) t->pin_changed(pin, level, cycle);
+            refresh_extra_due();
+        });
+    };
 }
 
 BoardCore::~BoardCore() {
@@ -305,9 +344,10 @@ void BoardCore::refresh_extra_due() {
 }
 
 void BoardCore::reset_models() {
-    for (Peripheral *p : std::initializer_list<Peripheral *>{
-             rcc.get(), spi.get(), usart.get(), systick.get(), scb.get(), pwr.get(),
-             flash_interface.get(), dwt.get(), debug_block.get(), iwdg.get(), wwdg.get()})
+    for (Peripheral *p :
+         std::initializer_list<Peripheral *>{rcc.get(), spi.get(), usart.get(), systick.get(),
+                                             scb.get(), pwr.get(), flash_interface.get(), dwt.get(),
+                                             debug_block.get(), iwdg.get(), wwdg.get(), adc.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
     ports->reset();
     syscfg->reset();
@@ -316,6 +356,7 @@ void BoardCore::reset_models() {
     watchdog_reset.reset();
     imprecise_bus_error.clear();
     for (auto &model : own_models) model->reset();
+    timers.reset();
     for (auto &each : more_spis) each->reset();
     dma1->reset();
     dma2->reset();
@@ -698,6 +739,27 @@ void Board::on_pin(PinBus::Listener listener) {
 }
 void Board::on_frame(std::function<void()> listener) {
     impl_->frame_listeners.push_back(std::move(listener));
+}
+
+void Board::set_analog(const std::string &pin, double volts) {
+    const std::string error = analog_input_error(pin, volts);
+    if (!error.empty()) throw std::invalid_argument(error);
+    const unsigned channel = *adc_channel(pin);
+    impl_->analog.volts[channel] = volts;
+    impl_->analog.scripted[channel] = nullptr;
+}
+
+void Board::set_analog(const std::string &pin, std::function<double(double seconds)> volts) {
+    const std::string error = analog_input_error(pin, 0.0);
+    if (!error.empty()) throw std::invalid_argument(error);
+    BoardCore &b = *impl_;
+    b.analog.scripted[*adc_channel(pin)] = [&b, volts = std::move(volts)](Cycle at) {
+        return volts(b.seconds_at(at));
+    };
+}
+
+void Board::set_temperature(double celsius) {
+    impl_->analog.temperature_c = celsius;
 }
 
 const BoardOptions &Board::options() const {

@@ -210,6 +210,14 @@ class Board {
     void on_pin(PinBus::Listener listener);
     void on_frame(std::function<void()> listener);  // after each completed panel upload
 
+    // Analog inputs of ADC1: the voltage on a pin with an ADC channel (PA0-PA7, PB0-PB1,
+    // PC0-PC5), 0 to 3.6 V (VREF+ is 3.3 V: above it the code is full scale), from now on; or
+    // over virtual time (seconds since reset) instead. Throws std::invalid_argument for another
+    // pin or a voltage out of range or not a number. 0 V on every pin from the start.
+    void set_analog(const std::string &pin, double volts);
+    void set_analog(const std::string &pin, std::function<double(double seconds)> volts);
+    void set_temperature(double celsius);  // the die's, for the sensor on channel 18 (25 degC)
+
     const BoardOptions &options() const;
 
   private:
