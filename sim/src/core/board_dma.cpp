@@ -91,6 +91,7 @@ void BoardCore::make_dma() {
     // "SPI2_TX": the block's name, then the request.
     const auto lookup = [this](const char *name) -> DmaRequest * {
         const std::string_view request(name);
+        if (request == adc->name()) return &adc->dma_request();
         const std::size_t cut = request.find('_');
         if (cut == std::string_view::npos) return nullptr;
         Spi *block = spi_named(request.substr(0, cut));
