@@ -81,6 +81,10 @@ TEST(DmaSpi, UploadByDmaSendsThePolledBytesAtTheWireLimitWhileTheCoreSleeps) {
     for (const Access &a : board->access_log())
         dma_writes += a.pc == kDmaPc && a.write && a.address == kSpi1Dr;
     EXPECT_EQ(dma_writes, kBytes);
+    // Nothing else went wrong on the bus (SPI1 reports the DMA's byte items as it does the
+    // core's byte stores: RM0383 gives its registers half-word and word access).
+    for (const Diagnostic &d : board->diagnostics())
+        if (d.message.find("byte write") == std::string::npos) ADD_FAILURE() << d.message;
 }
 
 TEST(DmaSpi, CircularStreamReloadsNdtrAndSendsItsBufferAgain) {
