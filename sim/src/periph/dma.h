@@ -20,12 +20,16 @@
 // anything beyond APB1) sets TEIF and clears EN. A stream's interrupt line is high while one of
 // its flags is set with its enable bit (TCIE, HTIE, TEIE, DMEIE, FEIE).
 //
+// Peripheral streams move their item, NDTR and flags within the peripheral's raise, that is up
+// to kItemCycles before the item's cycle (the register access itself is at its cycle).
+//
 // Not modelled (reported when selected): double-buffer mode (DBM), the peripheral as flow
-// controller (PFCTRL), bursts (their timing is that of single transfers), PINCOS. Priorities (PL,
-// then the stream number) order streams whose requests come at the same cycle; a memory-to-memory
-// stream does not hold back the peripheral streams. The FIFO never over- or underruns here (each
-// request is served before the peripheral can make the next), so FEIF and DMEIF are never set;
-// FTH is kept but does not change the timing.
+// controller (PFCTRL), bursts (their timing is that of single transfers), PINCOS. Not modelled
+// (not reported): the arbiter's priorities (PL, then the stream number): requests are served in
+// the order they are raised, one item at a time per controller, and a memory-to-memory stream
+// does not hold back the peripheral streams; a clock gated off under a running stream. The FIFO
+// never over- or underruns here (each request is served before the peripheral can make the
+// next), so FEIF and DMEIF are never set; FTH is kept but does not change the timing.
 #pragma once
 
 #include <array>
