@@ -180,7 +180,9 @@ void BoardCore::map_peripherals() {
     const auto first = [&](const chip::Block &row, Peripheral *p) {
         return p && chip::kPeripheralBitBandRegion.holds(row.base) &&
                row.model != chip::Model::Syscfg && row.model != chip::Model::Exti &&
-               (row.model != chip::Model::Gpio || row.base == Gpio::kBase);
+               row.model != chip::Model::Dma &&
+               (row.model != chip::Model::Gpio || row.base == Gpio::kBase) &&
+               (row.model != chip::Model::Spi || row.base == Spi::kBase);
     };
     const chip::Block *scs = nullptr;
     for (const chip::Block &row : chip::blocks()) {
