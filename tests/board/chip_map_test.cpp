@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StubCase{"SPI2 (0x40003800) SR: not modelled", 0x4000'3808},
                       StubCase{"I2S3ext (0x40004000) I2SCFGR: not modelled", 0x4000'401C},
                       StubCase{"I2C1 (0x40005400) SR1: not modelled", 0x4000'5414},
-                      StubCase{"USART1 (0x40011000) DR: not modelled", 0x4001'1004},
+                      StubCase{"SPI4 (0x40013400) CR2: not modelled", 0x4001'3404},
                       StubCase{"ADC1 (0x40012000) CCR: not modelled", 0x4001'2304},
                       StubCase{"SDIO (0x40012c00) CMD: not modelled", 0x4001'2C0C},
                       StubCase{"SYSCFG (0x40013800) EXTICR1: not modelled", 0x4001'3808},

@@ -38,6 +38,18 @@ BoardCore::BoardCore(BoardOptions opts)
             for (auto &listener : serial_listeners) listener(byte);
         },
         options.console_baud);
+    const auto port = [this](const char *name, unsigned number) {
+        return std::make_unique<Usart>(
+            sink, *rcc,
+            [this, number](const SerialByte &byte) {
+                activity();
+                for (auto &[n, listener] : port_listeners)
+                    if (n == number) listener(byte);
+            },
+            options.console_baud, UsartPort::of(name));
+    };
+    usart1 = port("USART1", 1);
+    usart6 = port("USART6", 6);
     systick = std::make_unique<SysTickTimer>(sink, *rcc);
     nvic = std::make_unique<Nvic>(sink, exceptions);
     scb = std::make_unique<Scb>(sink, exceptions);
@@ -59,6 +71,11 @@ BoardCore::BoardCore(BoardOptions opts)
     debug_block = std::make_unique<DebugBlock>(sink);
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
     timed = {systick.get(), spi.get(), usart.get()};  // the access path syncs these by name
+    interrupt_sources.push_back(usart.get());
+    for (Usart *u : {usart.get(), usart1.get(), usart6.get()})
+        u->on_line = [this, irq = u->port().irq](bool high) { nvic->set_line(irq, high); };
+    add_timed(*usart1, true);
+    add_timed(*usart6, true);
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
 }
@@ -184,8 +201,9 @@ void BoardCore::system_reset() {
 
 void BoardCore::reset_models() {
     for (Peripheral *p : std::initializer_list<Peripheral *>{
-             rcc.get(), gpio.get(), spi.get(), usart.get(), systick.get(), scb.get(), pwr.get(),
-             flash_interface.get(), dwt.get(), debug_block.get()})
+             rcc.get(), gpio.get(), spi.get(), usart.get(), usart1.get(), usart6.get(),
+             systick.get(), scb.get(), pwr.get(), flash_interface.get(), dwt.get(),
+             debug_block.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
     for (auto &model : own_models) model->reset();
 }
@@ -521,6 +539,43 @@ std::uint64_t Board::panel_uploads() const {
 void Board::on_serial(SerialSink sink) {
     impl_->serial_listeners.push_back(std::move(sink));
 }
+void Board::on_uart(unsigned number, SerialSink sink) {
+    impl_->usart_number(number);  // throws for a USART the chip does not have
+    if (number == 2) {
+        on_serial(std::move(sink));
+    } else {
+        impl_->port_listeners.emplace_back(number, std::move(sink));
+    }
+}
+
+Usart &BoardCore::usart_number(unsigned n) {
+    switch (n) {
+        case 1:
+            return *usart1;
+        case 2:
+            return *usart;
+        case 6:
+            return *usart6;
+        default:
+            throw std::out_of_range(
+                fmt::format("the F411 has USART1, USART2 and USART6, no "
+                            "USART{}",
+                            n));
+    }
+}
+
+void Board::uart_input(unsigned number, const std::vector<std::uint8_t> &bytes) {
+    Usart &port = impl_->usart_number(number);
+    port.receive(bytes, impl_->cycles);
+    impl_->interrupt_may_come(port);
+}
+bool Board::uart_receiving(unsigned number) const {
+    return impl_->usart_number(number).receiving();
+}
+std::size_t Board::uart_input_waiting(unsigned number) const {
+    return impl_->usart_number(number).input_waiting();
+}
+
 void Board::on_pin(PinBus::Listener listener) {
     impl_->gpio->subscribe(std::move(listener));
 }

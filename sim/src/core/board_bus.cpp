@@ -99,8 +99,8 @@ std::vector<chip::Range> peripheral_bit_band_runs() {
 
 }  // namespace
 
-Peripheral *BoardCore::model_for(chip::Model model) {
-    switch (model) {
+Peripheral *BoardCore::model_for(const chip::Block &row) {
+    switch (row.model) {
         case chip::Model::Rcc:
             return rcc.get();
         case chip::Model::Gpio:
@@ -108,7 +108,9 @@ Peripheral *BoardCore::model_for(chip::Model model) {
         case chip::Model::Spi:
             return spi.get();
         case chip::Model::Usart:
-            return usart.get();
+            for (Usart *u : {usart.get(), usart1.get(), usart6.get()})
+                if (u->base() == row.base) return u;
+            break;
         case chip::Model::Pwr:
             return pwr.get();
         case chip::Model::FlashInterface:
@@ -141,6 +143,9 @@ void BoardCore::map_peripherals() {
             region->gate_mask = 1u << region->gate_bit;
         }
         region->fast_forward_ok = p != rcc.get();
+        region->drives_interrupts =
+            p && std::find(interrupt_sources.begin(), interrupt_sources.end(), p) !=
+                     interrupt_sources.end();
         regions.push_back(std::move(region));
         const uc_err err = uc_mmio_map(uc, base, size, &read_callback, regions.back().get(),
                                        &write_callback, regions.back().get());
@@ -153,14 +158,14 @@ void BoardCore::map_peripherals() {
     const chip::Block *scs = nullptr;
     for (const chip::Block &row : chip::blocks()) {
         if (row.kind == chip::Kind::Scs) scs = &row;
-        Peripheral *p = model_for(row.model);
+        Peripheral *p = model_for(row);
         if (p && chip::kPeripheralBitBandRegion.holds(row.base))
             map(row.base, row.size, p, Region::Kind::Block, &row);
     }
     map(scs->base, scs->size, nullptr, Region::Kind::Scs, scs);
     for (const chip::Block &row : chip::blocks()) {
         if (row.model == chip::Model::InScs) continue;
-        Peripheral *p = model_for(row.model);
+        Peripheral *p = model_for(row);
         if (p && chip::kPeripheralBitBandRegion.holds(row.base)) continue;
         if (row.make) {
             own_models.push_back(row.make({sink, rcc.get()}));
@@ -320,6 +325,7 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext 
         report_unmodelled(*this, ctx, address, false);
     } else if (clocked) {
         value = p->read(address - (region.peripheral ? region.base : p->base()), size, ctx);
+        if (region.drives_interrupts) interrupt_may_come(*p);
     } else {
         report_unclocked(*this, region, ctx, address, false);
     }
@@ -351,6 +357,7 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
         report_unmodelled(*this, ctx, address, true);
     } else if (clocked) {
         p->write(address - (region.peripheral ? region.base : p->base()), size, value, ctx);
+        if (region.drives_interrupts) interrupt_may_come(*p);
     } else {
         report_unclocked(*this, region, ctx, address, true);
     }

@@ -103,7 +103,9 @@ struct BoardCore {
     std::unique_ptr<Mpu9250> sensor;
     std::unique_ptr<Ssd1306> panel;
     std::unique_ptr<Spi> spi;
-    std::unique_ptr<Usart> usart;
+    std::unique_ptr<Usart> usart;           // USART2, the console
+    std::unique_ptr<Usart> usart1, usart6;  // the other serial ports
+    Usart &usart_number(unsigned n);        // 1, 2 or 6; throws std::out_of_range otherwise
     std::unique_ptr<SysTickTimer> systick;
     ExceptionState exceptions;
     std::unique_ptr<Nvic> nvic;
@@ -123,12 +125,18 @@ struct BoardCore {
     // The earliest next_interrupt() of the interrupt sources; those due by `now` are synced.
     Cycle next_source_interrupt();
     void sync_interrupt_sources(Cycle now);
+    // After an access or input that may bring an interrupt source's next interrupt nearer.
+    void interrupt_may_come(const Peripheral &source) {
+        const Cycle at = source.next_interrupt();
+        if (at < exception_due) set_exception_due(at);
+    }
 
     std::string console;  // the tail Board::console() shows, kept bounded by keep_console()
     std::vector<SerialByte> console_bytes;
     std::uint64_t console_total = 0;
     void keep_console(const SerialByte &byte);
     std::vector<SerialSink> serial_listeners;
+    std::vector<std::pair<unsigned, SerialSink>> port_listeners;  // USART1 and USART6, by number
     std::vector<std::function<void()>> frame_listeners;
     std::uint64_t uploads = 0;
 
@@ -245,6 +253,8 @@ struct BoardCore {
         const std::uint32_t *gate = nullptr;  // the gate's enable register in RCC, and its bit
         std::uint32_t gate_mask = 0;
         bool fast_forward_ok = true;  // not RCC, whose ready flags count reads
+        // The model is an interrupt source: an access may bring its next interrupt nearer.
+        bool drives_interrupts = false;
         // What the region holds: a block of the chip table (peripheral set), the System Control
         // Space (split by target()), or a bit-band alias (each word one bit of its region).
         enum class Kind : std::uint8_t { Block, Scs, SramBitBand, PeripheralBitBand };
@@ -272,7 +282,7 @@ struct BoardCore {
     std::uint64_t skipped_reads = 0;
 
     void map_peripherals();
-    Peripheral *model_for(chip::Model model);  // the model of a table row, nullptr for a stub
+    Peripheral *model_for(const chip::Block &row);  // the model of a table row, nullptr: a stub
     // An access to a bit-band alias: one bit of RAM, or of a register through its region.
     std::uint32_t bit_band_read(const Region &alias, const AccessContext &ctx,
                                 std::uint64_t instructions_at, std::uint32_t address,
