@@ -29,7 +29,9 @@ struct CliOptions {
     std::uint64_t png_every = 0;  // 0: only at the end
     std::string vcd;
     std::string trace;
-    std::string uart;  // empty: stdout
+    std::string uart;          // empty: stdout
+    std::string uart1, uart6;  // USART1's and USART6's output; empty: none
+    std::string uart_in;       // bytes for USART2's receiver; empty: stdin if it is a pipe
     double hse_mhz = 8.0;
     std::optional<std::uint16_t> gdb_port;  // serve GDB on 127.0.0.1 before the run (0: any port)
     // Checks for CI: texts the panel or console must show (all), must not show (any), the

@@ -1,5 +1,6 @@
 #include "cli/run.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <thread>
 #include <utility>
@@ -50,6 +53,44 @@ Scenario load_scenario(const std::string &path) {
         throw CliError(kExitBadScenario, e.what());
     }
 }
+
+// --uart-in's bytes, read before the board is built.
+std::vector<std::uint8_t> load_serial_input(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    struct stat info {};
+    if (!in || stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        throw CliError(kExitMissingFile, fmt::format("{}: {}", path,
+                                                     S_ISDIR(info.st_mode) ? "is a directory"
+                                                                           : std::strerror(errno)));
+    }
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Headless with stdin a pipe: what has come through it since the last call, without waiting.
+class PipeInput {
+  public:
+    PipeInput() {
+        struct stat info {};
+        open_ = fstat(STDIN_FILENO, &info) == 0 && S_ISFIFO(info.st_mode);
+    }
+    std::vector<std::uint8_t> poll() {
+        std::vector<std::uint8_t> bytes;
+        pollfd ready{STDIN_FILENO, POLLIN, 0};
+        while (open_ && ::poll(&ready, 1, 0) == 1 && (ready.revents & (POLLIN | POLLHUP))) {
+            std::uint8_t buffer[256];
+            const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0) {
+                open_ = false;  // the writer is gone
+                break;
+            }
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        }
+        return bytes;
+    }
+
+  private:
+    bool open_ = false;
+};
 
 // Warnings from the models, once per kind and address. While the live panel owns the terminal
 // they are held back and printed after it closes.
@@ -218,6 +259,8 @@ int run_simulation(const CliOptions &options) {
     std::optional<Scenario> scenario;
     if (!options.scenario.empty()) scenario = load_scenario(options.scenario);
     const double peak_g = asked_peak_g(options, scenario);
+    std::vector<std::uint8_t> serial_input;
+    if (!options.uart_in.empty()) serial_input = load_serial_input(options.uart_in);
     Outputs outputs(options);
 
     BoardOptions board_options;
@@ -246,6 +289,7 @@ int run_simulation(const CliOptions &options) {
         throw CliError(kExitNotArmElf, e.what());
     }
     apply_sensor_options(options, std::move(scenario), board);
+    board.uart_input(2, serial_input);  // it waits for the firmware to turn the receiver on
     std::optional<Checks> checks;
     if (!options.expect_texts.empty() || !options.fail_texts.empty() || !options.junit.empty())
         checks.emplace(options, board);
@@ -264,6 +308,8 @@ int run_simulation(const CliOptions &options) {
 
     std::optional<TerminalView> view;
     std::optional<RawKeyboard> keyboard;
+    std::optional<PipeInput> pipe;
+    if (!live && options.uart_in.empty()) pipe.emplace();
     const auto start_view = [&] {
         if (!live || view) return;
         view.emplace(stdout);
@@ -304,8 +350,14 @@ int run_simulation(const CliOptions &options) {
         diagnostics.poll(board);
         outputs.advance();
 
+        if (pipe) board.uart_input(2, pipe->poll());
+        const bool typing = board.uart_receiving(2);
         if (keyboard) {
-            for (Key key : keyboard->poll()) {
+            keyboard->set_typing(typing);
+            const auto keys = keyboard->poll();
+            const std::string typed = keyboard->take_typed();
+            board.uart_input(2, {typed.begin(), typed.end()});
+            for (Key key : keys) {
                 switch (key) {
                     case Key::Quit:
                         quit = true;
@@ -340,7 +392,7 @@ int run_simulation(const CliOptions &options) {
         if (view && (now - last_draw >= kRedrawInterval || ending.code != kExitOk)) {
             view->draw(board.panel().panel_image(), board.console(),
                        {board.seconds(), board.panel_uploads(), board.hclk_hz(),
-                        wall > 0 ? elapsed / wall : 0.0, keyboard->active()});
+                        wall > 0 ? elapsed / wall : 0.0, keyboard->active(), typing});
             last_draw = now;
         }
         if (ending.code == kExitOk && !settled() && realtime && elapsed > wall) {

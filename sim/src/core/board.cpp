@@ -566,6 +566,7 @@ Usart &BoardCore::usart_number(unsigned n) {
 
 void Board::uart_input(unsigned number, const std::vector<std::uint8_t> &bytes) {
     Usart &port = impl_->usart_number(number);
+    if (bytes.empty()) return;
     port.receive(bytes, impl_->cycles);
     impl_->interrupt_may_come(port);
 }
