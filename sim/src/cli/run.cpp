@@ -351,7 +351,7 @@ int run_simulation(const CliOptions &options) {
         outputs.advance();
 
         if (pipe) board.uart_input(2, pipe->poll());
-        const bool typing = board.uart_receiving(2);
+        const bool typing = board.uart_listening(2);
         if (keyboard) {
             keyboard->set_typing(typing);
             const auto keys = keyboard->poll();

@@ -573,6 +573,9 @@ void Board::uart_input(unsigned number, const std::vector<std::uint8_t> &bytes) 
 bool Board::uart_receiving(unsigned number) const {
     return impl_->usart_number(number).receiving();
 }
+bool Board::uart_listening(unsigned number) const {
+    return impl_->usart_number(number).listening();
+}
 std::size_t Board::uart_input_waiting(unsigned number) const {
     return impl_->usart_number(number).input_waiting();
 }

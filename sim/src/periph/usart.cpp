@@ -79,6 +79,7 @@ void Usart::reset() {
     rx_end_ = idle_at_ = kNever;
     rx_free_ = 0;
     due_ = kNever;
+    looked_for_input_ = sr_read_with_txe_ = false;
     if (line_ && on_line) on_line(false);
     line_ = false;
 }
@@ -228,6 +229,7 @@ void Usart::detect_idle() {
 }
 
 std::uint32_t Usart::read_dr() {
+    looked_for_input_ = true;
     if (sr_read_for_errors_) ore_ = idle_ = false;  // SR read, then DR read
     sr_read_for_errors_ = false;
     rxne_ = false;
@@ -266,6 +268,8 @@ std::uint32_t Usart::read_word(std::uint32_t offset, const AccessContext &ctx) {
         case SR:
             if (tc_) sr_read_since_tc_ = true;
             if (ore_ || idle_) sr_read_for_errors_ = true;
+            if (txe_ && sr_read_with_txe_) looked_for_input_ = true;
+            sr_read_with_txe_ = txe_;
             return sr();
         case DR:
             return read_dr();
@@ -350,6 +354,7 @@ void Usart::write_cr1(std::uint32_t value, const AccessContext &ctx) {
         report_.guest_error(ctx, CR1, "frame format changed during a transmission");
     }
     cr1_ = value;
+    if (value & (kRxneie | kIdleie)) looked_for_input_ = true;
     if (value & kSbk) report_.not_modelled(ctx, CR1, "break frames (SBK)");
     if (value & kRwu) report_.not_modelled(ctx, CR1, "receiver mute mode (RWU)");
     if (value & kPeie) report_.not_modelled(ctx, CR1, "the parity error interrupt (PEIE)");
@@ -390,6 +395,7 @@ void Usart::write_dr(std::uint32_t value, const AccessContext &ctx) {
     } else if (!txe_) {
         report_.guest_error(ctx, DR, "DR written while TXE=0: the waiting byte is overwritten");
     }
+    sr_read_with_txe_ = false;
     tdr_ = static_cast<std::uint16_t>(value & ((cr1_ & kM) ? 0x1FF : 0xFF));
     txe_ = false;
     if (sr_read_since_tc_) tc_ = false;  // SR read then DR write clears TC

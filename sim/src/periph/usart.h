@@ -82,7 +82,11 @@ class Usart final : public Peripheral {
     // Bytes sent to RX, queued at cycle `now`: they arrive at the line rate once the receiver
     // is on.
     void receive(std::span<const std::uint8_t> bytes, Cycle now);
-    bool receiving() const;                                         // UE and RE set
+    bool receiving() const;  // UE and RE set
+    // Receiving, and the firmware has looked for input since reset: read DR, enabled RXNEIE or
+    // IDLEIE, or read SR twice with TXE set and no DR write between (a wait for RXNE or TC, not
+    // for room to send). A firmware that sets RE but only ever sends does none of these.
+    bool listening() const { return receiving() && looked_for_input_; }
     std::size_t input_waiting() const { return rx_queue_.size(); }  // not yet arrived
     // Told each change of the interrupt line (the board wires it to the NVIC).
     std::function<void(bool high)> on_line;
@@ -132,6 +136,7 @@ class Usart final : public Peripheral {
     Cycle rx_end_ = kNever, rx_free_ = 0, idle_at_ = kNever;
     Cycle due_ = kNever;  // the earliest of shift_end_ (while shifting), rx_end_ and idle_at_
     bool line_ = false;
+    bool looked_for_input_ = false, sr_read_with_txe_ = false;
 };
 
 }  // namespace corvale::sim

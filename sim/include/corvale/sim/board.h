@@ -179,6 +179,9 @@ class Board {
     // another, while that USART's receiver is on (UE and RE); until then they wait.
     void uart_input(unsigned number, const std::vector<std::uint8_t> &bytes);
     bool uart_receiving(unsigned number) const;             // UE and RE are set
+    // Receiving, and the firmware has looked for input: read DR, enabled a receive interrupt, or
+    // polled SR with TXE set (what a firmware that sets RE but only sends never does).
+    bool uart_listening(unsigned number) const;
     std::size_t uart_input_waiting(unsigned number) const;  // bytes not yet arrived
 
     // Debugging (the GDB server drives these). While debugging is on, a per-instruction hook
