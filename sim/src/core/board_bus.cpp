@@ -75,6 +75,10 @@ bool inside(const Peripheral &p, std::uint32_t address) {
 }
 
 [[gnu::cold, gnu::noinline]] void stop_stuck(BoardCore &b, const AccessContext &ctx) {
+    if (b.awaiting_input(b.last.address)) {  // a wait for serial input the host may yet send
+        b.streak_start = ctx.cycle;
+        return;
+    }
     b.request_stop(
         StopReason::Kind::Stuck, ctx.pc,
         fmt::format("stuck in {} polling {} for {:.3f} s",

@@ -179,7 +179,7 @@ void BoardCore::sleep_on() {
         sync_models(cycles);
         wake = wake_cycle(!wfe, sevonpend);
     }
-    if (wake == kNever && next_source_interrupt() == kNever) {
+    if (wake == kNever && next_source_interrupt() == kNever && !awaiting_input()) {
         sleeping = Sleep::Awake;
         const std::string function = image ? image->function_at(pc) : "";
         request_stop(StopReason::Kind::Stuck, pc,

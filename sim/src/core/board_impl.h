@@ -125,6 +125,15 @@ struct BoardCore {
     // The earliest next_interrupt() of the interrupt sources; those due by `now` are synced.
     Cycle next_source_interrupt();
     void sync_interrupt_sources(Cycle now);
+    // A USART whose receiver is on waits for input from outside the chip, which may come at any
+    // time: waiting for it (asleep with RXNEIE set, or polling its registers) is not stuck.
+    // `address`: only the USART holding it; none: any.
+    bool awaiting_input(std::optional<std::uint32_t> address = std::nullopt) const {
+        for (const Usart *u : {usart.get(), usart1.get(), usart6.get()})
+            if ((!address || *address - u->base() < u->size()) && u->awaits_input(!address))
+                return true;
+        return false;
+    }
     // After an access or input that may bring an interrupt source's next interrupt nearer.
     void interrupt_may_come(const Peripheral &source) {
         const Cycle at = source.next_interrupt();

@@ -186,6 +186,10 @@ Cycle Usart::next_interrupt() const {
     return at;
 }
 
+bool Usart::rx_interrupt() const {
+    return (cr1_ & kRxneie) != 0;
+}
+
 bool Usart::receiving() const {
     return (cr1_ & kUe) && (cr1_ & kRe);
 }

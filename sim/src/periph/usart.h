@@ -83,6 +83,10 @@ class Usart final : public Peripheral {
     // is on.
     void receive(std::span<const std::uint8_t> bytes, Cycle now);
     bool receiving() const;  // UE and RE set
+    // Waiting for input from outside: receiving with RXNEIE set (`by_interrupt`), else listening.
+    bool awaits_input(bool by_interrupt) const {
+        return by_interrupt ? receiving() && rx_interrupt() : listening();
+    }
     // Receiving, and the firmware has looked for input since reset: read DR, enabled RXNEIE or
     // IDLEIE, or read SR twice with TXE set and no DR write between (a wait for RXNE or TC, not
     // for room to send). A firmware that sets RE but only ever sends does none of these.
@@ -112,6 +116,7 @@ class Usart final : public Peripheral {
     void check_baud(Cycle bit, const AccessContext *ctx, bool receive);
     std::uint32_t sr() const;
     bool line_level() const;
+    bool rx_interrupt() const;
 
     UsartPort port_;
     Reporter report_;
