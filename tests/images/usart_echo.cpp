@@ -2,7 +2,6 @@
 // once before its clock is on (the write must be lost); then USART2 echoes what it receives from
 // its interrupt: RXNE takes the byte into a ring and turns TXEIE on, TXE sends the ring's bytes and
 // hands over to TCIE when it runs dry, TC and IDLE are counted. The core sleeps in WFI between.
-// probe_* functions let a test look at the flags without the handler.
 #include <stdint.h>
 
 #include "stm32f4xx.h"
@@ -66,17 +65,6 @@ void USART2_IRQHandler(void) {
         USART2->SR = ~USART_SR_TC;  // TC clears on writing 0
         USART2->CR1 = cr1 & ~USART_CR1_TCIE;
     }
-}
-
-// Receive interrupts off: bytes pile up in the receiver.
-void probe_receive_polled(void) {
-    USART2->CR1 &= ~(USART_CR1_RXNEIE | USART_CR1_IDLEIE);
-}
-uint32_t probe_sr(void) {
-    return USART2->SR;
-}
-uint32_t probe_dr(void) {
-    return USART2->DR;
 }
 
 int main(void) {
