@@ -350,7 +350,6 @@ int run_simulation(const CliOptions &options) {
         diagnostics.poll(board);
         outputs.advance();
 
-        if (pipe) board.uart_input(2, pipe->poll());
         const bool typing = board.uart_listening(2);
         if (keyboard) {
             keyboard->set_typing(typing);
@@ -426,6 +425,7 @@ int run_simulation(const CliOptions &options) {
     start_view();
     restart_pacing();
     while (!quit && !stop_requested() && !limit_reached()) {
+        if (pipe) board.uart_input(2, pipe->poll());  // what came before the slice, sent in it
         const Cycle slice = slice_cycles();
         const StopReason stop =
             options.frames
