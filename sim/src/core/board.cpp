@@ -84,6 +84,7 @@ void BoardCore::add_timed(Peripheral &model, bool drives_interrupts) {
     timed.push_back(&model);
     timed_extra.push_back(&model);
     if (drives_interrupts) interrupt_sources.push_back(&model);
+    refresh_extra_due();
 }
 
 BoardCore::~BoardCore() {
@@ -206,6 +207,7 @@ void BoardCore::reset_models() {
              debug_block.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
     for (auto &model : own_models) model->reset();
+    refresh_extra_due();
 }
 
 void BoardCore::reset_processor() {
@@ -385,6 +387,8 @@ bool BoardCore::host_access(std::uint32_t address, unsigned size, bool write,
     } else {
         value = p->read(address - p->base(), size, ctx);
     }
+    refresh_extra_due();
+    interrupt_may_come(*p);
     return true;
 }
 
@@ -568,6 +572,7 @@ void Board::uart_input(unsigned number, const std::vector<std::uint8_t> &bytes) 
     Usart &port = impl_->usart_number(number);
     if (bytes.empty()) return;
     port.receive(bytes, impl_->cycles);
+    impl_->refresh_extra_due();
     impl_->interrupt_may_come(port);
 }
 bool Board::uart_receiving(unsigned number) const {

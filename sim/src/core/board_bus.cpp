@@ -147,6 +147,8 @@ void BoardCore::map_peripherals() {
             region->gate_mask = 1u << region->gate_bit;
         }
         region->fast_forward_ok = p != rcc.get();
+        region->timed_extra =
+            p && std::find(timed_extra.begin(), timed_extra.end(), p) != timed_extra.end();
         region->drives_interrupts =
             p && std::find(interrupt_sources.begin(), interrupt_sources.end(), p) !=
                      interrupt_sources.end();
@@ -201,6 +203,7 @@ Peripheral *BoardCore::target(std::uint32_t address, bool &clocked, bool &fast_f
 
 void BoardCore::sync_models(Cycle now) {
     for (Peripheral *p : timed) p->sync(now);
+    refresh_extra_due();
 }
 
 std::array<std::uint32_t, 16> BoardCore::read_core_registers() const {
@@ -266,13 +269,14 @@ namespace {
 [[gnu::noinline]] void sync_extra(BoardCore &b, Cycle now) {
     for (Peripheral *p : b.timed_extra)
         if (p->next_event() <= now) p->sync(now);
+    b.refresh_extra_due();
 }
 
 inline void sync_due(BoardCore &b, Cycle now) {
     if (b.systick->next_event() <= now) b.systick->sync(now);
     b.spi->sync(now);
     b.usart->sync(now);
-    if (!b.timed_extra.empty()) [[unlikely]]
+    if (b.extra_due <= now) [[unlikely]]
         sync_extra(b, now);
 }
 
@@ -329,6 +333,8 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext 
         report_unmodelled(*this, ctx, address, false);
     } else if (clocked) {
         value = p->read(address - (region.peripheral ? region.base : p->base()), size, ctx);
+        if (region.timed_extra) [[unlikely]]
+            refresh_extra_due();
         if (region.drives_interrupts) interrupt_may_come(*p);
     } else {
         report_unclocked(*this, region, ctx, address, false);
@@ -361,6 +367,8 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
         report_unmodelled(*this, ctx, address, true);
     } else if (clocked) {
         p->write(address - (region.peripheral ? region.base : p->base()), size, value, ctx);
+        if (region.timed_extra) [[unlikely]]
+            refresh_extra_due();
         if (region.drives_interrupts) interrupt_may_come(*p);
     } else {
         report_unclocked(*this, region, ctx, address, true);
@@ -482,8 +490,7 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
     // budget's end and the stuck deadline (stepping stops at the first read past it).
     Cycle limit =
         std::min({cycle_limit, systick->next_event(), spi->next_event(), usart->next_event()});
-    if (!timed_extra.empty()) [[unlikely]]
-        for (const Peripheral *p : timed_extra) limit = std::min(limit, p->next_event());
+    limit = std::min(limit, extra_due);
     const Cycle deadline = streak_start + stuck_cycles();
     if (deadline >= streak_start) limit = std::min(limit, deadline + 1);
     if (limit <= a.cycle + period) return;

@@ -89,6 +89,7 @@ Cycle BoardCore::next_source_interrupt() {
 void BoardCore::sync_interrupt_sources(Cycle now) {
     for (Peripheral *p : interrupt_sources)
         if (p->next_interrupt() <= now) p->sync(now);
+    refresh_extra_due();
 }
 
 bool BoardCore::exception_check(std::uint32_t address) {

@@ -120,6 +120,13 @@ struct BoardCore {
     // Of those, the ones past SysTick, SPI1 and USART2 (which the access path syncs by name),
     // and the ones that drive interrupt lines.
     std::vector<Peripheral *> timed_extra, interrupt_sources;
+    // The earliest next_event() of timed_extra, kept as they change (their accesses, syncs,
+    // input, reset), so an access to another block need not ask each of them.
+    Cycle extra_due = kNever;
+    void refresh_extra_due() {
+        extra_due = kNever;
+        for (const Peripheral *p : timed_extra) extra_due = std::min(extra_due, p->next_event());
+    }
     // Wires a timed model into the clock: synced before every register access and at its events.
     void add_timed(Peripheral &model, bool drives_interrupts);
     // The earliest next_interrupt() of the interrupt sources; those due by `now` are synced.
@@ -264,6 +271,7 @@ struct BoardCore {
         bool fast_forward_ok = true;  // not RCC, whose ready flags count reads
         // The model is an interrupt source: an access may bring its next interrupt nearer.
         bool drives_interrupts = false;
+        bool timed_extra = false;  // one of BoardCore::timed_extra: an access may move extra_due
         // What the region holds: a block of the chip table (peripheral set), the System Control
         // Space (split by target()), or a bit-band alias (each word one bit of its region).
         enum class Kind : std::uint8_t { Block, Scs, SramBitBand, PeripheralBitBand };
