@@ -72,8 +72,13 @@ BoardCore::BoardCore(BoardOptions opts)
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
     timed = {systick.get(), spi.get(), usart.get()};  // the access path syncs these by name
     interrupt_sources.push_back(usart.get());
-    for (Usart *u : {usart.get(), usart1.get(), usart6.get()})
+    for (Usart *u : {usart.get(), usart1.get(), usart6.get()}) {
         u->on_line = [this, irq = u->port().irq](bool high) { nvic->set_line(irq, high); };
+        u->on_schedule = [this, u] {
+            refresh_extra_due();
+            interrupt_may_come(*u);
+        };
+    }
     add_timed(*usart1, true);
     add_timed(*usart6, true);
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);

@@ -147,11 +147,6 @@ void BoardCore::map_peripherals() {
             region->gate_mask = 1u << region->gate_bit;
         }
         region->fast_forward_ok = p != rcc.get();
-        region->timed_extra =
-            p && std::find(timed_extra.begin(), timed_extra.end(), p) != timed_extra.end();
-        region->drives_interrupts =
-            p && std::find(interrupt_sources.begin(), interrupt_sources.end(), p) !=
-                     interrupt_sources.end();
         regions.push_back(std::move(region));
         const uc_err err = uc_mmio_map(uc, base, size, &read_callback, regions.back().get(),
                                        &write_callback, regions.back().get());
@@ -333,9 +328,6 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext 
         report_unmodelled(*this, ctx, address, false);
     } else if (clocked) {
         value = p->read(address - (region.peripheral ? region.base : p->base()), size, ctx);
-        if (region.timed_extra) [[unlikely]]
-            refresh_extra_due();
-        if (region.drives_interrupts) interrupt_may_come(*p);
     } else {
         report_unclocked(*this, region, ctx, address, false);
     }
@@ -367,9 +359,6 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
         report_unmodelled(*this, ctx, address, true);
     } else if (clocked) {
         p->write(address - (region.peripheral ? region.base : p->base()), size, value, ctx);
-        if (region.timed_extra) [[unlikely]]
-            refresh_extra_due();
-        if (region.drives_interrupts) interrupt_may_come(*p);
     } else {
         report_unclocked(*this, region, ctx, address, true);
     }

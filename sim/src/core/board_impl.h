@@ -121,7 +121,7 @@ struct BoardCore {
     // and the ones that drive interrupt lines.
     std::vector<Peripheral *> timed_extra, interrupt_sources;
     // The earliest next_event() of timed_extra, kept as they change (their accesses, syncs,
-    // input, reset), so an access to another block need not ask each of them.
+    // input, reset, the models' own word), so an access to another block need not ask each.
     Cycle extra_due = kNever;
     void refresh_extra_due() {
         extra_due = kNever;
@@ -269,9 +269,6 @@ struct BoardCore {
         const std::uint32_t *gate = nullptr;  // the gate's enable register in RCC, and its bit
         std::uint32_t gate_mask = 0;
         bool fast_forward_ok = true;  // not RCC, whose ready flags count reads
-        // The model is an interrupt source: an access may bring its next interrupt nearer.
-        bool drives_interrupts = false;
-        bool timed_extra = false;  // one of BoardCore::timed_extra: an access may move extra_due
         // What the region holds: a block of the chip table (peripheral set), the System Control
         // Space (split by target()), or a bit-band alias (each word one bit of its region).
         enum class Kind : std::uint8_t { Block, Scs, SramBitBand, PeripheralBitBand };

@@ -78,7 +78,7 @@ void Usart::reset() {
     rdr_ = 0;
     rx_end_ = idle_at_ = kNever;
     rx_free_ = 0;
-    due_ = kNever;
+    due_ = told_due_ = told_interrupt_ = kNever;
     looked_for_input_ = sr_read_with_txe_ = false;
     if (line_ && on_line) on_line(false);
     line_ = false;
@@ -169,6 +169,12 @@ void Usart::refresh() {
     if (level != line_) {
         line_ = level;
         if (on_line) on_line(level);
+    }
+    const Cycle interrupt = next_interrupt();
+    if (due_ != told_due_ || interrupt != told_interrupt_) {
+        told_due_ = due_;
+        told_interrupt_ = interrupt;
+        if (on_schedule) on_schedule();
     }
 }
 

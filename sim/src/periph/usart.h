@@ -92,8 +92,10 @@ class Usart final : public Peripheral {
     // for room to send). A firmware that sets RE but only ever sends does none of these.
     bool listening() const { return receiving() && looked_for_input_; }
     std::size_t input_waiting() const { return rx_queue_.size(); }  // not yet arrived
-    // Told each change of the interrupt line (the board wires it to the NVIC).
+    // Told each change of the interrupt line (the board wires it to the NVIC), and each change
+    // of next_event() or next_interrupt() (the board keeps its clock's view of them).
     std::function<void(bool high)> on_line;
+    std::function<void()> on_schedule;
 
   private:
     std::uint32_t read_word(std::uint32_t offset, const AccessContext &ctx);
@@ -140,6 +142,7 @@ class Usart final : public Peripheral {
     std::uint16_t rdr_ = 0;
     Cycle rx_end_ = kNever, rx_free_ = 0, idle_at_ = kNever;
     Cycle due_ = kNever;  // the earliest of shift_end_ (while shifting), rx_end_ and idle_at_
+    Cycle told_due_ = kNever, told_interrupt_ = kNever;  // as on_schedule last heard them
     bool line_ = false;
     bool looked_for_input_ = false, sr_read_with_txe_ = false;
 };
