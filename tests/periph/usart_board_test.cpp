@@ -63,6 +63,7 @@ class EchoBoard {
             usart6_bit = b.bit_cycles;
         });
         board_.load_elf(corvale::test::test_image("usart_echo"));
+        board_.set_uart_input_open(2, true);  // the test sends more later
         board_.run_for(kBooted);
     }
     static BoardOptions options(bool hot_code) {

@@ -73,6 +73,7 @@ class PipeInput {
         struct stat info {};
         open_ = fstat(STDIN_FILENO, &info) == 0 && S_ISFIFO(info.st_mode);
     }
+    bool open() const { return open_; }
     std::vector<std::uint8_t> poll() {
         std::vector<std::uint8_t> bytes;
         pollfd ready{STDIN_FILENO, POLLIN, 0};
@@ -310,6 +311,9 @@ int run_simulation(const CliOptions &options) {
     std::optional<RawKeyboard> keyboard;
     std::optional<PipeInput> pipe;
     if (!live && options.uart_in.empty()) pipe.emplace();
+    // A file, a pipe or the keyboard feeds USART2: a firmware waiting for it is not stuck (the
+    // run ends at its limit), even once a file or pipe has given everything.
+    board.set_uart_input_open(2, !options.uart_in.empty() || (pipe && pipe->open()) || live);
     const auto start_view = [&] {
         if (!live || view) return;
         view.emplace(stdout);

@@ -580,6 +580,9 @@ void Board::uart_input(unsigned number, const std::vector<std::uint8_t> &bytes) 
     impl_->refresh_extra_due();
     impl_->interrupt_may_come(port);
 }
+void Board::set_uart_input_open(unsigned number, bool open) {
+    impl_->usart_number(number).set_input_open(open);
+}
 bool Board::uart_receiving(unsigned number) const {
     return impl_->usart_number(number).receiving();
 }

@@ -188,7 +188,7 @@ Cycle Usart::next_interrupt() const {
     Cycle at = kNever;
     if ((cr1_ & (kTxeie | kTcie)) && shifting_) at = shift_end_;
     if (cr1_ & kRxneie) at = std::min(at, rx_end_);
-    if (cr1_ & kIdleie) at = std::min(at, idle_at_);
+    if (cr1_ & kIdleie) at = std::min({at, rx_end_, idle_at_});  // idle_at_ follows rx_end_
     return at;
 }
 

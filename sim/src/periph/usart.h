@@ -83,9 +83,12 @@ class Usart final : public Peripheral {
     // is on.
     void receive(std::span<const std::uint8_t> bytes, Cycle now);
     bool receiving() const;  // UE and RE set
-    // Waiting for input from outside: receiving with RXNEIE set (`by_interrupt`), else listening.
+    // Whether something outside (a terminal, a pipe, a test) may still send to RX.
+    void set_input_open(bool open) { input_open_ = open; }
+    // Waiting for input that may yet come: receiving with RXNEIE set (`by_interrupt`), else
+    // listening, with the input open.
     bool awaits_input(bool by_interrupt) const {
-        return by_interrupt ? receiving() && rx_interrupt() : listening();
+        return input_open_ && (by_interrupt ? receiving() && rx_interrupt() : listening());
     }
     // Receiving, and the firmware has looked for input since reset: read DR, enabled RXNEIE or
     // IDLEIE, or read SR twice with TXE set and no DR write between (a wait for RXNE or TC, not
@@ -145,6 +148,7 @@ class Usart final : public Peripheral {
     Cycle told_due_ = kNever, told_interrupt_ = kNever;  // as on_schedule last heard them
     bool line_ = false;
     bool looked_for_input_ = false, sr_read_with_txe_ = false;
+    bool input_open_ = false;  // not chip state: kept across resets
 };
 
 }  // namespace corvale::sim

@@ -178,11 +178,15 @@ class Board {
     // sent from now on at the console's rate (BoardOptions::console_baud), one 8N1 frame after
     // another, while that USART's receiver is on (UE and RE); until then they wait.
     void uart_input(unsigned number, const std::vector<std::uint8_t> &bytes);
-    bool uart_receiving(unsigned number) const;             // UE and RE are set
+    bool uart_receiving(unsigned number) const;  // UE and RE are set
     // Receiving, and the firmware has looked for input: read DR, enabled a receive interrupt, or
     // polled SR with TXE set (what a firmware that sets RE but only sends never does).
     bool uart_listening(unsigned number) const;
     std::size_t uart_input_waiting(unsigned number) const;  // bytes not yet arrived
+    // Whether more input may come (a terminal, a pipe): while it may, a firmware asleep waiting
+    // for a receive interrupt, or polling a USART that listens, is waiting, not stuck. Closed
+    // from the start.
+    void set_uart_input_open(unsigned number, bool open);
 
     // Debugging (the GDB server drives these). While debugging is on, a per-instruction hook
     // checks the break- and watchpoints, the step and the halt request, at some cost in speed;
