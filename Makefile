@@ -6,7 +6,7 @@ ELF      := build/corvale.elf
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 OPENOCD  := openocd -f board/st_nucleo_f4.cfg
 
-.PHONY: all deps firmware host test test-asan test-fuzz run bench flash debug compdb clean
+.PHONY: all deps firmware host test test-asan test-fuzz mutants run bench flash debug compdb clean
 
 all: firmware host
 
@@ -47,6 +47,12 @@ FUZZ_SECONDS ?= 30
 test-fuzz: deps build/fuzz/build.ninja
 	cmake --build --preset fuzz -j $(JOBS)
 	fuzz/run-smoke $(FUZZ_SECONDS)
+
+# The mutation check (not part of `make test`): every one-line fault listed in scripts/mutants/
+# must fail a test, or carry a reason why it is no fault. Works on a scratch copy of the tree
+# (build/mutants/tree) with its own build trees; the working tree is never touched.
+mutants: deps
+	scripts/mutants/run -j $(JOBS)
 
 # The firmware on the virtual board with the built-in gentle tilt, so the numbers move.
 # Live in a terminal (arrow keys tilt, q quits); without one it runs 5 virtual seconds and exits.

@@ -29,6 +29,7 @@ SpeedFigures measure_speed(const std::string &elf, bool fast_forward, double vir
     for (unsigned r = 0; r < runs; ++r) {
         sim::BoardOptions options;
         options.fast_forward = fast_forward;
+        options.run_hot_code = fast_forward;  // stepping: every block on Unicorn
         // As a long command-line run: no access log and no record of bus transactions, which
         // would only grow (tens of thousands of entries a virtual second).
         options.access_log_capacity = 0;

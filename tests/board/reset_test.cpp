@@ -4,6 +4,7 @@
 #include <unicorn/unicorn.h>
 
 #include <cstring>
+#include <memory>
 
 #include "corvale/sim/board.h"
 #include "paths.h"
@@ -51,6 +52,25 @@ TEST(Reset, ReturningMainParksInTheResetHandler) {
     EXPECT_EQ(stop.exception, "");
     EXPECT_NE(stop.message.find("main returned"), std::string::npos) << stop.message;
     EXPECT_EQ(board.read_u32(board.symbol("probe_main_entries")), 1u);
+}
+
+// A reset vector with bit 0 clear asks for ARM state, which a Cortex-M4 lacks: its first
+// instruction takes an INVSTATE UsageFault, escalated to HardFault (no fault is enabled at
+// reset), with the reset vector's address as the stacked PC; the report says so in words.
+TEST(Reset, ArmStateResetVectorTakesInvstateAsHardFault) {
+    auto board = std::make_unique<Board>();
+    board->load_elf(test::test_image("board_core"));
+    const std::uint32_t entry = board->read_u32(0x0800'0004) & ~1u;
+    board->write_u32(0x0800'0004, entry);
+    board->reset();
+    const StopReason stop = board->run_for(10'000);
+    EXPECT_EQ(stop.kind, StopReason::Kind::Parked) << stop.message;
+    EXPECT_EQ(stop.exception, "HardFault") << stop.message;
+    EXPECT_NE(stop.message.find("reset vector"), std::string::npos) << stop.message;
+    EXPECT_NE(stop.message.find("INVSTATE"), std::string::npos) << stop.message;
+    EXPECT_EQ(board->read_u32(0xE000'ED28), 1u << 17);  // CFSR INVSTATE
+    EXPECT_EQ(board->read_u32(0xE000'ED2C), 1u << 30);  // HFSR FORCED
+    EXPECT_EQ(board->read_u32(board->reg(UC_ARM_REG_SP) + 24), entry);
 }
 
 }  // namespace

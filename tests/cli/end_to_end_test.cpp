@@ -1,5 +1,6 @@
 // corvale-sim run as a script would run it, on the real firmware image: what it prints, the
 // pictures and traces it writes, and how they agree with each other.
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -213,6 +214,44 @@ TEST_F(EndToEndTest, VcdDecodesToTheTracedBytes) {
 
 // Without a terminal and without a limit the command runs five virtual seconds and ends, so a
 // script never hangs on it.
+// The switches for telling a difference apart change how the board runs the firmware, never
+// what it does: every combination gives the same summary, console and bus trace.
+TEST_F(EndToEndTest, EngineAndFastForwardSwitchesGiveTheSameRun) {
+    std::string first_trace, first_summary;
+    for (const auto &switches :
+         std::vector<std::vector<std::string>>{{"--engine", "hot"},
+                                               {"--engine", "unicorn"},
+                                               {"--engine", "hot", "--no-fast-forward"},
+                                               {"--engine", "unicorn", "--no-fast-forward"}}) {
+        const std::string name = fmt::format("{}", fmt::join(switches, ""));
+        SCOPED_TRACE(name);
+        std::vector<std::string> args = {"--seconds", "0.2", "--headless", "--trace",
+                                         path(name + ".jsonl")};
+        args.insert(args.end(), switches.begin(), switches.end());
+        args.push_back(firmware_elf());
+        const auto r = sim(args, 120);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::ifstream file(path(name + ".jsonl"));
+        const std::string trace((std::istreambuf_iterator<char>(file)), {});
+        const std::string summary = r.out.substr(r.out.rfind("corvale-sim: "));
+        if (first_trace.empty()) {
+            ASSERT_FALSE(trace.empty());
+            first_trace = trace;
+            first_summary = summary;
+            continue;
+        }
+        EXPECT_EQ(summary, first_summary);
+        EXPECT_TRUE(trace == first_trace) << "the bus trace differs";
+    }
+}
+
+TEST_F(EndToEndTest, BadEngineIsRefusedInOneLine) {
+    const auto r = sim({"--engine", "qemu", firmware_elf()});
+    EXPECT_NE(r.exit_code, 0);
+    EXPECT_EQ(r.err.rfind("corvale-sim: error: --engine", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+}
+
 TEST_F(EndToEndTest, WithoutTerminalOrLimitRunsFiveSeconds) {
     const auto r = sim({firmware_elf()}, 180);
     ASSERT_EQ(r.exit_code, 0) << r.err;

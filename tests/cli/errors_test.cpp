@@ -214,7 +214,7 @@ const ErrorCase kCases[] = {
      [](Dir d) -> std::vector<std::string> {
          return {"--scenario", text_file(d, "m.csv", "0,0,0,1\n1,0,0\n"), tiny(d)};
      },
-     6, "m.csv:2:6: expected 4 numbers (time_s,x,y,z), got 3"},
+     6, "m.csv:2:6: expected 4 numbers (time_s,x,y,z) and an optional button, got 3"},
     {"ScenarioTimeGoesBackwards",
      [](Dir d) -> std::vector<std::string> {
          return {"--scenario", text_file(d, "b.csv", "0,0,0,1\n2,0,0,1\n1,0,0,1\n"), tiny(d)};

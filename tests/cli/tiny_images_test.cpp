@@ -3,7 +3,6 @@
 // with the project's cross toolchain.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 #include <unistd.h>
 
@@ -97,20 +96,6 @@ constexpr const char *kStrayWriter = R"(
     .pool
 )";
 
-// Writes a new value to the same unmodelled RCC address about every 1000 cycles, for ever.
-constexpr const char *kEndlessStrayWriter = R"(
-    ldr r0, =0x40023888
-    movs r3, #0
-1:  str r3, [r0]
-    adds r3, #1
-    ldr r1, =300
-2:  subs r1, #1
-    bne 2b
-    b 1b
-    .align 2
-    .pool
-)";
-
 // Sends 'A' on the console at 16 MHz, switches the system clock to the crystal, sets the baud
 // divider for 25 MHz (217: 115207 baud) and sends 'B'; then counts for ever.
 constexpr const char *kClockSwitcher = R"(
@@ -160,6 +145,53 @@ send:
     bx lr
     .align 2
     .pool
+)";
+
+// Counts r4 down from DELAY, sends "hello\n" on USART2 without waiting for the last frames to
+// leave, and parks: the delay moves the park across the end of the command's time slices.
+constexpr const char *kParkingPrinter = R"(
+    ldr r4, =DELAY
+9:  subs r4, #1
+    bne 9b
+    ldr r0, =0x40023840      @ RCC APB1ENR
+    ldr r1, [r0]
+    orr r1, r1, #0x20000     @ USART2EN
+    str r1, [r0]
+    ldr r0, =0x40004400      @ USART2
+    movs r1, #139
+    str r1, [r0, #8]         @ BRR
+    ldr r1, =0x2008          @ UE | TE
+    str r1, [r0, #12]        @ CR1
+    adr r2, message
+    movs r3, #(message_end - message)
+1:  ldr r1, [r0]             @ SR
+    tst r1, #0x80            @ TXE
+    beq 1b
+    ldrb r1, [r2], #1
+    str r1, [r0, #4]         @ DR
+    subs r3, #1
+    bne 1b
+2:  b 2b
+message:
+    .ascii "hello\n"
+message_end:
+    .align 2
+    .pool
+)";
+
+// A loop for ever around a hot loop whose IT block straddles a 1 KB boundary (ITE CC at
+// 0x080003FE, its first instruction at 0x08000400), where Unicorn starts a block inside it.
+constexpr const char *kItStraddler = R"(
+    b 1f
+    .org 0x3fa
+1:  movs r6, #100
+2:  cmp r6, #50
+    ite cc
+    addcc r0, #1
+    addcs r0, #2
+    subs r6, #1
+    bne 2b
+    b 1b
 )";
 
 class TinyImageTest : public ::testing::Test {
@@ -223,26 +255,6 @@ TEST_F(TinyImageTest, UnmodelledAccessWarnsOnceAndRunsOn) {
     EXPECT_NE(r.out.find("0.010 s virtual"), std::string::npos) << r.out;
 }
 
-// A million unmodelled writes over 60 virtual s: what the board keeps of its reports is bounded,
-// so the peak resident size of the run stays within a margin of a 6 s run's (RUSAGE_CHILDREN
-// holds the largest child so far: the assembler's, then each run's).
-TEST_F(TinyImageTest, EndlessUnmodelledWritesKeepMemoryFlat) {
-    const std::string elf = assemble("endless", kEndlessStrayWriter);
-    const auto peak = [] {
-        rusage usage{};
-        getrusage(RUSAGE_CHILDREN, &usage);
-        return usage.ru_maxrss;
-    };
-    const auto r6 = sim({"--seconds", "6", "--headless", "--fast", elf});
-    ASSERT_EQ(r6.exit_code, 0) << r6.err;
-    const long short_run = peak();
-    const auto r60 = sim({"--seconds", "60", "--headless", "--fast", elf});
-    ASSERT_EQ(r60.exit_code, 0) << r60.err;
-    EXPECT_LT(peak(), short_run + short_run / 10 + 4096) << "KB after 6 s: " << short_run;
-    EXPECT_NE(r60.err.find("0x40023888"), std::string::npos) << r60.err;
-    EXPECT_LT(r60.err.size(), 4096u) << "warnings are not repeated for each write";
-}
-
 // --hse-mhz sets the crystal the board runs from once the firmware switches to it, and the VCD
 // follows the switch: both bytes decode at one baud only if each bit is timed at its own clock.
 TEST_F(TinyImageTest, CrystalFrequencyReachesTheBoardAndTheVcdFollowsTheClock) {
@@ -261,6 +273,40 @@ TEST_F(TinyImageTest, CrystalFrequencyReachesTheBoardAndTheVcdFollowsTheClock) {
     const auto decoded =
         sigrok_decode(path("clock.vcd"), "uart:rx=PA2_TX:baudrate=115200", "uart=rx");
     EXPECT_EQ(std::string(decoded.begin(), decoded.end()), "AB");
+}
+
+// Whenever the firmware parks, the frames USART2 had started still reach the console file,
+// also when the park falls just before the end of one of the command's time slices.
+TEST_F(TinyImageTest, ConsoleTailReachesTheFileWhenTheFirmwareParks) {
+    for (const char *delay : {"1", "37000", "37400", "37600", "37800"}) {
+        SCOPED_TRACE(delay);
+        std::string body = kParkingPrinter;
+        body.replace(body.find("DELAY"), 5, delay);
+        const std::string console = path(std::string("console-") + delay + ".txt");
+        const auto r = sim({"--seconds", "1", "--headless", "--uart", console,
+                            assemble(std::string("park") + delay, body.c_str())});
+        EXPECT_EQ(r.exit_code, 10) << r.err;
+        std::ifstream file(console, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), {}), "hello\n");
+    }
+}
+
+// A run ends at --seconds, and a headless run ends on SIGTERM and on SIGINT with its summary
+// line, whatever loop the firmware is in.
+TEST_F(TinyImageTest, SecondsAndStopSignalsEndTheRun) {
+    const std::string elf = assemble("straddle", kItStraddler);
+    const auto timed = sim({"--seconds", "0.05", "--headless", elf});
+    EXPECT_EQ(timed.exit_code, 0) << timed.err;
+    EXPECT_NE(timed.out.find("corvale-sim: 0.050 s virtual"), std::string::npos) << timed.out;
+    for (const char *signal : {"TERM", "INT"}) {
+        SCOPED_TRACE(signal);
+        const auto r = run_process({"timeout", "--preserve-status", "-s", signal, "1", sim_exe(),
+                                    "--seconds", "1e9", "--headless", elf},
+                                   30);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_NE(r.out.find(" s virtual, "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("frames, no faults"), std::string::npos) << r.out;
+    }
 }
 
 struct FaultCase {

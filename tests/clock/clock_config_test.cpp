@@ -167,6 +167,18 @@ INSTANTIATE_TEST_SUITE_P(Prescalers, SwitchTest,
                                          PresetCase{"Apb1BitKept", 0x0400, 0x140, 100'000'000}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// 100 MHz needs regulator scale 1, whatever scale the regulator was left at before the call.
+TEST(RegulatorTest, ScaleOneIsSetFromEveryOtherScale) {
+    for (const std::uint32_t vos : {1u, 2u}) {
+        SCOPED_TRACE(vos);
+        auto board = clock_board(1);
+        board->write_u32(kPwrCr, vos << 14);
+        call_ok(*board, "probe_clock_config", {0});
+        EXPECT_EQ(board->hclk_hz(), 100'000'000u);
+        EXPECT_EQ((board->read_u32(kPwrCr) >> 14) & 3, 3u);
+    }
+}
+
 // The image's delay counts 16000 processor clocks per millisecond: after the switch to 100 MHz
 // a 30 ms delay is over in 4.8 ms of virtual time; without the crystal it still lasts 30 ms.
 struct DelayCase {

@@ -27,6 +27,20 @@ TEST(ScenarioParse, AcceptsHeaderCommentsBlanksAndSpacing) {
     EXPECT_EQ(s.points()[2].g, (Vec3{1, 0, 0}));
 }
 
+// The button column: a step, not interpolated; a line without it keeps the button as it was,
+// and a repeated state is no change.
+TEST(ScenarioParse, ButtonColumnGivesTheChangesOfTheButton) {
+    const Scenario s = Scenario::parse(
+        "time_s,x,y,z,button\n0,0,0,1,0\n0.5,0,0,1,1\n0.6,0,0,1\n0.7,0,0,1,1\n0.8,1,0,0,0\n"
+        "1,0,0,1,1\n");
+    const std::vector<std::pair<double, bool>> expected = {{0.5, true}, {0.8, false}, {1.0, true}};
+    std::vector<std::pair<double, bool>> got;
+    for (const ButtonChange &c : s.button_changes()) got.emplace_back(c.seconds, c.pressed);
+    EXPECT_EQ(got, expected);
+    EXPECT_DOUBLE_EQ(s.at(0.9).x, 0.5) << "the acceleration still interpolates";
+    EXPECT_TRUE(Scenario::parse("0,0,0,1\n1,0,0,1\n").button_changes().empty());
+}
+
 TEST(ScenarioInterpolate, LinearBetweenPointsHeldAtEnds) {
     const auto s = Scenario::parse("1,0,0,1\n3,2,-2,0\n4,2,-2,1\n");
     struct Case {
@@ -68,16 +82,20 @@ TEST_P(ScenarioErrorTest, NamesFileAndLine) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, ScenarioErrorTest,
     ::testing::Values(
-        ErrorCase{"t,x,y,z\n0,0,0,1\n# note\n\n1,0,0\n",
-                  "scenario.csv:5:6: expected 4 numbers (time_s,x,y,z), got 3"},
-        ErrorCase{"0,0,0,1,0\n", "scenario.csv:1:9: expected 4 numbers (time_s,x,y,z), got 5"},
+        ErrorCase{
+            "t,x,y,z\n0,0,0,1\n# note\n\n1,0,0\n",
+            "scenario.csv:5:6: expected 4 numbers (time_s,x,y,z) and an optional button, got 3"},
+        ErrorCase{
+            "0,0,0,1,0,1\n",
+            "scenario.csv:1:11: expected 4 numbers (time_s,x,y,z) and an optional button, got 6"},
+        ErrorCase{"0,0,0,1,2\n", "scenario.csv:1:9: button '2' is not 0 or 1"},
+        ErrorCase{"0,0,0,1,0.5\n", "scenario.csv:1:9: button '0.5' is not 0 or 1"},
         ErrorCase{"0,0,0,1\n1.5,0,0,1\n1.2,0,0,1\n",
                   "scenario.csv:3:1: time goes backwards (1.2 after 1.5)"},
         ErrorCase{"0,0,0,1\n0.5,0,0,1\n0.5,1,1,1\n",
                   "scenario.csv:3:1: time repeats (0.5 after 0.5)"},
         ErrorCase{"0,0,abc,1\n", "scenario.csv:1:5: 'abc' is not a number"},
-        ErrorCase{"0,0,0,1\n1,0,0,1,\n",
-                  "scenario.csv:2:9: expected 4 numbers (time_s,x,y,z), got 5"},
+        ErrorCase{"0,0,0,1\n1,0,0,1,\n", "scenario.csv:2:9: '' is not a number"},
         ErrorCase{"0,0,,1\n", "scenario.csv:1:5: '' is not a number"},
         ErrorCase{"0,0,0,1\ntime,x,y,z\n", "scenario.csv:2:1: 'time' is not a number"},
         ErrorCase{"0,0,1 2,1\n", "scenario.csv:1:5: '1 2' is not a number"},
@@ -92,8 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"0,0,0,aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n",
                   "scenario.csv:1:7: 'aaaaaaaaaaaaaaaaaaaaaaaa...' is not a number"},
         ErrorCase{"O.5,0,0,1\n1,0,0,1\n", "scenario.csv:1:1: 'O.5' is not a number"},
-        ErrorCase{"time_s,x,y\n0,0,0,1\n",
-                  "scenario.csv:1:11: expected 4 numbers (time_s,x,y,z), got 3"},
+        ErrorCase{
+            "time_s,x,y\n0,0,0,1\n",
+            "scenario.csv:1:11: expected 4 numbers (time_s,x,y,z) and an optional button, got 3"},
         ErrorCase{
             "time_s;x;y;z\n0;0;0;1\n",
             "scenario.csv:1:7: fields are separated by ';'; a scenario separates them by ','"},
@@ -107,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"# nothing\n\n   \n", "scenario.csv: no samples"},
         ErrorCase{"time_s,x,y,z\n", "scenario.csv: no samples"}));
 
-// The first row is data unless all four fields are names; a byte-order mark is no part of it.
+// The first row is data unless all its four or five fields are names; a byte-order mark is no part
+// of it.
 TEST(ScenarioParse, FirstRowIsDataUnlessItNamesTheColumns) {
     struct Case {
         const char *text;
@@ -119,6 +139,7 @@ TEST(ScenarioParse, FirstRowIsDataUnlessItNamesTheColumns) {
                            2},
                           {"\xEF\xBB\xBFtime_s,x,y,z\n0,0,0,1\n", 1},
                           {"t,ax,ay,az\n0,0,0,1\n", 1},
+                          {"time_s,x,y,z,button\n0,0,0,1,1\n", 1},
                           {"# header follows\ntime_s , x , y , z\n0,0,0,1\n", 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -181,7 +202,8 @@ TEST(ScenarioLoad, ReadsFileAndNamesItInErrors) {
         Scenario::load(path);
         FAIL() << "loaded";
     } catch (const ScenarioError &e) {
-        EXPECT_EQ(std::string(e.what()), path + ":2:6: expected 4 numbers (time_s,x,y,z), got 3");
+        EXPECT_EQ(std::string(e.what()),
+                  path + ":2:6: expected 4 numbers (time_s,x,y,z) and an optional button, got 3");
     }
     {
         std::ofstream out(path);

@@ -63,6 +63,38 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"Underscore", '_', {0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFE00}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The other characters the readout shows, pixel for pixel ('#' ink, rows top first): the screen
+// reader learns its glyphs from the image, so a changed glyph would still read as itself.
+TEST_F(DisplayTest, ReadoutCharactersKeepTheirLook) {
+    const struct {
+        char c;
+        const char *rows;
+    } glyphs[] = {
+        {'1', "...#... ..##... ...#... ...#... ...#... ...#... ...#... ..###.. ....... ......."},
+        {'2', "..###.. .#...#. .....#. ....#.. ...#... ..#.... .#..... .#####. ....... ......."},
+        {'3', "..###.. .#...#. .....#. ...##.. .....#. .....#. .#...#. ..###.. ....... ......."},
+        {'4', "....#.. ...##.. ..#.#.. .#..#.. .#..#.. .#####. ....#.. ....#.. ....... ......."},
+        {'5', ".#####. .#..... .#..... .####.. .....#. .....#. .#...#. ..###.. ....... ......."},
+        {'6', "...##.. ..#.... .#..... .####.. .#...#. .#...#. .#...#. ..###.. ....... ......."},
+        {'7', ".#####. .....#. ....#.. ....#.. ...#... ...#... ...#... ...#... ....... ......."},
+        {'8', "..###.. .#...#. .#...#. ..###.. .#...#. .#...#. .#...#. ..###.. ....... ......."},
+        {'9', "..###.. .#...#. .#...#. .#...#. ..####. .....#. ....#.. ..##... ....... ......."},
+        {'a', "....... ....... ..###.. .....#. ..####. .#...#. .#...#. ..####. ....... ......."},
+        {'x', "....... ....... .#...#. ..#.#.. ...#... ...#... ..#.#.. .#...#. ....... ......."},
+        {'y', "....... ....... .#...#. .#...#. .#...#. .#...#. .#...#. ..####. .....#. ..###.."},
+        {'z', "....... ....... .#####. ....#.. ...#... ..#.... .#..... .#####. ....... ......."},
+    };
+    for (const auto &g : glyphs) {
+        SCOPED_TRACE(g.c);
+        std::string drawn;
+        for (const std::uint16_t row : glyph_rows(board(), g.c)) {
+            if (!drawn.empty()) drawn += ' ';
+            for (unsigned j = 0; j < 7; ++j) drawn += (row & (0x8000u >> j)) != 0 ? '#' : '.';
+        }
+        EXPECT_EQ(drawn, g.rows);
+    }
+}
+
 // Drawn 18 to a line, uploaded and read back through the panel model's picture: every printable
 // character comes back as itself, which needs 95 distinct glyphs placed where they belong.
 TEST(FontOnPanelTest, EveryPrintableCharacterReadsBack) {

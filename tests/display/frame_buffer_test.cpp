@@ -139,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CharCase{"BottomRightCell", '~', 120, 53, kWhite, true},
                     CharCase{"CursorAtLargestColumn", 'X', 65535, 0, kWhite, false},
                     CharCase{"CursorWhereSixteenBitsWouldWrap", 'X', 65530, 0, kWhite, false},
+                    CharCase{"PixelByPixelWhereSixteenBitsWouldWrap", 'X', 65530, 0, 2, false},
                     CharCase{"CursorAtLargestRow", 'X', 0, 65535, kWhite, false},
                     CharCase{"LineFeed", '\n', 0, 0, kWhite, false},
                     CharCase{"Nul", 0x00, 0, 0, kWhite, false},

@@ -1,17 +1,15 @@
-# The board-core test image, assembled: exact instruction sequences for tests/board.
-corvale_image(board_core SOURCES ${CMAKE_CURRENT_LIST_DIR}/board_core.S
-    LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/board_core.ld)
-set_target_properties(board_core PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-target_link_options(board_core PRIVATE -nostartfiles -nostdlib)
+# Assembled test images: exact instruction sequences with their own vectors, linked bare
+# (no start-up code, no library) by board_core.ld.
+function(corvale_bare_image name)
+    corvale_image(${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.S
+        LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/board_core.ld)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    target_link_options(${name} PRIVATE -nostartfiles -nostdlib)
+endfunction()
 
-# The exception-model test image (tests/exceptions, tests/hotcode): vectors for every interrupt.
-corvale_image(exception_probe SOURCES ${CMAKE_CURRENT_LIST_DIR}/exception_probe.S
-    LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/board_core.ld)
-set_target_properties(exception_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-target_link_options(exception_probe PRIVATE -nostartfiles -nostdlib)
-
-# The chip-map test image (tests/board/chip_map_test.cpp): loads and stores at any address.
-corvale_image(chip_probe SOURCES ${CMAKE_CURRENT_LIST_DIR}/chip_probe.S
-    LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/board_core.ld)
-set_target_properties(chip_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-target_link_options(chip_probe PRIVATE -nostartfiles -nostdlib)
+corvale_bare_image(board_core)       # tests/board
+corvale_bare_image(exception_probe)  # tests/exceptions, tests/hotcode: vectors for every interrupt
+corvale_bare_image(chip_probe)       # tests/board/chip_map_test.cpp: loads and stores anywhere
+corvale_bare_image(stray_writer)     # tests/soak/memory_test.cpp: an unmodelled register for ever
+corvale_bare_image(ports_probe)      # tests/ports, tests/cli: the button on EXTI13 toggles LD2
+corvale_bare_image(adc_probe)        # tests/adc: the ADC interrupt's handler, conversion probes

@@ -5,14 +5,20 @@
 #include <memory>
 
 #include "fixtures.h"
+#include "periph/crc.h"
 #include "periph/flash_interface.h"
+#include "periph/exti.h"
+#include "periph/iwdg.h"
 #include "periph/gpio.h"
+#include "periph/gpio_ports.h"
 #include "periph/pwr.h"
 #include "periph/rcc.h"
 #include "periph/scb.h"
 #include "periph/spi.h"
+#include "periph/syscfg.h"
 #include "periph/systick.h"
 #include "periph/usart.h"
+#include "periph/wwdg.h"
 
 namespace corvale::sim::test {
 namespace {
@@ -57,6 +63,69 @@ const ResetValue kResetValues[] = {
     {"GPIOA", "LCKR", Gpio::LCKR, 0},
     {"GPIOA", "AFRL", Gpio::AFRL, 0},
     {"GPIOA", "AFRH", Gpio::AFRH, 0},
+    {"GPIOB", "MODER", Gpio::MODER, 0x0000'0280},
+    {"GPIOB", "OTYPER", Gpio::OTYPER, 0x0000'0000},
+    {"GPIOB", "OSPEEDR", Gpio::OSPEEDR, 0x0000'00C0},
+    {"GPIOB", "PUPDR", Gpio::PUPDR, 0x0000'0100},
+    {"GPIOB", "IDR", Gpio::IDR, 0x0000'0010},  // PB4 pulled up; PB3 in its alternate function, undriven
+    {"GPIOB", "ODR", Gpio::ODR, 0x0000'0000},
+    {"GPIOB", "BSRR", Gpio::BSRR, 0x0000'0000},
+    {"GPIOB", "LCKR", Gpio::LCKR, 0x0000'0000},
+    {"GPIOB", "AFRL", Gpio::AFRL, 0x0000'0000},
+    {"GPIOB", "AFRH", Gpio::AFRH, 0x0000'0000},
+    {"GPIOC", "MODER", Gpio::MODER, 0x0000'0000},
+    {"GPIOC", "OTYPER", Gpio::OTYPER, 0x0000'0000},
+    {"GPIOC", "OSPEEDR", Gpio::OSPEEDR, 0x0000'0000},
+    {"GPIOC", "PUPDR", Gpio::PUPDR, 0x0000'0000},
+    {"GPIOC", "IDR", Gpio::IDR, 0x0000'0000},
+    {"GPIOC", "ODR", Gpio::ODR, 0x0000'0000},
+    {"GPIOC", "BSRR", Gpio::BSRR, 0x0000'0000},
+    {"GPIOC", "LCKR", Gpio::LCKR, 0x0000'0000},
+    {"GPIOC", "AFRL", Gpio::AFRL, 0x0000'0000},
+    {"GPIOC", "AFRH", Gpio::AFRH, 0x0000'0000},
+    {"GPIOD", "MODER", Gpio::MODER, 0x0000'0000},
+    {"GPIOD", "OTYPER", Gpio::OTYPER, 0x0000'0000},
+    {"GPIOD", "OSPEEDR", Gpio::OSPEEDR, 0x0000'0000},
+    {"GPIOD", "PUPDR", Gpio::PUPDR, 0x0000'0000},
+    {"GPIOD", "IDR", Gpio::IDR, 0x0000'0000},
+    {"GPIOD", "ODR", Gpio::ODR, 0x0000'0000},
+    {"GPIOD", "BSRR", Gpio::BSRR, 0x0000'0000},
+    {"GPIOD", "LCKR", Gpio::LCKR, 0x0000'0000},
+    {"GPIOD", "AFRL", Gpio::AFRL, 0x0000'0000},
+    {"GPIOD", "AFRH", Gpio::AFRH, 0x0000'0000},
+    {"GPIOE", "MODER", Gpio::MODER, 0x0000'0000},
+    {"GPIOE", "OTYPER", Gpio::OTYPER, 0x0000'0000},
+    {"GPIOE", "OSPEEDR", Gpio::OSPEEDR, 0x0000'0000},
+    {"GPIOE", "PUPDR", Gpio::PUPDR, 0x0000'0000},
+    {"GPIOE", "IDR", Gpio::IDR, 0x0000'0000},
+    {"GPIOE", "ODR", Gpio::ODR, 0x0000'0000},
+    {"GPIOE", "BSRR", Gpio::BSRR, 0x0000'0000},
+    {"GPIOE", "LCKR", Gpio::LCKR, 0x0000'0000},
+    {"GPIOE", "AFRL", Gpio::AFRL, 0x0000'0000},
+    {"GPIOE", "AFRH", Gpio::AFRH, 0x0000'0000},
+    {"GPIOH", "MODER", Gpio::MODER, 0x0000'0000},
+    {"GPIOH", "OTYPER", Gpio::OTYPER, 0x0000'0000},
+    {"GPIOH", "OSPEEDR", Gpio::OSPEEDR, 0x0000'0000},
+    {"GPIOH", "PUPDR", Gpio::PUPDR, 0x0000'0000},
+    {"GPIOH", "IDR", Gpio::IDR, 0x0000'0000},
+    {"GPIOH", "ODR", Gpio::ODR, 0x0000'0000},
+    {"GPIOH", "BSRR", Gpio::BSRR, 0x0000'0000},
+    {"GPIOH", "LCKR", Gpio::LCKR, 0x0000'0000},
+    {"GPIOH", "AFRL", Gpio::AFRL, 0x0000'0000},
+    {"GPIOH", "AFRH", Gpio::AFRH, 0x0000'0000},
+    {"SYSCFG", "MEMRMP", Syscfg::MEMRMP, 0},
+    {"SYSCFG", "PMC", Syscfg::PMC, 0},
+    {"SYSCFG", "EXTICR1", Syscfg::EXTICR1, 0},
+    {"SYSCFG", "EXTICR2", Syscfg::EXTICR2, 0},
+    {"SYSCFG", "EXTICR3", Syscfg::EXTICR3, 0},
+    {"SYSCFG", "EXTICR4", Syscfg::EXTICR4, 0},
+    {"SYSCFG", "CMPCR", Syscfg::CMPCR, 0},
+    {"EXTI", "IMR", Exti::IMR, 0},
+    {"EXTI", "EMR", Exti::EMR, 0},
+    {"EXTI", "RTSR", Exti::RTSR, 0},
+    {"EXTI", "FTSR", Exti::FTSR, 0},
+    {"EXTI", "SWIER", Exti::SWIER, 0},
+    {"EXTI", "PR", Exti::PR, 0},
     {"SPI1", "CR1", Spi::CR1, 0},
     {"SPI1", "CR2", Spi::CR2, 0},
     {"SPI1", "SR", Spi::SR, 0x0002},
@@ -115,6 +184,16 @@ const ResetValue kResetValues[] = {
     {"FLASH", "SR", FlashInterface::SR, 0},
     {"FLASH", "CR", FlashInterface::CR, 0x8000'0000},  // LOCK
     {"FLASH", "OPTCR", FlashInterface::OPTCR, 0x0FFF'AAED},
+    {"IWDG", "KR", Iwdg::KR, 0},  // write-only
+    {"IWDG", "PR", Iwdg::PR, 0},
+    {"IWDG", "RLR", Iwdg::RLR, 0x0FFF},
+    {"IWDG", "SR", Iwdg::SR, 0},
+    {"WWDG", "CR", Wwdg::CR, 0x7F},
+    {"WWDG", "CFR", Wwdg::CFR, 0x7F},
+    {"WWDG", "SR", Wwdg::SR, 0},
+    {"CRC", "DR", Crc::DR, 0xFFFF'FFFF},
+    {"CRC", "IDR", Crc::IDR, 0},
+    {"CRC", "CR", Crc::CR, 0},
 };
 // clang-format on
 
@@ -124,6 +203,8 @@ struct Models {
     ScriptedPeer peer;
     Rcc rcc{log.sink(), 8'000'000, 1};
     Gpio gpio{log.sink()};
+    Gpio gpiob{log.sink(), 1}, gpioc{log.sink(), 2}, gpiod{log.sink(), 3}, gpioe{log.sink(), 4},
+        gpioh{log.sink(), 7};
     Spi spi{log.sink(), clocks, peer};
     Usart usart{log.sink(), clocks, {}, 115200};
     SysTickTimer systick{log.sink(), clocks};
@@ -131,10 +212,19 @@ struct Models {
     Scb scb{log.sink(), exceptions};
     Pwr pwr{log.sink()};
     FlashInterface flash{log.sink()};
+    Syscfg syscfg{log.sink()};
+    GpioPorts pins{log.sink()};
+    Exti exti{log.sink(), syscfg, pins, exceptions};
+    Iwdg iwdg{log.sink(), clocks};
+    Wwdg wwdg{log.sink(), clocks};
+    Crc crc{log.sink()};
 
+    std::vector<Peripheral *> all() {
+        return {&rcc,     &gpio, &gpiob, &gpioc, &gpiod,  &gpioe, &gpioh, &spi,  &usart,
+                &systick, &scb,  &pwr,   &flash, &syscfg, &exti,  &iwdg,  &wwdg, &crc};
+    }
     Peripheral &block(const std::string &name) {
-        for (Peripheral *p : std::initializer_list<Peripheral *>{&rcc, &gpio, &spi, &usart,
-                                                                 &systick, &scb, &pwr, &flash}) {
+        for (Peripheral *p : all()) {
             if (name == p->name()) return *p;
         }
         throw std::invalid_argument("no block " + name);
@@ -160,11 +250,7 @@ TEST(ResetValuesTest, EveryRegisterReadsItsResetValue) {
             m->block(r.block).write(r.offset, 4, v, at(100));
         }
     }
-    for (Peripheral *p :
-         {static_cast<Peripheral *>(&m->rcc), static_cast<Peripheral *>(&m->gpio),
-          static_cast<Peripheral *>(&m->spi), static_cast<Peripheral *>(&m->usart),
-          static_cast<Peripheral *>(&m->systick), static_cast<Peripheral *>(&m->scb),
-          static_cast<Peripheral *>(&m->pwr), static_cast<Peripheral *>(&m->flash)}) {
+    for (Peripheral *p : m->all()) {
         p->sync(200'000);
         p->reset();
     }
@@ -180,7 +266,9 @@ TEST(ResetValuesTest, BlocksSitAtTheirManualAddresses) {
     for (const Case &c : {Case{"RCC", 0x4002'3800, 0x400}, Case{"GPIOA", 0x4002'0000, 0x400},
                           Case{"SPI1", 0x4001'3000, 0x400}, Case{"USART2", 0x4000'4400, 0x400},
                           Case{"SysTick", 0xE000'E010, 0x10}, Case{"SCB", 0xE000'ED00, 0x90},
-                          Case{"PWR", 0x4000'7000, 0x400}, Case{"FLASH", 0x4002'3C00, 0x400}}) {
+                          Case{"PWR", 0x4000'7000, 0x400}, Case{"FLASH", 0x4002'3C00, 0x400},
+                          Case{"GPIOB", 0x4002'0400, 0x400}, Case{"GPIOH", 0x4002'1C00, 0x400},
+                          Case{"SYSCFG", 0x4001'3800, 0x400}, Case{"EXTI", 0x4001'3C00, 0x400}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(m.block(c.name).base(), c.base);
         EXPECT_EQ(m.block(c.name).size(), c.size);
@@ -193,9 +281,10 @@ TEST(ResetValuesTest, OffsetsWithoutARegisterAreReportedNotReadAsZeroSilently) {
         const char *block;
         std::uint32_t offset;
     };
-    for (const Case &c : {Case{"RCC", 0x18}, Case{"RCC", 0x88}, Case{"RCC", 0x90},
-                          Case{"GPIOA", 0x28}, Case{"SPI1", 0x24}, Case{"USART2", 0x1C},
-                          Case{"SCB", 0x74}, Case{"PWR", 0x08}, Case{"FLASH", 0x18}}) {
+    for (const Case &c :
+         {Case{"RCC", 0x18}, Case{"RCC", 0x88}, Case{"RCC", 0x90}, Case{"GPIOA", 0x28},
+          Case{"GPIOE", 0x28}, Case{"SYSCFG", 0x18}, Case{"EXTI", 0x18}, Case{"SPI1", 0x24},
+          Case{"USART2", 0x1C}, Case{"SCB", 0x74}, Case{"PWR", 0x08}, Case{"FLASH", 0x18}}) {
         SCOPED_TRACE(std::string(c.block) + " " + std::to_string(c.offset));
         m.log.clear();
         m.block(c.block).read(c.offset, 4, at(0));

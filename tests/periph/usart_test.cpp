@@ -67,6 +67,24 @@ TEST_F(UsartTest, PolledBytesLeaveBackToBackAndTcWaitsForTheLast) {
     }
 }
 
+// TC means the last frame is out and TDR empty: a byte left waiting when the transmitter is
+// turned off mid-frame keeps TC clear until it has gone out after the transmitter is back on
+// (an idle frame first, as at every opening).
+TEST_F(UsartTest, TcWaitsForTheByteLeftInTdrWhileTheTransmitterIsOff) {
+    enable();
+    const Cycle a = put('A', kFirstStart + 5);
+    put('B', a + 1);  // waits in TDR behind A
+    usart.write(Usart::CR1, 4, kRe | kUe, at(a + 100));
+    EXPECT_EQ(sr_at(a + kFrame + 1) & (kTxe | kTc), 0u) << "A is out, B still waits";
+    usart.write(Usart::CR1, 4, kTe | kRe | kUe, at(a + 2 * kFrame));
+    const Cycle b_start = a + 3 * kFrame;
+    EXPECT_EQ(sr_at(b_start + kFrame - 1) & kTc, 0u);
+    EXPECT_EQ(sr_at(b_start + kFrame) & kTc, kTc);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].value, 'B');
+    EXPECT_EQ(sent[1].start, b_start);
+}
+
 TEST_F(UsartTest, TcClearsOnlyBySrReadThenDrWriteOrByWritingZero) {
     struct Case {
         const char *name;

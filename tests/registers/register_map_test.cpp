@@ -8,14 +8,20 @@
 
 // The board's models first: the device header's instance macros (SysTick, FLASH, ...) must not
 // reach their declarations.
+#include "periph/adc.h"
+#include "periph/crc.h"
+#include "periph/exti.h"
 #include "periph/flash_interface.h"
 #include "periph/gpio.h"
+#include "periph/iwdg.h"
 #include "periph/pwr.h"
 #include "periph/rcc.h"
 #include "periph/scb.h"
 #include "periph/spi.h"
+#include "periph/syscfg.h"
 #include "periph/systick.h"
 #include "periph/usart.h"
+#include "periph/wwdg.h"
 
 #include "stm32f4xx.h"
 
@@ -98,6 +104,27 @@ TEST(RegisterMap, GpioSpiUsartOffsetsAgree) {
     });
 }
 
+TEST(RegisterMap, AdcOffsetsAgree) {
+    expect_same({
+        ROW(ADC_TypeDef, SR, Adc::SR),
+        ROW(ADC_TypeDef, CR1, Adc::CR1),
+        ROW(ADC_TypeDef, CR2, Adc::CR2),
+        ROW(ADC_TypeDef, SMPR1, Adc::SMPR1),
+        ROW(ADC_TypeDef, SMPR2, Adc::SMPR2),
+        ROW(ADC_TypeDef, JOFR1, Adc::JOFR1),
+        ROW(ADC_TypeDef, HTR, Adc::HTR),
+        ROW(ADC_TypeDef, LTR, Adc::LTR),
+        ROW(ADC_TypeDef, SQR1, Adc::SQR1),
+        ROW(ADC_TypeDef, SQR2, Adc::SQR2),
+        ROW(ADC_TypeDef, SQR3, Adc::SQR3),
+        ROW(ADC_TypeDef, JSQR, Adc::JSQR),
+        ROW(ADC_TypeDef, JDR1, Adc::JDR1),
+        ROW(ADC_TypeDef, DR, Adc::DR),
+    });
+    EXPECT_EQ(ADC1_COMMON_BASE - ADC1_BASE + offsetof(ADC_Common_TypeDef, CSR), Adc::CSR);
+    EXPECT_EQ(ADC1_COMMON_BASE - ADC1_BASE + offsetof(ADC_Common_TypeDef, CCR), Adc::CCR);
+}
+
 TEST(RegisterMap, PwrFlashOffsetsAgree) {
     expect_same({
         ROW(PWR_TypeDef, CR, Pwr::CR),
@@ -108,6 +135,21 @@ TEST(RegisterMap, PwrFlashOffsetsAgree) {
         ROW(FLASH_TypeDef, SR, FlashInterface::SR),
         ROW(FLASH_TypeDef, CR, FlashInterface::CR),
         ROW(FLASH_TypeDef, OPTCR, FlashInterface::OPTCR),
+    });
+}
+
+TEST(RegisterMap, WatchdogCrcOffsetsAgree) {
+    expect_same({
+        ROW(IWDG_TypeDef, KR, Iwdg::KR),
+        ROW(IWDG_TypeDef, PR, Iwdg::PR),
+        ROW(IWDG_TypeDef, RLR, Iwdg::RLR),
+        ROW(IWDG_TypeDef, SR, Iwdg::SR),
+        ROW(WWDG_TypeDef, CR, Wwdg::CR),
+        ROW(WWDG_TypeDef, CFR, Wwdg::CFR),
+        ROW(WWDG_TypeDef, SR, Wwdg::SR),
+        ROW(CRC_TypeDef, DR, Crc::DR),
+        ROW(CRC_TypeDef, IDR, Crc::IDR),
+        ROW(CRC_TypeDef, CR, Crc::CR),
     });
 }
 
@@ -145,6 +187,29 @@ TEST(RegisterMap, CoreOffsetsAgree) {
     });
 }
 
+TEST(RegisterMap, SyscfgExtiOffsetsAgree) {
+    expect_same({
+        ROW(SYSCFG_TypeDef, MEMRMP, Syscfg::MEMRMP),
+        ROW(SYSCFG_TypeDef, PMC, Syscfg::PMC),
+        ROW(SYSCFG_TypeDef, EXTICR[0], Syscfg::EXTICR1),
+        ROW(SYSCFG_TypeDef, EXTICR[1], Syscfg::EXTICR2),
+        ROW(SYSCFG_TypeDef, EXTICR[2], Syscfg::EXTICR3),
+        ROW(SYSCFG_TypeDef, EXTICR[3], Syscfg::EXTICR4),
+        ROW(SYSCFG_TypeDef, CMPCR, Syscfg::CMPCR),
+        ROW(EXTI_TypeDef, IMR, Exti::IMR),
+        ROW(EXTI_TypeDef, EMR, Exti::EMR),
+        ROW(EXTI_TypeDef, RTSR, Exti::RTSR),
+        ROW(EXTI_TypeDef, FTSR, Exti::FTSR),
+        ROW(EXTI_TypeDef, SWIER, Exti::SWIER),
+        ROW(EXTI_TypeDef, PR, Exti::PR),
+    });
+    // A field of each kind where the manual puts it.
+    EXPECT_EQ(SYSCFG_EXTICR4_EXTI13_PC, 0x2u << 4);
+    EXPECT_EQ(SYSCFG_EXTICR2_EXTI7_PH, 0x7u << 12);
+    EXPECT_EQ(EXTI_PR_PR22, 1u << 22);
+    EXPECT_EQ(SYSCFG_CMPCR_READY, Syscfg::kReady);
+}
+
 TEST(RegisterMap, BaseAddressesAgree) {
     const struct {
         const char *name;
@@ -153,12 +218,21 @@ TEST(RegisterMap, BaseAddressesAgree) {
     } rows[] = {
         {"RCC", RCC_BASE, Rcc::kBase},
         {"GPIOA", GPIOA_BASE, Gpio::kBase},
+        {"GPIOB", GPIOB_BASE, Gpio::kBase + 1 * Gpio::kPortStride},
+        {"GPIOE", GPIOE_BASE, Gpio::kBase + 4 * Gpio::kPortStride},
+        {"GPIOH", GPIOH_BASE, Gpio::kBase + 7 * Gpio::kPortStride},
+        {"SYSCFG", SYSCFG_BASE, Syscfg::kBase},
+        {"EXTI", EXTI_BASE, Exti::kBase},
         {"SPI1", SPI1_BASE, Spi::kBase},
         {"USART1", USART1_BASE, UsartPort::of("USART1").base},
         {"USART2", USART2_BASE, UsartPort::of("USART2").base},
         {"USART6", USART6_BASE, UsartPort::of("USART6").base},
+        {"ADC1", ADC1_BASE, Adc::kBase},
         {"PWR", PWR_BASE, Pwr::kBase},
         {"FLASH", FLASH_R_BASE, FlashInterface::kBase},
+        {"IWDG", IWDG_BASE, Iwdg::kBase},
+        {"WWDG", WWDG_BASE, Wwdg::kBase},
+        {"CRC", CRC_BASE, Crc::kBase},
         {"SysTick", SysTick_BASE, SysTickTimer::kBase},
         {"SCB", SCB_BASE, Scb::kBase},
     };

@@ -62,6 +62,24 @@ std::string assertion_message(const std::string &format, const std::vector<std::
     return out;
 }
 
+// What newlib's assertion must print, read at the entry of __assert_func from its arguments and
+// the image's own format.
+std::string expected_assertion(Board &board) {
+    const std::string file = image_string(board, board.reg(UC_ARM_REG_R0));
+    const std::uint32_t line = board.reg(UC_ARM_REG_R1);
+    const std::uint32_t function = board.reg(UC_ARM_REG_R2);
+    const std::string expression = image_string(board, board.reg(UC_ARM_REG_R3));
+    EXPECT_NE(expression.find("malloc"), std::string::npos) << expression;  // an allocation
+    std::vector<std::string> args = {expression, file, std::to_string(line), "", ""};
+    if (function != 0) {
+        args[3] = find_image_string(board, ", function: ");
+        args[4] = image_string(board, function);
+    }
+    const std::string format = find_image_string(board, "assertion \"");
+    EXPECT_FALSE(format.empty()) << "newlib's assertion format is not in the image";
+    return assertion_message(format, args);
+}
+
 TEST(HeapStarved, FirstConversionEndsInTheAssertionOnTheConsoleAndParksInExit) {
     Board board;
     board.load_elf(test_image("heap_starved"));
@@ -78,19 +96,7 @@ TEST(HeapStarved, FirstConversionEndsInTheAssertionOnTheConsoleAndParksInExit) {
     EXPECT_EQ(board.panel_uploads(), 1u);
     EXPECT_TRUE(board.console().empty());
 
-    const std::string file = image_string(board, board.reg(UC_ARM_REG_R0));
-    const std::uint32_t line = board.reg(UC_ARM_REG_R1);
-    const std::uint32_t function = board.reg(UC_ARM_REG_R2);
-    const std::string expression = image_string(board, board.reg(UC_ARM_REG_R3));
-    EXPECT_NE(expression.find("malloc"), std::string::npos) << expression;  // an allocation
-    std::vector<std::string> args = {expression, file, std::to_string(line), "", ""};
-    if (function != 0) {
-        args[3] = find_image_string(board, ", function: ");
-        args[4] = image_string(board, function);
-    }
-    const std::string format = find_image_string(board, "assertion \"");
-    ASSERT_FALSE(format.empty()) << "newlib's assertion format is not in the image";
-    const std::string expected = assertion_message(format, args);
+    const std::string expected = expected_assertion(board);
 
     const StopReason end = board.run_for(kBudget);
     ASSERT_EQ(end.kind, StopReason::Kind::Parked) << end.message;
@@ -113,6 +119,26 @@ TEST(HeapStarved, FirstConversionEndsInTheAssertionOnTheConsoleAndParksInExit) {
     // Parked for good: running on changes nothing.
     const StopReason again = board.run_for(kBudget);
     EXPECT_EQ(again.kind, StopReason::Kind::Parked);
+    EXPECT_EQ(board.console(), expected);
+}
+
+// The product itself, with the heap gone only when its loop has begun (the break moved to the
+// stack's limit at the first sample read): the message still reaches the console, since main
+// set newlib's streams up while there was heap.
+TEST(HeapStarved, HeapGoneInTheLoopStillGivesTheAssertionOnTheConsole) {
+    Board board;
+    board.load_elf(firmware_elf());
+    ASSERT_EQ(board.run_until_symbol("MPU9250_accelUpdate", kBudget).kind,
+              StopReason::Kind::Reached);
+    const std::uint32_t limit = board.symbol("_estack") - board.symbol("_Min_Stack_Size");
+    board.write_u32(board.symbol("__sbrk_heap_end"), limit);
+
+    const StopReason assert_stop = board.run_until_symbol("__assert_func", kBudget);
+    ASSERT_EQ(assert_stop.kind, StopReason::Kind::Reached) << assert_stop.message;
+    const std::string expected = expected_assertion(board);
+    const StopReason end = board.run_for(kBudget);
+    ASSERT_EQ(end.kind, StopReason::Kind::Parked) << end.message;
+    EXPECT_EQ(end.function, "_exit") << end.message;
     EXPECT_EQ(board.console(), expected);
 }
 

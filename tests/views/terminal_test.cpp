@@ -51,7 +51,7 @@ TEST(HalfBlockTest, EachCharacterShowsTwoRowsOfOneColumn) {
 TEST(RenderTest, RedrawGoesHomeAndClearsEveryLineWithoutScrolling) {
     PanelImage image;
     const std::string screen =
-        render_screen(image, {"hello", "world"}, {1.2345, 41, 16'000'000, 0.98});
+        render_screen(image, {"hello", "world"}, {1.2345, 41, 16'000'000, 0.98, true, true, false});
     EXPECT_EQ(screen.rfind("\x1b[H", 0), 0u) << "cursor home first";
     EXPECT_EQ(screen.find("\x1b[2J"), std::string::npos) << "a full clear each frame flickers";
     // Every line is cleared to its end before the line break.
@@ -63,16 +63,19 @@ TEST(RenderTest, RedrawGoesHomeAndClearsEveryLineWithoutScrolling) {
         EXPECT_EQ(screen.substr(at - 4, 4), "\x1b[K\r");
     }
     EXPECT_EQ(lines, 32u + 1 + 2 + 1) << "panel, blank, console lines, status";
-    for (const char *part : {"hello", "world", "1.234 s", "41 frames", "16.0 MHz", "0.98x"}) {
+    for (const char *part :
+         {"hello", "world", "1.234 s", "41 frames", "16.0 MHz", "0.98x", "LD2 \u25cf"}) {
         EXPECT_NE(screen.find(part), std::string::npos) << part;
     }
+    EXPECT_EQ(screen.find("B1"), std::string::npos) << "the button only while held";
     EXPECT_EQ(screen.substr(screen.size() - 3), "\x1b[J") << "clears what a longer screen left";
 }
 
 TEST(RenderTest, SmallTerminalGetsARequestInsteadOfAWrappedPicture) {
     PanelImage image;
     image.lit.fill(true);
-    const std::string screen = render_screen(image, {"console"}, {1.0, 3, 16'000'000, 1.0}, 40, 24);
+    const std::string screen =
+        render_screen(image, {"console"}, {1.0, 3, 16'000'000, 1.0, true, false, true}, 40, 24);
     EXPECT_EQ(screen.find("\u2588"), std::string::npos) << "no picture";
     EXPECT_NE(screen.find("128x38"), std::string::npos);
     // No printed line is wider than the terminal.
@@ -124,7 +127,8 @@ TEST(KeyDecoderTest, ArrowsAndQuit) {
         {"x[A", {}},
         {"\x1b[Z", {}},
         {"\x1bq", {Key::Quit}},
-        {"ab\x1b[Dq\x1b[C", {Key::Left, Key::Quit, Key::Right}},
+        {"ab\x1b[Dq\x1b[C", {Key::Button, Key::Left, Key::Quit, Key::Right}},
+        {"B", {Key::Button}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes);

@@ -244,3 +244,33 @@ TEST(VcdClockTest, CyclesConvertPerClockSegment) {
 
 }  // namespace
 }  // namespace corvale::sim
+
+namespace corvale::sim {
+namespace {
+
+// Pins outside the seven get a channel at their first change, named after the pin and at the
+// other level before it; a pin the chip lacks gets none; the seven keep their names and ids.
+TEST(VcdPinsTest, OtherPinsGetAChannelAtTheirFirstChange) {
+    std::ostringstream text;
+    {
+        VcdWriter vcd(text, 16'000'000);
+        vcd.pin(pin_id('C', 13), PinLevel::Low, 100);
+        vcd.pin(pin_id('C', 13), PinLevel::High, 300);
+        vcd.pin(pin_id('B', 7), PinLevel::High, 200);
+        vcd.pin(pin_id('F', 0), PinLevel::High, 200);  // no port F on the F411
+        vcd.pin(pin_id('A', 5), PinLevel::High, 400);  // LD2 as a GPIO: on the SCK channel
+        vcd.finish(1000);
+    }
+    const std::string vcd = text.str();
+    for (const char *line :
+         {"$var wire 1 CD PC13 $end\n", "$var wire 1 B7 PB7 $end\n", "$var wire 1 c PA5_SCK $end\n",
+          "#0\n$dumpvars\n1a\n1b\n0c\n", "1CD\n0B7\n$end\n", "#1\n0CD\n", "#2\n1B7\n", "#3\n1CD\n",
+          "#4\n1c\n"}) {
+        EXPECT_NE(vcd.find(line), std::string::npos) << line << "\nin\n" << vcd;
+    }
+    EXPECT_EQ(vcd.find("PF0"), std::string::npos);
+    EXPECT_NE(vcd.find("$timescale 6250000 ps $end"), std::string::npos) << "100-cycle steps";
+}
+
+}  // namespace
+}  // namespace corvale::sim

@@ -161,9 +161,12 @@ void bind_panel(BoardClass &c) {
                  const std::string bytes = data;
                  b.idle().uart_input(2, {bytes.begin(), bytes.end()});
              })
-        .def("pin", [](PythonBoard &b, unsigned pin) {
-            return static_cast<int>(b.idle().pins().level(pin));
-        });
+        .def("pin", [](PythonBoard &b,
+                       unsigned pin) { return static_cast<int>(b.idle().pins().level(pin)); })
+        .def("set_analog", [](PythonBoard &b, const std::string &pin,
+                              double volts) { b.idle().set_analog(pin, volts); })
+        .def("set_temperature",
+             [](PythonBoard &b, double celsius) { b.idle().set_temperature(celsius); });
 }
 
 void bind_sensor(BoardClass &c) {

@@ -56,11 +56,16 @@ enum class Model : std::uint8_t {
     None,
     Own,
     Rcc,
-    Gpio,
+    Gpio,  // one model per port, by its base
     Spi,
     Usart,
     Pwr,
+    Adc,
+    Syscfg,
+    Exti,
     FlashInterface,
+    Iwdg,
+    Wwdg,
     Dwt,
     InScs,  // inside the System Control Space, which the board splits itself
 };

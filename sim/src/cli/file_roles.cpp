@@ -63,6 +63,7 @@ void check_file_roles(const CliOptions &o) {
                           {"--uart", &o.uart, true},
                           {"--uart1", &o.uart1, true},
                           {"--uart6", &o.uart6, true},
+                          {"--flash-image", &o.flash_image, true},
                           {"--junit", &o.junit, true}};
     std::vector<std::pair<const Role *, Identity>> seen;
     // stdout gets the console (without --uart) and the summary: an output naming it too would

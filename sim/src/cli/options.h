@@ -21,6 +21,12 @@ struct CliOptions {
     Pace pace = Pace::Auto;
     std::optional<std::array<double, 3>> accel;  // g
     std::string scenario;
+    // --analog PIN=VOLTS: the voltage on an ADC1 input, checked (periph/adc.h).
+    struct AnalogInput {
+        std::string pin;
+        double volts;
+    };
+    std::vector<AnalogInput> analog;
     bool tilt = false;
     bool no_sensor = false;
     bool no_panel = false;
@@ -32,8 +38,12 @@ struct CliOptions {
     std::string uart;          // empty: stdout
     std::string uart1, uart6;  // USART1's and USART6's output; empty: none
     std::string uart_in;       // bytes for USART2's receiver; empty: stdin if it is a pipe
+    // Kept across runs: read at the start if it exists, written at the end.
+    std::string flash_image;
     double hse_mhz = 8.0;
     std::optional<std::uint16_t> gdb_port;  // serve GDB on 127.0.0.1 before the run (0: any port)
+    bool hot_engine = true;    // --engine hot: the board's own engine runs hot code (unicorn: not)
+    bool fast_forward = true;  // --no-fast-forward turns off skipping clock-governed poll loops
     // Checks for CI: texts the panel or console must show (all), must not show (any), the
     // virtual seconds they have, and a JUnit XML report of them.
     std::vector<std::string> expect_texts;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <memory>
 #include <set>
 #include <thread>
 #include <utility>
@@ -20,7 +22,9 @@
 #include "cli/debug_session.h"
 #include "cli/elf_check.h"
 #include "cli/exit_codes.h"
+#include "chip/memory_map.h"
 #include "cli/file_roles.h"
+#include "cli/output_file.h"
 #include "cli/outputs.h"
 #include "core/elf_image.h"
 #include "corvale/sim/board.h"
@@ -41,6 +45,7 @@ constexpr double kDefaultSeconds = 5.0;   // without a terminal and without a li
 constexpr double kSliceSeconds = 0.01;    // virtual time between checks, redraws, pacing
 constexpr double kTiltStepDegrees = 5.0;  // per arrow key
 constexpr auto kRedrawInterval = std::chrono::milliseconds(33);
+constexpr double kButtonHoldSeconds = 0.1;  // per 'b' key (repeats while held extend it)
 
 Scenario load_scenario(const std::string &path) {
     struct stat info {};
@@ -93,6 +98,20 @@ class PipeInput {
     bool open_ = false;
 };
 
+// A flash image to load must hold the whole flash; one not there yet is made at the end.
+void check_flash_image(const std::string &path) {
+    if (path.empty()) return;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return;
+    const auto expected = static_cast<off_t>(chip::kFlash.size);
+    if (!S_ISREG(info.st_mode) || info.st_size != expected)
+        throw CliError(
+            kExitMissingFile,
+            fmt::format("{}: not a flash image: it must hold {} bytes (the whole flash), "
+                        "it holds {}",
+                        path, expected, static_cast<long long>(info.st_size)));
+}
+
 // Warnings from the models, once per kind and address. While the live panel owns the terminal
 // they are held back and printed after it closes.
 class DiagnosticPrinter {
@@ -103,16 +122,22 @@ class DiagnosticPrinter {
         const auto &all = board.diagnostics();
         for (; next_ < all.size(); ++next_) {
             const Diagnostic &d = all[next_];
-            if (d.kind == Diagnostic::Kind::Info) continue;
-            if (!seen_.insert({static_cast<int>(d.kind), d.address}).second) continue;
-            std::string line =
-                fmt::format("corvale-sim: warning: {} (address 0x{:08x}, pc 0x{:08x}, cycle {})\n",
-                            d.message, d.address, d.pc, d.cycle);
-            if (defer_) {
-                held_.push_back(std::move(line));
-            } else {
-                std::fputs(line.c_str(), stderr);
+            if (d.kind == Diagnostic::Kind::Info) {
+                // Of the board's own notes, the watchdog resets are told as they come.
+                if (d.message.find("watchdog reset at") != std::string::npos)
+                    emit(fmt::format("corvale-sim: {} (cycle {})\n", d.message, d.cycle));
+                continue;
             }
+            if (!seen_.insert({static_cast<int>(d.kind), d.address}).second) continue;
+            emit(fmt::format("corvale-sim: warning: {} (address 0x{:08x}, pc 0x{:08x}, cycle {})\n",
+                             d.message, d.address, d.pc, d.cycle));
+        }
+    }
+    void emit(std::string line) {
+        if (defer_) {
+            held_.push_back(std::move(line));
+        } else {
+            std::fputs(line.c_str(), stderr);
         }
     }
     // A line of the program's own (how the debug session ended), held back like the warnings.
@@ -256,12 +281,15 @@ class UploadWatch {
 int run_simulation(const CliOptions &options) {
     check_file_roles(options);
     check_firmware_file(options.elf);
+    check_flash_image(options.flash_image);
     // Input files are all checked before the board is built.
     std::optional<Scenario> scenario;
     if (!options.scenario.empty()) scenario = load_scenario(options.scenario);
     const double peak_g = asked_peak_g(options, scenario);
     std::vector<std::uint8_t> serial_input;
     if (!options.uart_in.empty()) serial_input = load_serial_input(options.uart_in);
+    const std::vector<ButtonChange> button_changes =
+        scenario ? scenario->button_changes() : std::vector<ButtonChange>{};
     Outputs outputs(options);
 
     BoardOptions board_options;
@@ -269,6 +297,9 @@ int run_simulation(const CliOptions &options) {
     board_options.hse_hz = static_cast<std::uint64_t>(std::llround(options.hse_mhz * 1e6));
     board_options.sensor_present = !options.no_sensor;
     board_options.panel_present = !options.no_panel;
+    board_options.run_hot_code = options.hot_engine;
+    board_options.fast_forward = options.fast_forward;
+    board_options.flash_image = options.flash_image;
     // Nothing here reads the access log or the bus's own record (outputs hook the events), and
     // both grow with every register access and transaction of a long run.
     board_options.access_log_capacity = 0;
@@ -289,8 +320,16 @@ int run_simulation(const CliOptions &options) {
         }
         throw CliError(kExitNotArmElf, e.what());
     }
+    if (scenario && !scenario->analog().empty()) {
+        const auto script = std::make_shared<const Scenario>(*scenario);
+        for (std::size_t i = 0; i < script->analog().size(); ++i)
+            board.set_analog(script->analog()[i].pin,
+                             [script, i](double seconds) { return script->analog_at(i, seconds); });
+    }
     apply_sensor_options(options, std::move(scenario), board);
     board.uart_input(2, serial_input);  // it waits for the firmware to turn the receiver on
+    for (const CliOptions::AnalogInput &input : options.analog)
+        board.set_analog(input.pin, input.volts);
     std::optional<Checks> checks;
     if (!options.expect_texts.empty() || !options.fail_texts.empty() || !options.junit.empty())
         checks.emplace(options, board);
@@ -335,14 +374,34 @@ int run_simulation(const CliOptions &options) {
         return (seconds && board.seconds() >= *seconds) ||
                (options.frames && board.panel_uploads() >= *options.frames);
     };
-    // The cycles of the next slice: kSliceSeconds, or what is left of --seconds.
+    // The button as the scenario and the 'b' key hold it: each change at the start of the slice
+    // that begins at or after its time (slices end there).
+    std::size_t next_change = 0;  // of button_changes
+    constexpr double kNoTime = std::numeric_limits<double>::infinity();
+    double key_release_at = kNoTime;  // the 'b' key's press ends then
+    const auto press_due = [&] {
+        for (; next_change < button_changes.size() &&
+               button_changes[next_change].seconds <= board.seconds();
+             ++next_change)
+            board.press_button(button_changes[next_change].pressed);
+        if (key_release_at <= board.seconds()) {
+            board.press_button(false);
+            key_release_at = kNoTime;
+        }
+    };
+    // The cycles of the next slice: kSliceSeconds, or what is left of --seconds or up to the
+    // button's next change.
     const auto slice_cycles = [&] {
+        press_due();
         const double hz = static_cast<double>(board.hclk_hz());
         Cycle slice = std::max<Cycle>(1, static_cast<Cycle>(hz * kSliceSeconds));
-        if (seconds) {
+        double until = std::min(seconds.value_or(kNoTime), key_release_at);
+        if (next_change < button_changes.size())
+            until = std::min(until, button_changes[next_change].seconds);
+        if (until < kNoTime) {
             // Compared as doubles: the cycles left of a long run (--seconds 1e300) do not fit
             // a Cycle, and converting them was undefined (it ended the run at once).
-            const double left = std::ceil((*seconds - board.seconds()) * hz);
+            const double left = std::ceil((until - board.seconds()) * hz);
             if (left < static_cast<double>(slice)) slice = static_cast<Cycle>(std::max(1.0, left));
         }
         return slice;
@@ -380,6 +439,10 @@ int run_simulation(const CliOptions &options) {
                     case Key::Level:
                         board.sensor().clear_tilt();
                         break;
+                    case Key::Button:
+                        board.press_button(true);
+                        key_release_at = board.seconds() + kButtonHoldSeconds;
+                        break;
                 }
             }
         }
@@ -395,7 +458,8 @@ int run_simulation(const CliOptions &options) {
         if (view && (now - last_draw >= kRedrawInterval || ending.code != kExitOk)) {
             view->draw(board.panel().panel_image(), board.console(),
                        {board.seconds(), board.panel_uploads(), board.hclk_hz(),
-                        wall > 0 ? elapsed / wall : 0.0, keyboard->active(), typing});
+                        wall > 0 ? elapsed / wall : 0.0, keyboard->active(), board.led_on(),
+                        board.button_pressed(), typing});
             last_draw = now;
         }
         if (ending.code == kExitOk && !settled() && realtime && elapsed > wall) {
@@ -442,6 +506,17 @@ int run_simulation(const CliOptions &options) {
     }
 
     outputs.finish();
+    if (!options.flash_image.empty()) {
+        write_replacing(options.flash_image, [&](const std::string &path) {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char *>(board.flash().data()),
+                      static_cast<std::streamsize>(board.flash().size()));
+            out.close();
+            if (!out)
+                throw CliError(kExitOutputError, fmt::format("{}: cannot write the flash image",
+                                                             options.flash_image));
+        });
+    }
     keyboard.reset();
     view.reset();
     diagnostics.release();

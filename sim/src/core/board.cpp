@@ -5,10 +5,14 @@
 #include <fmt/format.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string_view>
 #include <stdexcept>
 
 #include "core/board_impl.h"
 #include "core/register_names.h"
+#include "devices/nucleo.h"
 
 namespace corvale::sim {
 
@@ -17,9 +21,24 @@ BoardCore::BoardCore(BoardOptions opts)
     log.set_capacity(options.access_log_capacity);
     sink = [this](const Diagnostic &d) { record_diagnostic(d); };
     rcc = std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads);
-    rcc->on_clock_change = [this](Cycle at) { clock.change(at, rcc->hclk_hz()); };
-    gpio = std::make_unique<Gpio>(sink);
-    spi_bus = std::make_unique<SpiBus>(*gpio, sink);
+    rcc->on_clock_change = [this](Cycle at) {
+        if (iwdg) iwdg->rescale(at, clock.hz(), rcc->hclk_hz());
+        clock.change(at, rcc->hclk_hz());
+        if (pwr) check_regulator(at);
+    };
+    // A 1 written to an RSTR bit resets the blocks whose RCC enable bit has the same place.
+    rcc->on_block_reset = [this](std::uint32_t reg, unsigned bit, Cycle) {
+        for (const auto &region : regions)
+            if (region->row && region->peripheral && region->row->gate.present() &&
+                region->row->gate.reg == reg + kEnableFromReset && region->row->gate.bit == bit)
+                region->peripheral->reset();
+    };
+    ports = std::make_unique<GpioPorts>(sink);
+    gpio = &ports->a();
+    // The Nucleo's pull-up on the user button's line: PC13 reads high until B1 is pressed.
+    ports->port_of(nucleo::kButtonPin)
+        .set_external_pull(nucleo::kButtonPin % kPinsPerPort, PinLevel::High, 0);
+    spi_bus = std::make_unique<SpiBus>(*ports, sink);
     sensor = std::make_unique<Mpu9250>([this](Cycle c) { return seconds_at(c); });
     panel = std::make_unique<Ssd1306>();
     panel->on_frame = [this] {
@@ -52,6 +71,9 @@ BoardCore::BoardCore(BoardOptions opts)
     usart6 = port("USART6", 6);
     systick = std::make_unique<SysTickTimer>(sink, *rcc);
     nvic = std::make_unique<Nvic>(sink, exceptions);
+    syscfg = std::make_unique<Syscfg>(sink);
+    exti = std::make_unique<Exti>(sink, *syscfg, *ports, exceptions);
+    exti->on_event = [this](Cycle) { event_register = true; };
     scb = std::make_unique<Scb>(sink, exceptions);
     exceptions.on_change = [this] { set_exception_due(0); };
     // SysTick keeps its wraps until they are looked at: they become the exception's pending bit.
@@ -60,16 +82,53 @@ BoardCore::BoardCore(BoardOptions opts)
             systick->clear_pending();
             exceptions.set_pending(kSysTick);
         }
+        if (extra_due <= now) sync_extra(now);
     };
     scb->on_reset_request = [this](Cycle) {
         if (request == Request::None) request = Request::Reset;
     };
+    // The board's own engine runs with CCR's UNALIGN_TRP as it was when it started.
+    scb->on_ccr_write = [this] {
+        checks_active = checks_needed();
+        if (live && request == Request::None) request = Request::HandBack;
+    };
 
     pwr = std::make_unique<Pwr>(sink);
-    flash_interface = std::make_unique<FlashInterface>(sink);
+    pwr->pll_on = [this] { return rcc->pll_locked(); };
+    flash_interface = std::make_unique<FlashInterface>(sink, rcc.get(), flash);
+    flash_interface->on_interrupt = [this](bool high) {
+        nvic->set_line(FlashInterface::kIrq, high);
+    };
+    flash_interface->on_bus_error = [this] {
+        if (!live && !block) return;  // a debugger's or test's own access: no processor fault
+        imprecise_bus_error = "FLASH KEYR written with a wrong key";
+        set_exception_due(0);
+    };
+    flash_interface->on_memory_change = [this](std::uint32_t offset, std::uint32_t size) {
+        stale_lo = std::min(stale_lo, offset);
+        stale_hi = std::max(stale_hi, offset + size);
+        set_exception_due(0);  // the next block boundary hands back to the run loop, which
+                               // refreshes the code before Unicorn goes on
+    };
     dwt = std::make_unique<Dwt>(sink);
     debug_block = std::make_unique<DebugBlock>(sink);
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
+    iwdg = std::make_unique<Iwdg>(sink, *rcc);
+    wwdg = std::make_unique<Wwdg>(sink, *rcc);
+    auto schedule = [this] {
+        refresh_extra_due();
+        set_exception_due(0);
+    };
+    iwdg->on_schedule = schedule;
+    wwdg->on_schedule = schedule;
+    flash_interface->on_schedule = schedule;
+    iwdg->on_expire = [this](Cycle at) {
+        if (!watchdog_reset) watchdog_reset = WatchdogReset{"IWDG", at, "its counter reached 0"};
+    };
+    wwdg->on_expire = [this](Cycle at, const char *why) {
+        if (!watchdog_reset) watchdog_reset = WatchdogReset{"WWDG", at, why};
+    };
+    wwdg->on_interrupt = [this](bool high) { nvic->set_line(Wwdg::kIrq, high); };
     timed = {systick.get(), spi.get(), usart.get()};  // the access path syncs these by name
     interrupt_sources.push_back(usart.get());
     for (Usart *u : {usart.get(), usart1.get(), usart6.get()}) {
@@ -81,6 +140,16 @@ BoardCore::BoardCore(BoardOptions opts)
     }
     add_timed(*usart1, true);
     add_timed(*usart6, true);
+    for (Peripheral *p :
+         std::initializer_list<Peripheral *>{iwdg.get(), wwdg.get(), flash_interface.get()})
+        add_timed(*p, false);
+    adc = std::make_unique<Adc>(sink, *rcc, analog, [this](AnalogPin p) -> std::optional<unsigned> {
+        if (const Gpio *port = ports->port(p.port)) return port->mode(p.pin);
+        return std::nullopt;
+    });
+    adc->on_interrupt = [this](bool high) { nvic->set_line(Adc::kIrq, high); };
+    adc->on_schedule = schedule;
+    add_timed(*adc, true);
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
 }
@@ -89,6 +158,8 @@ void BoardCore::add_timed(Peripheral &model, bool drives_interrupts) {
     timed.push_back(&model);
     timed_extra.push_back(&model);
     if (drives_interrupts) interrupt_sources.push_back(&model);
+    for (auto &region : regions)  // when wired after the map is made
+        if (region->peripheral == &model) region->timed_extra = true;
     refresh_extra_due();
 }
 
@@ -149,6 +220,7 @@ void BoardCore::load(const std::string &path) {
         std::memcpy(flash.data() + (segment.paddr - kFlashBase), segment.bytes.data(),
                     segment.bytes.size());
     }
+    if (!options.flash_image.empty()) load_flash_image(options.flash_image);
     image = std::move(loaded);
     heap_end_symbol = image->find("__sbrk_heap_end");
     heap_floor_symbol = image->find("_end");
@@ -169,6 +241,18 @@ void BoardCore::load(const std::string &path) {
     reset();
 }
 
+void BoardCore::load_flash_image(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;  // none yet: the first run starts from the ELF
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (bytes.size() != kFlashSize)
+        throw std::runtime_error(fmt::format("{}: a flash image holds {} bytes, this one {}", path,
+                                             kFlashSize, bytes.size()));
+    // Into the one buffer Unicorn, the decoder and the flash interface all read.
+    std::memcpy(flash.data(), bytes.data(), kFlashSize);
+}
+
 void BoardCore::reset() {
     std::fill(ram.begin(), ram.end(), 0);
     if (image) {
@@ -179,6 +263,7 @@ void BoardCore::reset() {
         }
     }
     reset_models();
+    checks_active = checks_needed();
     for (auto &region : regions) region->gate_reported = false;
     sensor->reset();
     panel->reset();
@@ -199,18 +284,65 @@ void BoardCore::reset() {
 }
 
 void BoardCore::system_reset() {
+    // The reset pulse drives NRST low whatever its source (RM0383 6.1.2), so PINRSTF is set too.
+    std::uint32_t cause = Rcc::kCsrPinRstf | Rcc::kCsrSftRstf;
+    if (watchdog_reset) {
+        const WatchdogReset &w = *watchdog_reset;
+        const bool independent = std::string_view(w.block) == "IWDG";
+        cause = Rcc::kCsrPinRstf | (independent ? Rcc::kCsrIwdgRstf : Rcc::kCsrWwdgRstf);
+        const std::uint32_t pc = reg(UC_ARM_REG_PC);
+        record_diagnostic(Diagnostic{Diagnostic::Kind::Info, pc,
+                                     independent ? Iwdg::kBase : Wwdg::kBase, w.at,
+                                     fmt::format("{} watchdog reset at {:.6f} s in {}: {}", w.block,
+                                                 seconds_at(w.at), where(pc), w.why)});
+        watchdog_reset.reset();
+    }
     // The devices outside the chip keep their power, and RAM its contents.
+    const std::uint32_t flags = rcc->reset_flags();
     reset_models();
+    checks_active = checks_needed();
+    rcc->set_reset_flags(flags | cause);
     clock.change(cycles, Rcc::kHsiHz);
     reset_processor();
 }
 
+void BoardCore::check_regulator(Cycle at) {
+    // RM0383 5.1.3: the regulator's scale bounds HCLK once the PLL runs (VOS applies then).
+    const std::uint64_t hz = rcc->hclk_hz(), max = pwr->max_hclk_hz();
+    if (!rcc->pll_locked() || hz <= max) return;
+    record_diagnostic(Diagnostic{
+        Diagnostic::Kind::GuestError, reg(UC_ARM_REG_PC), Pwr::kBase + Pwr::CR, at,
+        fmt::format("PWR HCLK {} MHz exceeds regulator scale {} (VOS {}), which allows {} MHz",
+                    hz / 1'000'000, 4 - std::max(pwr->vos(), 1u), pwr->vos(), max / 1'000'000)});
+}
+
+void BoardCore::sync_extra(Cycle now) {
+    for (Peripheral *p : timed_extra)
+        if (p->next_event() <= now) p->sync(now);
+    refresh_extra_due();
+    if (watchdog_reset) set_exception_due(0);
+}
+
+void BoardCore::refresh_extra_due() {
+    const Cycle before = extra_due;
+    extra_due = kNever;
+    for (const Peripheral *p : timed_extra) extra_due = std::min(extra_due, p->next_event());
+    // An event come nearer is to be met at its own block boundary.
+    if (extra_due < before) set_exception_due(0);
+}
+
 void BoardCore::reset_models() {
     for (Peripheral *p : std::initializer_list<Peripheral *>{
-             rcc.get(), gpio.get(), spi.get(), usart.get(), usart1.get(), usart6.get(),
-             systick.get(), scb.get(), pwr.get(), flash_interface.get(), dwt.get(),
-             debug_block.get()})
+             rcc.get(), spi.get(), usart.get(), usart1.get(), usart6.get(), systick.get(),
+             scb.get(), pwr.get(), flash_interface.get(), dwt.get(), debug_block.get(), iwdg.get(),
+             wwdg.get(), adc.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
+    ports->reset();
+    syscfg->reset();
+    exti->reset();  // after the ports, whose reset may have made edges
+    refresh_extra_due();
+    watchdog_reset.reset();
+    imprecise_bus_error.clear();
     for (auto &model : own_models) model->reset();
     refresh_extra_due();
 }
@@ -245,6 +377,10 @@ void BoardCore::reset_processor() {
     std::memcpy(&pc, flash.data() + 4, 4);
     set_reg(UC_ARM_REG_SP, sp & ~3u);
     set_reg(UC_ARM_REG_PC, pc & ~1u);
+    // EPSR.T takes bit 0 of the reset vector: with it clear, the first instruction takes an
+    // INVSTATE UsageFault (escalated to HardFault, as no fault is enabled at reset).
+    reset_in_arm_state = (pc & 1u) == 0;
+    if (reset_in_arm_state) set_reg(UC_ARM_REG_XPSR, 0);
     lowest_sp = sp;
     fp_enabled = false;  // CPACR resets to no access
     update_traps();
@@ -397,6 +533,10 @@ bool BoardCore::host_access(std::uint32_t address, unsigned size, bool write,
     return true;
 }
 
+const std::vector<std::uint8_t> &Board::flash() const {
+    return impl_->flash;
+}
+
 std::vector<std::uint8_t> Board::read_memory(std::uint32_t address, std::size_t size) const {
     std::vector<std::uint8_t> bytes(size);
     if (size == 0) return bytes;
@@ -519,7 +659,39 @@ const std::vector<SerialByte> &Board::console_bytes() const {
     return impl_->console_bytes;
 }
 const PinBus &Board::pins() const {
-    return *impl_->gpio;
+    return *impl_->ports;
+}
+
+namespace {
+unsigned pin_named(const std::string &name) {
+    const auto id = pin_by_name(name);
+    if (!id) throw std::invalid_argument("the STM32F411RE has no pin " + name);
+    return *id;
+}
+}  // namespace
+
+PinLevel Board::pin(const std::string &name) const {
+    return impl_->ports->level(pin_named(name));
+}
+void Board::drive_pin(const std::string &name, std::optional<PinLevel> level) {
+    const unsigned id = pin_named(name);
+    Gpio &port = impl_->ports->port_of(id);
+    if (level) {
+        port.set_input(id % kPinsPerPort, *level, impl_->cycles);
+    } else {
+        port.release_input(id % kPinsPerPort, impl_->cycles);
+    }
+}
+void Board::press_button(bool pressed) {
+    impl_->button = pressed;
+    drive_pin(pin_name(nucleo::kButtonPin),
+              pressed ? std::optional<PinLevel>(PinLevel::Low) : std::nullopt);
+}
+bool Board::button_pressed() const {
+    return impl_->button;
+}
+bool Board::led_on() const {
+    return impl_->ports->level(nucleo::kLedPin) == PinLevel::High;
 }
 Mpu9250 &Board::sensor() {
     return *impl_->sensor;
@@ -594,10 +766,31 @@ std::size_t Board::uart_input_waiting(unsigned number) const {
 }
 
 void Board::on_pin(PinBus::Listener listener) {
-    impl_->gpio->subscribe(std::move(listener));
+    impl_->ports->subscribe(std::move(listener));
 }
 void Board::on_frame(std::function<void()> listener) {
     impl_->frame_listeners.push_back(std::move(listener));
+}
+
+void Board::set_analog(const std::string &pin, double volts) {
+    const std::string error = analog_input_error(pin, volts);
+    if (!error.empty()) throw std::invalid_argument(error);
+    const unsigned channel = *adc_channel(pin);
+    impl_->analog.volts[channel] = volts;
+    impl_->analog.scripted[channel] = nullptr;
+}
+
+void Board::set_analog(const std::string &pin, std::function<double(double seconds)> volts) {
+    const std::string error = analog_input_error(pin, 0.0);
+    if (!error.empty()) throw std::invalid_argument(error);
+    BoardCore &b = *impl_;
+    b.analog.scripted[*adc_channel(pin)] = [&b, volts = std::move(volts)](Cycle at) {
+        return volts(b.seconds_at(at));
+    };
+}
+
+void Board::set_temperature(double celsius) {
+    impl_->analog.temperature_c = celsius;
 }
 
 const BoardOptions &Board::options() const {

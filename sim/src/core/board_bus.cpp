@@ -13,6 +13,10 @@
 // over the largest whole number of such iterations that ends before that event (and before the
 // cycle budget and the stuck deadline) and logs them as repeated reads: exactly what stepping
 // would give. RCC is excluded: its ready flags count reads rather than time.
+//
+// Stuck. A run of identical reads with no output for BoardOptions::stuck_after_seconds_x1000
+// stops the run, but a poll of a GPIO port's IDR never does: its pins follow what the outside
+// drives (the button), which may change at any time.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -21,6 +25,7 @@
 
 #include "core/board_impl.h"
 #include "core/register_names.h"
+#include "periph/bus_lanes.h"
 
 namespace corvale::sim {
 
@@ -79,6 +84,12 @@ bool inside(const Peripheral &p, std::uint32_t address) {
         b.streak_start = ctx.cycle;
         return;
     }
+    const chip::Block *row = chip::block_at(b.last.address);
+    if (row && row->model == chip::Model::Gpio &&
+        word_offset(b.last.address - row->base) == Gpio::IDR) {
+        b.streak_start = ctx.cycle;  // waiting for the outside is not stuck
+        return;
+    }
     b.request_stop(
         StopReason::Kind::Stuck, ctx.pc,
         fmt::format("stuck in {} polling {} for {:.3f} s",
@@ -108,7 +119,11 @@ Peripheral *BoardCore::model_for(const chip::Block &row) {
         case chip::Model::Rcc:
             return rcc.get();
         case chip::Model::Gpio:
-            return gpio.get();
+            return ports->port((row.base - Gpio::kBase) / Gpio::kPortStride);
+        case chip::Model::Syscfg:
+            return syscfg.get();
+        case chip::Model::Exti:
+            return exti.get();
         case chip::Model::Spi:
             return spi.get();
         case chip::Model::Usart:
@@ -117,10 +132,16 @@ Peripheral *BoardCore::model_for(const chip::Block &row) {
             break;
         case chip::Model::Pwr:
             return pwr.get();
+        case chip::Model::Adc:
+            return adc.get();
         case chip::Model::FlashInterface:
             return flash_interface.get();
         case chip::Model::Dwt:
             return dwt.get();
+        case chip::Model::Iwdg:
+            return iwdg.get();
+        case chip::Model::Wwdg:
+            return wwdg.get();
         case chip::Model::Own:
         case chip::Model::None:
         case chip::Model::InScs:
@@ -147,6 +168,8 @@ void BoardCore::map_peripherals() {
             region->gate_mask = 1u << region->gate_bit;
         }
         region->fast_forward_ok = p != rcc.get();
+        region->timed_extra =
+            p && std::find(timed_extra.begin(), timed_extra.end(), p) != timed_extra.end();
         regions.push_back(std::move(region));
         const uc_err err = uc_mmio_map(uc, base, size, &read_callback, regions.back().get(),
                                        &write_callback, regions.back().get());
@@ -154,20 +177,26 @@ void BoardCore::map_peripherals() {
             throw std::runtime_error(
                 fmt::format("unicorn: map registers at 0x{:08x}: {}", base, uc_strerror(err)));
     };
-    // region_search looks through the regions in this order: the modelled peripherals first,
-    // then the System Control Space, then the rest.
+    // region_search looks through the regions in this order: the modelled peripherals the
+    // product's firmware uses first (RCC, GPIOA, SPI1, USART2, PWR, FLASH: its searches stay
+    // short), then the System Control Space, then the rest.
+    const auto first = [&](const chip::Block &row, Peripheral *p) {
+        return p && chip::kPeripheralBitBandRegion.holds(row.base) &&
+               row.model != chip::Model::Syscfg && row.model != chip::Model::Exti &&
+               (row.model != chip::Model::Gpio || row.base == Gpio::kBase) && p != usart1.get() &&
+               p != usart6.get();
+    };
     const chip::Block *scs = nullptr;
     for (const chip::Block &row : chip::blocks()) {
         if (row.kind == chip::Kind::Scs) scs = &row;
         Peripheral *p = model_for(row);
-        if (p && chip::kPeripheralBitBandRegion.holds(row.base))
-            map(row.base, row.size, p, Region::Kind::Block, &row);
+        if (first(row, p)) map(row.base, row.size, p, Region::Kind::Block, &row);
     }
     map(scs->base, scs->size, nullptr, Region::Kind::Scs, scs);
     for (const chip::Block &row : chip::blocks()) {
         if (row.model == chip::Model::InScs) continue;
         Peripheral *p = model_for(row);
-        if (p && chip::kPeripheralBitBandRegion.holds(row.base)) continue;
+        if (first(row, p)) continue;
         if (row.make) {
             own_models.push_back(row.make({sink, rcc.get()}));
             p = own_models.back().get();
@@ -198,7 +227,7 @@ Peripheral *BoardCore::target(std::uint32_t address, bool &clocked, bool &fast_f
 
 void BoardCore::sync_models(Cycle now) {
     for (Peripheral *p : timed) p->sync(now);
-    refresh_extra_due();
+    if (!timed_extra.empty()) refresh_extra_due();
 }
 
 std::array<std::uint32_t, 16> BoardCore::read_core_registers() const {
@@ -261,18 +290,12 @@ namespace {
 // sync_models' work for an access, in its order; but a model with nothing due by `now` is left
 // alone: its sync would change nothing that can be seen (SysTick would only move the cycle its
 // count is reckoned from). These are the models of `timed` (board.cpp), as fast_forward's limit.
-[[gnu::noinline]] void sync_extra(BoardCore &b, Cycle now) {
-    for (Peripheral *p : b.timed_extra)
-        if (p->next_event() <= now) p->sync(now);
-    b.refresh_extra_due();
-}
-
 inline void sync_due(BoardCore &b, Cycle now) {
     if (b.systick->next_event() <= now) b.systick->sync(now);
     b.spi->sync(now);
     b.usart->sync(now);
     if (b.extra_due <= now) [[unlikely]]
-        sync_extra(b, now);
+        b.sync_extra(now);
 }
 
 // The model behind the access, whether its clock is on, and whether fast-forward may apply.
@@ -328,6 +351,8 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext 
         report_unmodelled(*this, ctx, address, false);
     } else if (clocked) {
         value = p->read(address - (region.peripheral ? region.base : p->base()), size, ctx);
+        if (region.timed_extra) [[unlikely]]
+            refresh_extra_due();
     } else {
         report_unclocked(*this, region, ctx, address, false);
     }
@@ -359,6 +384,8 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
         report_unmodelled(*this, ctx, address, true);
     } else if (clocked) {
         p->write(address - (region.peripheral ? region.base : p->base()), size, value, ctx);
+        if (region.timed_extra) [[unlikely]]
+            refresh_extra_due();
     } else {
         report_unclocked(*this, region, ctx, address, true);
     }

@@ -58,8 +58,8 @@ bool passes(std::uint8_t cc, std::uint32_t xpsr) {
     }
 }
 
-// The bytes [lo, hi) the instruction at `pc` is about to read or write, from its operands and
-// the registers now; false if it makes no data access (or its condition fails).
+}  // namespace
+
 bool access_range(const BoardCore &b, const Insn &in, std::uint32_t pc, std::uint32_t &lo,
                   std::uint32_t &hi) {
     if (in.mem == Insn::Mem::None || !in.has(Insn::kLoad | Insn::kStore)) return false;
@@ -82,6 +82,8 @@ bool access_range(const BoardCore &b, const Insn &in, std::uint32_t pc, std::uin
     }
     return true;
 }
+
+namespace {
 
 bool triggers(DebugStop::Watch kind, const Insn &in) {
     switch (kind) {

@@ -24,6 +24,14 @@
 
 namespace corvale::sim {
 
+struct BoardCore;
+struct Insn;
+
+// The bytes [lo, hi) the instruction at `pc` is about to read or write, from its operands and
+// the registers now; false if it makes no data access (or its condition fails).
+bool access_range(const BoardCore &b, const Insn &in, std::uint32_t pc, std::uint32_t &lo,
+                  std::uint32_t &hi);
+
 // Breakpoints as one flag per halfword of the memory code runs from (flash, its alias at 0, RAM),
 // so that the hook's check before each instruction costs the same for one point as for a
 // thousand. An address elsewhere never runs; it is only remembered.

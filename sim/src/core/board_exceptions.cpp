@@ -96,6 +96,10 @@ bool BoardCore::exception_check(std::uint32_t address) {
     sync_interrupt_sources(cycles);
     exceptions.sample_at(cycles);
     set_exception_due(kNever);
+    if (watchdog_reset) [[unlikely]] {
+        request = Request::Reset;
+        return true;
+    }
     const unsigned n = exceptions.highest_pending();
     if (n != 0 && exceptions.group_priority(n) < execution_priority()) {
         request = Request::Exception;
@@ -105,22 +109,29 @@ bool BoardCore::exception_check(std::uint32_t address) {
                                     n >= kSysTick ? "interrupt" : "pending", where(address));
         return true;
     }
-    // Nothing may be taken now: look again when SysTick or another source next interrupts, or
-    // something changes.
-    set_exception_due(std::min(systick->interrupt_due(), next_source_interrupt()));
+    // Nothing may be taken now: look again when SysTick or another source next interrupts, a
+    // watchdog or the flash interface has an event, or something changes.
+    set_exception_due(std::min({systick->interrupt_due(), next_source_interrupt(), extra_due}));
     return false;
 }
 
 Cycle BoardCore::wake_cycle(bool ignore_primask, bool any) {
     exceptions.sample_at(cycles);
+    if (watchdog_reset) return cycles;
     const int priority = execution_priority(ignore_primask);
     const unsigned n = exceptions.highest_pending();
     if (n != 0 && exceptions.group_priority(n) < priority) return cycles;
-    // Of the sources that pend exceptions by themselves, SysTick is the one the board models.
+    // The sources that pend exceptions by themselves: SysTick and WWDG's early wakeup; and a
+    // watchdog's reset comes whatever the masks.
+    Cycle wake = std::min(iwdg->expiry(), wwdg->expiry());
     const Cycle tick = systick->interrupt_due();
     if (tick != kNever && (any || exceptions.group_priority(kSysTick) < priority))
-        return std::max(tick, cycles);
-    return kNever;
+        wake = std::min(wake, tick);
+    const Cycle early = wwdg->interrupt_due();
+    if (early != kNever && exceptions.irq_enabled(Wwdg::kIrq) &&
+        (any || exceptions.group_priority(16 + Wwdg::kIrq) < priority))
+        wake = std::min(wake, early);
+    return wake == kNever ? kNever : std::max(wake, cycles);
 }
 
 void BoardCore::sleep_hint(std::uint32_t at) {
@@ -162,25 +173,30 @@ void BoardCore::sleep_on() {
     // not taken); WFE only with SEVONPEND, which wakes it on any exception becoming pending.
     // With nothing to wake it, models that keep having events are followed as long as a poll
     // loop would be before it is called stuck; with an interrupt source's line still to come,
-    // up to the budget.
-    Cycle wake = wake_cycle(!wfe, sevonpend);
+    // or EXTI waiting for an edge on a pin (the button may come), up to the budget. WFE also
+    // wakes on an event (EXTI's EMR) that came while it slept.
+    const auto wake_at = [&] {
+        return wfe && event_register ? cycles : wake_cycle(!wfe, sevonpend);
+    };
+    const auto nothing_to_come = [&] {
+        return next_source_interrupt() == kNever && exti->armed_lines() == 0 && !awaiting_input();
+    };
+    Cycle wake = wake_at();
     const Cycle asleep_at = cycles;
     for (;;) {
         Cycle event = kNever;
         for (const Peripheral *p : timed) event = std::min(event, p->next_event());
         if (wake <= event || event > cycle_limit) break;
         // An interrupt a source will raise may yet wake it, however far off.
-        if (wake == kNever && event - asleep_at > stuck_cycles() &&
-            next_source_interrupt() == kNever)
-            break;
+        if (wake == kNever && event - asleep_at > stuck_cycles() && nothing_to_come()) break;
         if (event > cycles) {
             slept += event - cycles;
             cycles = event;
         }
         sync_models(cycles);
-        wake = wake_cycle(!wfe, sevonpend);
+        wake = wake_at();
     }
-    if (wake == kNever && next_source_interrupt() == kNever && !awaiting_input()) {
+    if (wake == kNever && nothing_to_come()) {
         sleeping = Sleep::Awake;
         const std::string function = image ? image->function_at(pc) : "";
         request_stop(StopReason::Kind::Stuck, pc,

@@ -6,6 +6,9 @@
 //   board_exceptions.cpp exception entry, return and tail-chaining, faults, sleep, reports
 //   board_debug.cpp      break- and watchpoints, steps and halts for a debugger
 //   board_interpret.cpp  hot flash code run by the board itself instead of Unicorn
+//   board_flash.cpp      stores to flash handed to the flash interface; stale code dropped
+//   usage_faults.cpp     the UsageFaults Unicorn does not raise (alignment, division by zero)
+//   fixed_to_float.cpp   VCVT from fixed-point to float, which Unicorn rounds wrongly
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -17,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "chip/memory_map.h"
@@ -31,24 +35,31 @@
 #include "devices/mpu9250.h"
 #include "devices/spi_bus.h"
 #include "devices/ssd1306.h"
+#include "periph/adc.h"
 #include "periph/debug_block.h"
 #include "periph/dwt.h"
 #include "periph/flash_interface.h"
 #include "periph/exception_state.h"
+#include "periph/exti.h"
 #include "periph/gpio.h"
+#include "periph/gpio_ports.h"
+#include "periph/iwdg.h"
 #include "periph/nvic.h"
 #include "periph/pwr.h"
 #include "periph/rcc.h"
 #include "periph/scb.h"
 #include "periph/spi.h"
 #include "periph/stub.h"
+#include "periph/syscfg.h"
 #include "periph/systick.h"
 #include "periph/usart.h"
+#include "periph/wwdg.h"
 
 namespace corvale::sim {
 
 inline constexpr std::uint32_t kFlashBase = chip::kFlash.base, kFlashSize = chip::kFlash.size;
 inline constexpr std::uint32_t kRamBase = chip::kSram.base, kRamSize = chip::kSram.size;
+inline constexpr std::uint32_t kCcrUnalignTrp = 1u << 3, kCcrDiv0Trp = 1u << 4;  // SCB CCR
 
 // Unicorn's ids of r0-r12, SP, LR and xPSR (what read_core_registers returns, in that order),
 // and of S0-S31.
@@ -98,7 +109,10 @@ struct BoardCore {
     DiagnosticSink sink;
     VirtualClock clock;
     std::unique_ptr<Rcc> rcc;
-    std::unique_ptr<Gpio> gpio;
+    std::unique_ptr<GpioPorts> ports;
+    Gpio *gpio = nullptr;  // port A, which the product uses
+    std::unique_ptr<Syscfg> syscfg;
+    std::unique_ptr<Exti> exti;
     std::unique_ptr<SpiBus> spi_bus;
     std::unique_ptr<Mpu9250> sensor;
     std::unique_ptr<Ssd1306> panel;
@@ -114,21 +128,44 @@ struct BoardCore {
     std::unique_ptr<FlashInterface> flash_interface;
     std::unique_ptr<DebugBlock> debug_block;
     std::unique_ptr<Dwt> dwt;
+    AnalogInputs analog;  // what the board puts on ADC1's inputs
+    std::unique_ptr<Adc> adc;
+    std::unique_ptr<Iwdg> iwdg;
+    std::unique_ptr<Wwdg> wwdg;
+    // A watchdog ran out: the system reset it asks for, taken at the next block boundary.
+    struct WatchdogReset {
+        const char *block;
+        Cycle at;
+        std::string why;
+    };
+    std::optional<WatchdogReset> watchdog_reset;
+    void check_regulator(Cycle at);  // HCLK against PWR's regulator scale, after a change
+    // RCC's reset registers sit 0x20 below the enable registers of the same blocks (6.3.5-12).
+    static constexpr std::uint32_t kEnableFromReset = Rcc::AHB1ENR - Rcc::AHB1RSTR;
+    // Flash programming (board_flash.cpp): a store to flash that Unicorn refused (the mapping
+    // is read-only) goes to the flash interface; the bytes it changed make decoded and
+    // translated code there stale until the run loop next starts Unicorn.
+    bool store_to_flash(std::uint32_t pc);
+    void refresh_flash_code();
+    std::uint32_t stale_lo = 0xFFFF'FFFF, stale_hi = 0;  // flash offsets changed, [lo, hi)
+    bool stepping_store = false;  // Unicorn runs the one store again: the block hook stands by
+    // A register write answered with a bus error (FLASH's wrong key): an imprecise BusFault,
+    // taken at the next block boundary (RM0383 3.5.1; ARMv7-M B3.2.15 IMPRECISERR).
+    std::string imprecise_bus_error;
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     std::vector<Peripheral *> timed;           // models whose state moves with time
     // Of those, the ones past SysTick, SPI1 and USART2 (which the access path syncs by name),
     // and the ones that drive interrupt lines.
     std::vector<Peripheral *> timed_extra, interrupt_sources;
-    // The earliest next_event() of timed_extra, kept as they change (their accesses, syncs,
-    // input, reset, the models' own word), so an access to another block need not ask each.
+    // The earliest next_event() of timed_extra, kept as accesses to them, syncs and resets
+    // change it, so a register access or a block boundary compares one cycle.
     Cycle extra_due = kNever;
-    void refresh_extra_due() {
-        extra_due = kNever;
-        for (const Peripheral *p : timed_extra) extra_due = std::min(extra_due, p->next_event());
-    }
-    // Wires a timed model into the clock: synced before every register access and at its events.
+    // Wires a timed model into the clock: synced before a register access or a block boundary
+    // at or past its next event, and followed by a sleeping core.
     void add_timed(Peripheral &model, bool drives_interrupts);
+    void sync_extra(Cycle now);  // the timed_extra models with an event due by `now`
+    void refresh_extra_due();    // after anything that may move their next events
     // The earliest next_interrupt() of the interrupt sources; those due by `now` are synced.
     Cycle next_source_interrupt();
     void sync_interrupt_sources(Cycle now);
@@ -155,6 +192,7 @@ struct BoardCore {
     std::vector<std::pair<unsigned, SerialSink>> port_listeners;  // USART1 and USART6, by number
     std::vector<std::function<void()>> frame_listeners;
     std::uint64_t uploads = 0;
+    bool button = false;  // B1 held down
 
     std::optional<ElfImage> image;
     std::vector<std::uint8_t> flash, ram;
@@ -162,8 +200,11 @@ struct BoardCore {
     std::optional<std::uint32_t> heap_end_symbol, heap_floor_symbol;
 
     void load(const std::string &path);
+    void load_flash_image(const std::string &path);  // BoardOptions::flash_image, if it exists
     void reset();
-    void system_reset();  // AIRCR.SYSRESETREQ: the chip restarts; RAM and time run on
+    // AIRCR.SYSRESETREQ or a watchdog (watchdog_reset): the chip restarts, RCC_CSR tells why;
+    // RAM and time run on.
+    void system_reset();
     void reset_models();
     void reset_processor();
     double seconds_at(Cycle cycle) const { return clock.seconds_at(cycle); }
@@ -196,7 +237,10 @@ struct BoardCore {
         Interpret,
         Synchronous,  // SVC: pending_exception, taken or escalated
         Sleep,
-        Reset
+        Reset,
+        Retranslate,  // Unicorn's code for [retranslate_from, retranslate_to) lacks new hooks
+        Resume,       // the board ran an instruction itself: go on from the PC
+        HandBack      // the board's own engine ends its run at the next block (CCR changed)
     };
     Request request = Request::None;
     StopReason stop_report;          // for Request::Stop
@@ -204,7 +248,9 @@ struct BoardCore {
     std::uint32_t pending_return = 0;
     std::uint32_t split_at = 0;  // for Request::Split: run up to this address; Sleep: the hint
     std::string pending_cause;
-    const Block *interpret_from = nullptr;  // for Request::Interpret
+    const Block *interpret_from = nullptr;                   // for Request::Interpret
+    std::uint32_t retranslate_from = 0, retranslate_to = 0;  // for Request::Retranslate
+    std::optional<std::uint32_t> stopped_at;  // a hook stopped Unicorn before this instruction
     struct PendingFault {
         unsigned kind = 0;  // kUsageFault, kBusFault, kHardFault (BKPT)
         std::uint32_t cfsr = 0, hfsr = 0;
@@ -217,6 +263,7 @@ struct BoardCore {
         uc_mem_type type{};
         std::uint32_t address = 0;
         unsigned size = 0;
+        std::uint32_t value = 0;  // of a write
     } bad_access;
 
     Cycle cycle_limit = kNever;
@@ -248,7 +295,7 @@ struct BoardCore {
     bool trap_at(std::uint32_t address, const Block &next);
     bool idle_loop(std::uint32_t address, const Block &next);
     void on_interrupt(std::uint32_t intno);
-    void on_bad_access(uc_mem_type type, std::uint32_t address, unsigned size);
+    void on_bad_access(uc_mem_type type, std::uint32_t address, unsigned size, std::uint32_t value);
     void settle();  // commit the interrupted block after uc_emu_start
     std::uint32_t current_pc(std::uint32_t address, unsigned size, bool write);
     AccessContext context_of(std::uint32_t pc, std::uint64_t *instructions_at = nullptr);
@@ -275,6 +322,7 @@ struct BoardCore {
         Kind kind = Kind::Block;
         const chip::Block *row = nullptr;    // the chip table's row, for reports
         mutable bool gate_reported = false;  // an access while its clock was off was reported
+        bool timed_extra = false;  // its model is one of timed_extra: an access may move extra_due
     };
     std::vector<std::unique_ptr<Region>> regions;
     AccessLog log;
@@ -352,6 +400,24 @@ struct BoardCore {
         return region_search(address, size);
     }
     const Region *region_search(std::uint32_t address, unsigned size);
+
+    // --- UsageFaults Unicorn does not raise (usage_faults.cpp) ---
+    std::unordered_set<std::uint32_t> checked_at;  // instructions with a check hook
+    std::uint16_t checks_needed() const;           // the Insn::kChecked kinds CCR asks for
+    std::uint16_t checks_active = Insn::kAligned;  // checks_needed() since CCR last changed
+    // Hooks the block's instructions of those kinds; true if it added any (Unicorn must then
+    // translate the block again).
+    bool arm_checks(const Block &b, std::uint16_t kinds);
+    void on_check(std::uint32_t pc);  // before a checked instruction runs on Unicorn
+    // The UsageFault INVSTATE if EPSR.T is clear at `pc` (an ARM-state branch target or reset
+    // vector), which Unicorn reports as an undefined instruction; false if T is set.
+    bool invalid_state_fault(std::uint32_t pc);
+    bool reset_in_arm_state = false;  // until the first run: Unicorn starts in Thumb state
+
+    // --- VCVT fixed-point to float, run by the board (fixed_to_float.cpp) ---
+    // At a block holding one while FPSCR does not round to nearest: runs it if the block starts
+    // with it, else cuts the block before it. True if it set a request.
+    bool convert_fixed_to_float(std::uint32_t address);
 
     // --- debugging (board_debug.cpp) ---
     std::unique_ptr<BoardDebug> debug;

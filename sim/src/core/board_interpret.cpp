@@ -103,11 +103,13 @@ bool plain_target(std::uint32_t value) {
 }  // namespace
 
 bool BoardCore::may_interpret(const Block &next) const {
-    if (!next.runnable || !options.fast_forward || !options.run_hot_code) return false;
+    if (!next.runnable || !options.run_hot_code) return false;
     if (++next.visits < kHotAfter || next.short_runs >= kShortRunsAllowed ||
         (debug && debug->active))
         return false;
-    return next.start != no_interpret_at;
+    // Under CCR.UNALIGN_TRP every halfword and word access needs its alignment checked, which
+    // the board's engine leaves to Unicorn's check hooks rather than pay for in its fast path.
+    return (scb->ccr() & kCcrUnalignTrp) == 0;
 }
 
 void BoardCore::interpret(const Block &first) {
@@ -119,9 +121,12 @@ void BoardCore::interpret(const Block &first) {
         cpu.v = (xpsr >> 28) & 1;
         cpu.xpsr_rest = xpsr & 0x0FFF'FFFFu;
         cpu.r[15] = first.start;
-        // Inside an IT block the flag-setting forms do not set flags: Unicorn's case.
+        // A block that starts inside an IT block (Unicorn translates none across a 1 KB
+        // boundary) was decoded as if outside one: it is Unicorn's, now and from then on.
         if ((xpsr & 0x0600'FC00u) != 0) {
+            first.short_runs = kShortRunsAllowed;
             no_interpret_at = first.start;
+            set_reg(UC_ARM_REG_PC, first.start | 1u);
             return;
         }
     }
@@ -129,17 +134,38 @@ void BoardCore::interpret(const Block &first) {
     std::uint32_t ram_lo = 0xFFFF'FFFFu, ram_hi = 0;  // RAM written, for code there
     const Block::Step *step = nullptr;                // the instruction running
 
+    // The memory-access checks of every path, written once: the bytes of an access wholly in RAM
+    // or in flash (nullptr if not), and the register region of one (nullptr if unaligned or no
+    // model is there). An access none of them takes (a bus error, a write to flash, an access
+    // that must be aligned and is not) is handed to Unicorn, which faults on it as the chip does.
+    auto in_ram = [&](std::uint32_t address, std::uint32_t n) -> std::uint8_t * {
+        const std::uint32_t off = address - kRamBase;
+        return off < kRamSize && n <= kRamSize - off ? ram.data() + off : nullptr;
+    };
+    auto in_flash = [&](std::uint32_t address, std::uint32_t n) -> const std::uint8_t * {
+        const std::uint32_t off = address - kFlashBase;
+        return off < kFlashSize && n <= kFlashSize - off ? flash.data() + off : nullptr;
+    };
+    auto in_register = [&](std::uint32_t address, unsigned width) {
+        return (address & (width - 1)) == 0 ? region_at(address, width) : nullptr;
+    };
+    // LDRD, STRD, LDM, STM and the FP transfers: word-aligned, in RAM (or flash, to load).
+    auto words = [&](std::uint32_t address, std::uint32_t n, bool load) -> std::uint8_t * {
+        if (address % 4 != 0) return nullptr;
+        if (std::uint8_t *m = in_ram(address, n)) return m;
+        return load ? const_cast<std::uint8_t *>(in_flash(address, n)) : nullptr;
+    };
+
     auto read = [&](std::uint32_t address, unsigned width, std::uint32_t pc, std::uint32_t &value) {
         value = 0;
-        std::uint32_t off = address - kFlashBase;
-        if (off < kFlashSize && width <= kFlashSize - off) {
-            std::memcpy(&value, flash.data() + off, width);
-        } else if (address < kFlashSize && width <= kFlashSize - address) {
+        if (const std::uint8_t *m = in_flash(address, width)) {
+            std::memcpy(&value, m, width);
+        } else if (address < kFlashSize && width <= kFlashSize - address) {  // the alias at 0
             std::memcpy(&value, flash.data() + address, width);
-        } else if ((off = address - kRamBase) < kRamSize && width <= kRamSize - off) {
-            std::memcpy(&value, ram.data() + off, width);
+        } else if (const std::uint8_t *m = in_ram(address, width)) {
+            std::memcpy(&value, m, width);
         } else {
-            const Region *r = (address & (width - 1)) == 0 ? region_at(address, width) : nullptr;
+            const Region *r = in_register(address, width);
             if (!r) return false;
             value = mmio_read_at(*r, {pc, block_cycle + step->cost_before},
                                  block_instructions + step->count_before, address, width);
@@ -147,15 +173,14 @@ void BoardCore::interpret(const Block &first) {
         return true;
     };
     auto write = [&](std::uint32_t address, unsigned width, std::uint32_t pc, std::uint32_t value) {
-        const std::uint32_t off = address - kRamBase;
-        if (off < kRamSize && width <= kRamSize - off) {
-            std::memcpy(ram.data() + off, &value, width);
+        if (std::uint8_t *m = in_ram(address, width)) {
+            std::memcpy(m, &value, width);
             ram_lo = std::min(ram_lo, address);
             side_effects = true;
             ram_hi = std::max(ram_hi, address + width);
             return true;
         }
-        const Region *r = (address & (width - 1)) == 0 ? region_at(address, width) : nullptr;
+        const Region *r = in_register(address, width);
         if (!r) return false;  // flash (write-protected) or unmapped: Unicorn faults
         mmio_write_at(*r, {pc, block_cycle + step->cost_before},
                       block_instructions + step->count_before, address, width, value);
@@ -236,17 +261,14 @@ void BoardCore::interpret(const Block &first) {
                         const std::uint32_t base = r[f.rn];
                         const std::uint32_t address =
                             f.mode == FastOp::Mode::PostIndex ? base : base + f.imm;
-                        const std::uint32_t off = address - kRamBase;
                         std::uint32_t value = 0;
-                        if (off < kRamSize && f.aux <= kRamSize - off) {
-                            std::memcpy(&value, ram.data() + off, f.aux);
-                        } else if (const std::uint32_t foff = address - kFlashBase;
-                                   foff < kFlashSize && f.aux <= kFlashSize - foff) {
-                            std::memcpy(&value, flash.data() + foff, f.aux);
+                        if (const std::uint8_t *m = in_ram(address, f.aux)) {
+                            std::memcpy(&value, m, f.aux);
+                        } else if (const std::uint8_t *fm = in_flash(address, f.aux)) {
+                            std::memcpy(&value, fm, f.aux);
                         } else {
                             // A register: anything else (a fault) the general path reports.
-                            const Region *rg =
-                                (address & (f.aux - 1u)) == 0 ? region_at(address, f.aux) : nullptr;
+                            const Region *rg = in_register(address, f.aux);
                             if (!rg) break;
                             value =
                                 mmio_read_at(*rg, {f.pc, block_cycle + f.cost_before},
@@ -265,15 +287,13 @@ void BoardCore::interpret(const Block &first) {
                         const std::uint32_t base = r[f.rn];
                         const std::uint32_t address =
                             f.mode == FastOp::Mode::PostIndex ? base : base + f.imm;
-                        const std::uint32_t off = address - kRamBase;
-                        if (off < kRamSize && f.aux <= kRamSize - off) {
-                            std::memcpy(ram.data() + off, &r[f.rd], f.aux);
+                        if (std::uint8_t *m = in_ram(address, f.aux)) {
+                            std::memcpy(m, &r[f.rd], f.aux);
                             ram_lo = std::min(ram_lo, address);
                             ram_hi = std::max(ram_hi, address + f.aux);
                             side_effects = true;
                         } else {
-                            const Region *rg =
-                                (address & (f.aux - 1u)) == 0 ? region_at(address, f.aux) : nullptr;
+                            const Region *rg = in_register(address, f.aux);
                             if (!rg) break;
                             mmio_write_at(*rg, {f.pc, block_cycle + f.cost_before},
                                           block_instructions + f.count_before, address, f.aux,
@@ -558,13 +578,7 @@ void BoardCore::interpret(const Block &first) {
                     const std::uint32_t address = op.pre ? offset_address : base;
                     if (op.width == 8) {  // LDRD/STRD: RAM and flash only (of a register model
                                           // Unicorn makes two word accesses)
-                        std::uint8_t *mem = address % 4 == 0 && address - kRamBase < kRamSize - 4
-                                                ? ram.data() + (address - kRamBase)
-                                                : nullptr;
-                        const std::uint32_t off = address - kFlashBase;
-                        if (op.kind == Op::Kind::Load && !mem && address % 4 == 0 &&
-                            off < kFlashSize - 4)
-                            mem = flash.data() + off;
+                        std::uint8_t *mem = words(address, 8, op.kind == Op::Kind::Load);
                         if (!mem) {
                             bail = true;
                             break;
@@ -620,12 +634,11 @@ void BoardCore::interpret(const Block &first) {
                     const std::uint32_t lo = op.ascending ? base : base - 4 * n;
                     // Word-aligned and in RAM: anything else is Unicorn's to fault on or to
                     // send to a register model.
-                    if (lo % 4 != 0 || lo - kRamBase >= kRamSize ||
-                        4 * n > kRamSize - (lo - kRamBase)) {
+                    std::uint8_t *mem = words(lo, 4 * n, false);
+                    if (!mem) {
                         bail = true;
                         break;
                     }
-                    std::uint8_t *mem = ram.data() + (lo - kRamBase);
                     if (op.kind == Op::Kind::LoadMultiple) {
                         std::uint32_t values[16];
                         unsigned j = 0;
@@ -796,13 +809,7 @@ void BoardCore::interpret(const Block &first) {
                         address = op.add ? r[op.rn] + op.imm : r[op.rn] - op.imm;
                     // All of it in RAM (or, to load, in flash): a register model or a fault is
                     // Unicorn's to do, as it does it.
-                    const std::uint32_t ro = address - kRamBase, fo = address - kFlashBase;
-                    std::uint8_t *mem = nullptr;
-                    if (address % 4 == 0 && ro < kRamSize && 4 * n <= kRamSize - ro)
-                        mem = ram.data() + ro;
-                    else if (load && address % 4 == 0 && fo < kFlashSize &&
-                             4 * n <= kFlashSize - fo)
-                        mem = flash.data() + fo;
+                    std::uint8_t *mem = words(address, 4 * n, load);
                     if (!mem) {
                         bail = true;
                         break;

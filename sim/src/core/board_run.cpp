@@ -31,19 +31,25 @@ BoardCore &impl(void *user) {
 }
 
 void block_hook(uc_engine *, std::uint64_t address, std::uint32_t size, void *user) {
+    if (impl(user).stepping_store) [[unlikely]]
+        return;
     impl(user).on_block(static_cast<std::uint32_t>(address), size);
 }
 void interrupt_hook(uc_engine *, std::uint32_t intno, void *user) {
     impl(user).on_interrupt(intno);
 }
-bool bad_access_hook(uc_engine *, uc_mem_type type, std::uint64_t address, int size, std::int64_t,
-                     void *user) {
-    impl(user).on_bad_access(type, static_cast<std::uint32_t>(address),
-                             static_cast<unsigned>(size));
+bool bad_access_hook(uc_engine *, uc_mem_type type, std::uint64_t address, int size,
+                     std::int64_t value, void *user) {
+    impl(user).on_bad_access(type, static_cast<std::uint32_t>(address), static_cast<unsigned>(size),
+                             static_cast<std::uint32_t>(value));
     return false;  // not handled: Unicorn stops with the error
 }
 
 // Unicorn's exception numbers (QEMU's EXCP_*) that reach the interrupt hook.
+// Passes of the run loop in a row that may leave the time, the instruction count and the PC as
+// they were (a hand-back, a split, an exception entry each move one of them on the next pass).
+constexpr unsigned kStillPasses = 64;
+
 constexpr std::uint32_t kExcpUdef = 1, kExcpSwi = 2, kExcpPrefetchAbort = 3, kExcpBkpt = 7,
                         kExcpExceptionExit = 8;
 
@@ -246,7 +252,8 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
         handed_over_from = nullptr;
     }
     // Where the board's own run handed back inside a block (or before its first block): no
-    // boundary of the code, so none of its checks but the traps, as Unicorn alone would run on.
+    // boundary of the code, so none of its checks but the traps, as Unicorn alone would run on;
+    // and the block runs on Unicorn once, so the run moves on.
     const bool resumed = address == no_interpret_at && !block;
     if (resumed) no_interpret_at = 0xFFFF'FFFF;
     block = next;
@@ -256,23 +263,56 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
     effects_from = address;
     step_hint = 0;
 
-    bool stop = request != Request::None ||
-                (resumed ? (block->flags & trap_flags) && trap_at(address, *block)
-                         : boundary(address, *block));
-    if (!stop && interpret_ok && may_interpret(*block)) {
+    bool stop = request != Request::None;
+    if (!stop && (block->flags & Insn::kChecked)) {
+        const std::uint16_t kinds = block->flags & checks_active;
+        if ((kinds & ~block->checks_armed) && arm_checks(*block, kinds)) {
+            request = Request::Retranslate;
+            retranslate_from = block->start;
+            retranslate_to = block->end;
+            stop = true;
+        }
+    }
+    if (!stop)
+        stop = resumed ? (block->flags & trap_flags) && trap_at(address, *block)
+                       : boundary(address, *block);
+    if (!stop && (block->flags & Insn::kFixedToFloat) && fp_enabled)
+        stop = convert_fixed_to_float(address);
+    if (!stop && interpret_ok && !resumed && may_interpret(*block)) {
         request = Request::Interpret;
         interpret_from = block;
         stop = true;
     }
     if (stop) {
-        // Stopped here, the block does not run: nothing of it is charged.
+        // Stopped here, the block does not run: nothing of it is charged. Unicorn's PC need not
+        // say so once code hooks are in (it may hold a later instruction's): it is set when
+        // Unicorn has returned (a PC write from a hook would start the block again).
         block = nullptr;
+        // (The board's engine sets it itself, and so does an instruction the board ran.)
+        if (request != Request::Interpret && !stopped_at) stopped_at = address;
         uc_emu_stop(uc);
     }
 }
 
 bool BoardCore::boundary_checks(std::uint32_t address, const Block &next) {
     if (request != Request::None) return true;
+    if (stale_lo < stale_hi) [[unlikely]] {  // flash changed: back to the run loop, on from here
+        request = Request::Split;
+        split_at = address;
+        return true;
+    }
+    if (!imprecise_bus_error.empty()) [[unlikely]] {
+        request = Request::Fault;
+        fault = PendingFault{
+            kBusFault,
+            1u << 10,
+            0,
+            std::nullopt,
+            address,
+            fmt::format("imprecise bus error ({}), before {}", imprecise_bus_error, where(address))};
+        imprecise_bus_error.clear();
+        return true;
+    }
     if (cycles >= cycle_limit) {
         request_stop(StopReason::Kind::Budget, address,
                      fmt::format("cycle budget reached at {}", where(address)));
@@ -386,6 +426,7 @@ void BoardCore::on_interrupt(std::uint32_t intno) {
                 pc,         fmt::format("breakpoint (BKPT) with no debugger in {}", where(pc))};
             break;
         case kExcpUdef:
+            if (invalid_state_fault(pc)) break;
             request = Request::Fault;
             fault = PendingFault{
                 kUsageFault, 1u << 16,
@@ -423,8 +464,9 @@ void BoardCore::on_interrupt(std::uint32_t intno) {
     uc_emu_stop(uc);
 }
 
-void BoardCore::on_bad_access(uc_mem_type type, std::uint32_t address, unsigned size) {
-    bad_access = BadAccess{true, type, address, size};
+void BoardCore::on_bad_access(uc_mem_type type, std::uint32_t address, unsigned size,
+                              std::uint32_t value) {
+    bad_access = BadAccess{true, type, address, size, value};
 }
 
 void BoardCore::settle() {
@@ -451,12 +493,12 @@ namespace {
 
 // The models at the moment a run stops, so what tests and views read (the console above all) is
 // up to date. A parked processor spins on while the serial line finishes the frames it has
-// started, as on the chip: time runs on, within the budget, until USART2 has sent its last one.
+// started, as on the chip: time runs on until USART2 has sent its last one (past the run's
+// budget too: a parked run is over, and its last characters are what it printed last).
 void settle_at_stop(BoardCore &b, const StopReason &stop) {
     b.sync_models(b.cycles);
     if (stop.kind != StopReason::Kind::Parked) return;
-    for (Cycle next = b.usart->next_event(); next != kNever && next <= b.cycle_limit;
-         next = b.usart->next_event()) {
+    for (Cycle next = b.usart->next_event(); next != kNever; next = b.usart->next_event()) {
         b.cycles = std::max(b.cycles, next);
         b.sync_models(b.cycles);
     }
@@ -475,6 +517,12 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
     // An address the code never reaches when no stop address is asked for.
     const std::uint64_t end = until ? (*until & ~1u) : 0xFFFF'FFFFu;
     std::uint32_t split = 0;  // when set, run only up to here (an FP instruction to fault on)
+    struct {
+        Cycle cycles;
+        std::uint64_t instructions;
+        std::uint32_t pc;
+        unsigned passes;
+    } still{cycles, instructions, reg(UC_ARM_REG_PC), 0};  // where the last pass started
     for (;;) {
         request = Request::None;
         bad_access = {};
@@ -486,6 +534,8 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                 return stop_report;
             }
         }
+        if (stale_lo < stale_hi) [[unlikely]]
+            refresh_flash_code();
         const std::uint32_t pc = reg(UC_ARM_REG_PC);
         if (split && pc == split) split = 0;
         if (until && pc == end) {
@@ -494,6 +544,33 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                                image->function_at(pc), fmt::format("reached {}", where(pc))};
             settle_at_stop(*this, reached);
             return reached;
+        }
+        // Every pass through this loop meets the budget at the next block boundary, and so must
+        // move the run on: a pass that ran nothing, many times over, is the board's own fault,
+        // reported rather than spun on.
+        if (cycles == still.cycles && instructions == still.instructions && pc == still.pc) {
+            if (++still.passes > kStillPasses) {
+                request_stop(StopReason::Kind::Fault, pc,
+                             fmt::format("the board made no progress at {} (an error of the "
+                                         "board, not of the firmware)",
+                                         where(pc)));
+                condition = nullptr;
+                return stop_report;
+            }
+        } else {
+            still = {cycles, instructions, pc, 0};
+        }
+        if (reset_in_arm_state) {
+            reset_in_arm_state = false;
+            if (invalid_state_fault(pc)) {
+                take_fault();
+                if (request == Request::Stop) {
+                    condition = nullptr;
+                    settle_at_stop(*this, stop_report);
+                    return stop_report;
+                }
+                continue;
+            }
         }
         // A stop address inside the cut-off part of the block comes first.
         const std::uint64_t stop_at = split && !(until && end > pc && end < split) ? split : end;
@@ -507,10 +584,16 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                                     static_cast<std::uint32_t>(stop_at) + 2);
             err = uc_emu_start(uc, pc | 1u, stop_at, 0, 0);
         }
+        if (stopped_at) {
+            set_reg(UC_ARM_REG_PC, *stopped_at | 1u);  // bit 0: Thumb state
+            stopped_at.reset();
+        }
         if (err != UC_ERR_OK && request == Request::None) {
             // A fault Unicorn detected. The PC is the block's start: find the instruction.
             std::uint32_t at = reg(UC_ARM_REG_PC);
-            if (err == UC_ERR_INSN_INVALID) {
+            if (err == UC_ERR_INSN_INVALID && invalid_state_fault(at)) {
+                // (a branch to ARM state, or an even reset vector)
+            } else if (err == UC_ERR_INSN_INVALID) {
                 request = Request::Fault;
                 fault = PendingFault{kUsageFault,
                                      1u << 16,
@@ -532,6 +615,9 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                     bad_access.address & ~1u,
                     fmt::format("instruction fetch from 0x{:08x} (bus error), branched to from {}",
                                 bad_access.address, where(from))};
+            } else if (bad_access.valid && bad_access.type == UC_MEM_WRITE_PROT &&
+                       store_to_flash(current_pc(bad_access.address, bad_access.size, true))) {
+                // The flash interface took the store (programmed, or refused with its flags).
             } else if (bad_access.valid) {
                 const bool write = bad_access.type == UC_MEM_WRITE_UNMAPPED ||
                                    bad_access.type == UC_MEM_WRITE_PROT;
@@ -566,6 +652,14 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
             case Request::Split:
                 split = split_at;
                 continue;
+            case Request::HandBack:
+            case Request::Resume:
+                continue;
+            case Request::Retranslate: {
+                const RamWritePath::Active fast_stores(*ram_writes);
+                uc_ctl_remove_cache(uc, retranslate_from, retranslate_to);
+                continue;
+            }
             case Request::Exception:
                 if (!enter_exception(pending_exception, pending_return, pending_cause)) break;
                 continue;

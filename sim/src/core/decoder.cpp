@@ -1,6 +1,8 @@
 #include "core/decoder.h"
 
 #include <algorithm>
+#include <bit>
+#include <optional>
 
 #include <capstone/capstone.h>
 #include <unicorn/unicorn.h>
@@ -11,6 +13,7 @@
 #include <stdexcept>
 
 #include "chip/memory_map.h"
+#include "core/fixed_to_float.h"
 #include "core/timing.h"
 
 namespace corvale::sim {
@@ -25,6 +28,21 @@ bool is_one_of(unsigned id, std::initializer_list<unsigned> ids) {
     return false;
 }
 
+// Which alignment check a single load or store needs (Insn::kAligned, kUnalignable): none where
+// its address is aligned whatever the registers hold (an SP or PC base with an aligned offset).
+void mark_alignment(unsigned id, std::uint32_t address, Insn &out) {
+    const bool exclusive =
+        is_one_of(id, {ARM_INS_LDREX, ARM_INS_STREX, ARM_INS_LDREXH, ARM_INS_STREXH});
+    const bool doubled = is_one_of(id, {ARM_INS_LDRD, ARM_INS_STRD, ARM_INS_VLDR, ARM_INS_VSTR});
+    const unsigned align = doubled ? 4 : out.width;
+    if (align < 2) return;
+    if (!out.index && out.base == UC_ARM_REG_SP && out.disp % static_cast<int>(align) == 0) return;
+    if (!out.index && out.base == UC_ARM_REG_PC &&
+        (((address + 4) & ~3u) + static_cast<std::uint32_t>(out.disp)) % align == 0)
+        return;
+    out.flags |= exclusive || doubled ? Insn::kAligned : Insn::kUnalignable;
+}
+
 void describe(csh handle, const cs_insn &in, Insn &out) {
     const cs_arm &arm = in.detail->arm;
     out.size = static_cast<std::uint8_t>(in.size);
@@ -33,6 +51,7 @@ void describe(csh handle, const cs_insn &in, Insn &out) {
     const unsigned id = in.id;
 
     if (in.mnemonic[0] == 'v') out.flags |= Insn::kFp;
+    if (in.size == 4 && is_fixed_to_float(in.bytes)) out.flags |= Insn::kFixedToFloat;
     if (is_one_of(id, {ARM_INS_SVC, ARM_INS_BKPT, ARM_INS_UDF, ARM_INS_MSR, ARM_INS_CPS,
                        ARM_INS_WFI, ARM_INS_WFE, ARM_INS_SEV}))
         out.flags |= Insn::kSystem;
@@ -45,6 +64,13 @@ void describe(csh handle, const cs_insn &in, Insn &out) {
         for (unsigned i = 0; i < nwritten; ++i) {
             if (written[i] == ARM_REG_PC) out.flags |= Insn::kBranch;
             if (written[i] == ARM_REG_SP) out.flags |= Insn::kSpWrite;
+            const int id = unicorn_register(written[i]);
+            if (id >= UC_ARM_REG_R0 && id <= UC_ARM_REG_R12)
+                out.writes |= static_cast<std::uint16_t>(1u << (id - UC_ARM_REG_R0));
+            else if (id == UC_ARM_REG_SP || id == UC_ARM_REG_LR || id == UC_ARM_REG_PC)
+                out.writes |= static_cast<std::uint16_t>(1u << (id == UC_ARM_REG_SP   ? 13
+                                                                : id == UC_ARM_REG_LR ? 14
+                                                                                      : 15));
         }
     }
     if (cs_insn_group(handle, &in, CS_GRP_JUMP) || cs_insn_group(handle, &in, CS_GRP_CALL) ||
@@ -83,6 +109,10 @@ void describe(csh handle, const cs_insn &in, Insn &out) {
              ARM_INS_VLDMDB, ARM_INS_TBB,    ARM_INS_TBH});
     if (store) out.flags |= Insn::kStore;
     if (load) out.flags |= Insn::kLoad;
+    if (is_one_of(id, {ARM_INS_UDIV, ARM_INS_SDIV}) && arm.op_count >= 2) {
+        out.flags |= Insn::kDivide;
+        out.index = unicorn_register(arm.operands[arm.op_count - 1].reg);
+    }
     if (!store && !load) return;
 
     if (is_one_of(id, {ARM_INS_PUSH, ARM_INS_POP, ARM_INS_VPUSH, ARM_INS_VPOP, ARM_INS_LDM,
@@ -101,6 +131,8 @@ void describe(csh handle, const cs_insn &in, Insn &out) {
         }
         out.count = static_cast<std::uint8_t>(regs);
         out.width = static_cast<std::uint8_t>(width);
+        // SP is word-aligned (its bits 1:0 are zero): PUSH, POP, VPUSH and VPOP always are.
+        if (out.base != UC_ARM_REG_SP) out.flags |= Insn::kAligned;
         return;
     }
     for (unsigned i = 0; i < arm.op_count; ++i) {
@@ -110,7 +142,11 @@ void describe(csh handle, const cs_insn &in, Insn &out) {
         out.base = unicorn_register(op.mem.base);
         out.index = unicorn_register(op.mem.index);
         out.disp = op.mem.disp;
-        out.shift = static_cast<std::uint8_t>(op.mem.lshift);
+        // Capstone 4 gives the index's shift of a Thumb-2 form ([r7, r6, lsl #2]) as the
+        // operand's shift, leaving mem.lshift 0.
+        out.shift = static_cast<std::uint8_t>(op.mem.lshift                  ? op.mem.lshift
+                                              : op.shift.type == ARM_SFT_LSL ? op.shift.value
+                                                                             : 0);
         out.subtract = op.mem.scale < 0 || op.subtracted;
         out.post_index = arm.writeback && i + 1 < arm.op_count;
         break;
@@ -150,9 +186,48 @@ void describe(csh handle, const cs_insn &in, Insn &out) {
         default:
             out.width = 4;
     }
+    mark_alignment(id, static_cast<std::uint32_t>(in.address), out);
+}
+
+// r0-r12 as 0-12, -1 for any other Unicorn id.
+int core_index(int id) {
+    return id >= UC_ARM_REG_R0 && id <= UC_ARM_REG_R12 ? id - UC_ARM_REG_R0 : -1;
 }
 
 }  // namespace
+
+// The most common base of a load or store is an address loaded from the literal pool just
+// before (a global's): such an access is as aligned as that constant says, and needs no check.
+void Decoder::prove_aligned(Block &b) const {
+    std::array<std::optional<std::uint32_t>, 13> known{};
+    for (Block::Step &s : b.steps) {
+        const Insn &in = *s.insn;
+        const int base = core_index(in.base);
+        if (in.has(Insn::kAligned | Insn::kUnalignable) && base >= 0 && !in.index && known[base]) {
+            std::uint32_t lo = *known[base];
+            if (in.mem == Insn::Mem::Single && !in.post_index)
+                lo += static_cast<std::uint32_t>(in.disp);
+            else if (in.mem == Insn::Mem::Descending)
+                lo -= std::uint32_t{in.count} * in.width;
+            s.aligned = lo % in.alignment() == 0;
+        }
+        const bool literal = in.has(Insn::kLoad) && in.mem == Insn::Mem::Single &&
+                             in.base == UC_ARM_REG_PC && !in.index && in.width == 4 &&
+                             (in.cond == 0 || in.cond >= 15) && std::popcount(in.writes) == 1;
+        for (unsigned r = 0; r < known.size(); ++r)
+            if (in.writes & (1u << r)) known[r].reset();
+        if (literal) {
+            const std::uint32_t at = ((s.address + 4) & ~3u) + static_cast<std::uint32_t>(in.disp);
+            const std::uint8_t *word = code(at, 4);
+            const int rd = std::countr_zero(in.writes);
+            if (word && rd < 13) {
+                std::uint32_t value = 0;
+                std::memcpy(&value, word, 4);
+                known[static_cast<unsigned>(rd)] = value;
+            }
+        }
+    }
+}
 
 int unicorn_register(int reg) {
     if (reg >= ARM_REG_R0 && reg <= ARM_REG_R12) return UC_ARM_REG_R0 + (reg - ARM_REG_R0);
@@ -277,7 +352,7 @@ const Block &Decoder::block(std::uint32_t start, std::uint32_t size) {
     for (std::uint32_t a = start; a < b.end;) {
         const Insn *in = at(a);
         if (!in) break;
-        b.steps.push_back(Block::Step{a, b.cost, b.count, in});
+        b.steps.push_back(Block::Step{a, b.cost, b.count, false, in});
         b.cost += in->cost;
         b.count += 1;
         b.flags |= in->flags;
@@ -285,6 +360,7 @@ const Block &Decoder::block(std::uint32_t start, std::uint32_t size) {
         if (a + in->size >= b.end) b.ends_in_branch = in->has(Insn::kBranch);
         a += in->size;
     }
+    prove_aligned(b);
     // From the end backwards: how many loads (stores) lie ahead of each step, and the first.
     for (const std::uint16_t kind : {Insn::kLoad, Insn::kStore}) {
         unsigned ahead = 0;

@@ -30,6 +30,17 @@ struct Insn {
         kSystem = 1 << 7,    // SVC, BKPT, UDF, MSR, CPS, WFI/WFE/SEV: not a plain computation
         kSleep = 1 << 8,     // WFI, WFE, SEV: the board performs them
         kMask = 1 << 9,      // MSR, CPS: may change what exception can be taken
+        // Checks the board makes before the instruction runs, as Unicorn does not
+        // (core/usage_faults.cpp): a UsageFault UNALIGNED unless its access is word-aligned
+        // (halfword for LDREXH/STREXH), always; unless aligned to its width, while CCR.UNALIGN_TRP
+        // is set; DIVBYZERO when its divisor (the `index` register) is 0, while CCR.DIV_0_TRP is.
+        kAligned = 1 << 10,
+        kUnalignable = 1 << 11,
+        kDivide = 1 << 12,
+        kChecked = kAligned | kUnalignable | kDivide,
+        // VCVT from fixed-point to floating-point, which rounds to nearest whatever FPSCR says
+        // and Unicorn rounds by FPSCR (core/fixed_to_float.cpp).
+        kFixedToFloat = 1 << 13,
     };
     enum class Mem : std::uint8_t { None, Single, Ascending, Descending };
 
@@ -42,13 +53,20 @@ struct Insn {
     std::uint8_t cond = 0;    // Capstone condition code; 0 or 15 (AL): unconditional
     int base = 0, index = 0;  // registers
     std::int32_t disp = 0;
-    std::uint8_t shift = 0;   // left shift of the index
-    bool subtract = false;    // index subtracted
-    bool post_index = false;  // the address is the base as it stands
-    std::uint8_t width = 0;   // bytes a Single access covers (LDRD: 8); per register otherwise
-    std::uint8_t count = 0;   // registers of a multiple transfer
+    std::uint8_t shift = 0;    // left shift of the index
+    bool subtract = false;     // index subtracted
+    bool post_index = false;   // the address is the base as it stands
+    std::uint8_t width = 0;    // bytes a Single access covers (LDRD: 8); per register otherwise
+    std::uint8_t count = 0;    // registers of a multiple transfer
+    std::uint16_t writes = 0;  // the core registers it writes, r0 as bit 0
 
     bool has(std::uint16_t f) const { return (flags & f) != 0; }
+    // The alignment its data access needs to take no UsageFault, for the kAligned and
+    // kUnalignable kinds: 4, or its width (2 for LDREXH/STREXH and, as kUnalignable, halfwords).
+    unsigned alignment() const {
+        if (mem != Mem::Single) return 4;
+        return width == 8 ? 4u : width;
+    }
 };
 
 struct Block {
@@ -72,17 +90,23 @@ struct Block {
     struct Step {
         std::uint32_t address;
         std::uint32_t cost_before, count_before;
+        // Its data access is aligned whatever the registers held at the block's start (its base
+        // comes from a literal earlier in the block): no alignment check is needed. (Here, in
+        // what would be padding: the interpreter indexes steps, and 32 bytes stay 32.)
+        bool aligned = false;
         const Insn *insn;
         // When, from this step to the block's end, exactly one instruction loads (stores) and it
         // makes a single access: its step. Every load (store) the block makes from here on is
         // then that instruction's, at the address its operands give. -1 otherwise.
         std::int32_t sole_load = -1, sole_store = -1;
     };
+    static_assert(sizeof(Step) == 32);
     std::vector<Step> steps;
     // Flash blocks made only of instructions the board can run itself: those, one per step.
     std::vector<Op> ops;
-    mutable std::uint32_t visits = 0;     // times Unicorn entered it
-    mutable std::uint8_t short_runs = 0;  // times the board ran few blocks from here
+    mutable std::uint32_t visits = 0;        // times Unicorn entered it
+    mutable std::uint8_t short_runs = 0;     // times the board ran few blocks from here
+    mutable std::uint16_t checks_armed = 0;  // the Insn::kChecked kinds hooked in it
 
     // The first step at or after `address`, steps.size() if none. `hint` (updated) is where
     // the previous look-up ended: walks inside a block mostly move forward a step at a time.
@@ -132,6 +156,7 @@ class Decoder {
     Insn *slot(std::uint32_t address);
     const std::uint8_t *code(std::uint32_t address, std::uint32_t size) const;
     void decode_range(std::uint32_t start, std::uint32_t size);
+    void prove_aligned(Block &b) const;  // sets Step::aligned
 
     const std::uint8_t *flash_, *ram_;
     std::uint32_t flash_size_, ram_size_;

@@ -31,23 +31,46 @@ static_assert(pins_of_2bit_fields(0x0000'0C02u) == 0x0021u);
 static_assert(pins_of_4bit_fields(0x8000'0001u) == 0x81u);
 static_assert(pins_of_4bit_fields(0x0420'0000u) == 0x60u);
 
-void check_pin(unsigned pin) {
-    if (pin >= Gpio::kPins) throw std::invalid_argument("GPIOA has no pin " + std::to_string(pin));
+// MODER, OSPEEDR and PUPDR after reset (RM0383 8.4.1, 8.4.3, 8.4.4); the rest reset to 0.
+struct PortReset {
+    std::uint32_t moder, ospeedr, pupdr;
+};
+constexpr PortReset reset_of(unsigned port) {
+    switch (port) {
+        case 0:  // PA13 (SWDIO, very high speed, pull-up), PA14 (SWCLK, pull-down), PA15 (JTDI, up)
+            return {0xA800'0000, 0x0C00'0000, 0x6400'0000};
+        case 1:  // PB3 (JTDO/SWO, very high speed), PB4 (NJTRST, pull-up)
+            return {0x0000'0280, 0x0000'00C0, 0x0000'0100};
+        default:
+            return {0, 0, 0};
+    }
+}
+
+void check_pin(const char *port, unsigned pin) {
+    if (pin >= Gpio::kPins)
+        throw std::invalid_argument(std::string(port) + " has no pin " + std::to_string(pin));
 }
 }  // namespace
 
-Gpio::Gpio(DiagnosticSink diag) : report_(std::move(diag), "GPIOA", kBase) {
+Gpio::Gpio(DiagnosticSink diag, unsigned port)
+    : port_(port),
+      first_id_(port * kPins),
+      name_{'G', 'P', 'I', 'O', static_cast<char>('A' + port), '\0'},
+      report_(std::move(diag), name_, kBase + port * kPortStride) {
+    if (!port_exists(port))
+        throw std::invalid_argument("the STM32F411 has no GPIO port " + std::string(1, name_[4]));
     levels_ = {};
     reset();
 }
 
 void Gpio::reset() {
-    moder_ = 0xA800'0000;    // PA13, PA14, PA15 in their debug alternate function
-    ospeedr_ = 0x0C00'0000;  // PA13 very high speed
-    pupdr_ = 0x6400'0000;    // PA13 pull-up, PA14 pull-down, PA15 pull-up
+    const PortReset r = reset_of(port_);
+    moder_ = r.moder;
+    ospeedr_ = r.ospeedr;
+    pupdr_ = r.pupdr;
     otyper_ = odr_ = lckr_ = afrl_ = afrh_ = 0;
     alternate_.fill(PinLevel::Low);
-    alternate_[2] = PinLevel::High;  // USART2_TX idles at the mark level
+    if (port_ == 0) alternate_[2] = PinLevel::High;  // USART2_TX idles at the mark level
     lock_step_ = 0;
     lock_pins_ = 0;
     lock_active_ = false;
@@ -60,6 +83,7 @@ unsigned Gpio::alternate(unsigned pin) const {
 }
 
 bool Gpio::output_function(unsigned pin) const {
+    if (port_ != 0) return false;  // no other port's output function has a model yet
     const unsigned af = alternate(pin);
     return (pin == 2 && af == 7) || ((pin == 5 || pin == 7) && af == 5);
 }
@@ -67,6 +91,7 @@ bool Gpio::output_function(unsigned pin) const {
 PinLevel Gpio::compute_level(unsigned pin) const {
     auto undriven = [&] {
         if (driven_[pin]) return input_[pin];
+        if (external_pull_[pin]) return *external_pull_[pin];
         switch ((pupdr_ >> (2 * pin)) & 3u) {
             case 1:
                 return PinLevel::High;
@@ -95,12 +120,12 @@ void Gpio::refresh(Cycle cycle, std::uint32_t pins) {
         const PinLevel now = compute_level(pin);
         if (now == levels_[pin]) continue;
         levels_[pin] = now;
-        for (const auto &listener : listeners_) listener(pin, now, cycle);
+        for (const auto &listener : listeners_) listener(first_id_ + pin, now, cycle);
     }
 }
 
 PinLevel Gpio::level(unsigned pin) const {
-    check_pin(pin);
+    check_pin(name_, pin);
     return levels_[pin];
 }
 
@@ -113,29 +138,36 @@ void Gpio::set_input(unsigned pin, PinLevel level) {
 }
 
 void Gpio::set_input(unsigned pin, PinLevel level, Cycle cycle) {
-    check_pin(pin);
+    check_pin(name_, pin);
     driven_[pin] = true;
     input_[pin] = level;
     const bool push_pull_output = (mode(pin) == kModeOutput && !((otyper_ >> pin) & 1u)) ||
                                   (mode(pin) == kModeAlternate && output_function(pin));
     if (push_pull_output && levels_[pin] != level) {
         report_.report(Diagnostic::Kind::BusConflict, {0, cycle}, IDR,
-                       "PA" + std::to_string(pin) + " is driven from outside against its output");
+                       pin_name(first_id_ + pin) + " is driven from outside against its output");
     }
     if (cycle > last_cycle_) last_cycle_ = cycle;
     refresh(cycle);
 }
 
 void Gpio::release_input(unsigned pin, Cycle cycle) {
-    check_pin(pin);
+    check_pin(name_, pin);
     driven_[pin] = false;
     if (cycle > last_cycle_) last_cycle_ = cycle;
     refresh(cycle);
 }
 
 void Gpio::drive_alternate(unsigned pin, PinLevel level, Cycle cycle) {
-    check_pin(pin);
+    check_pin(name_, pin);
     alternate_[pin] = level;
+    if (cycle > last_cycle_) last_cycle_ = cycle;
+    refresh(cycle);
+}
+
+void Gpio::set_external_pull(unsigned pin, std::optional<PinLevel> level, Cycle cycle) {
+    check_pin(name_, pin);
+    external_pull_[pin] = level;
     if (cycle > last_cycle_) last_cycle_ = cycle;
     refresh(cycle);
 }

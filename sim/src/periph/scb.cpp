@@ -230,6 +230,7 @@ void Scb::write_word(std::uint32_t offset, std::uint32_t value, std::uint32_t la
             break;
         case CCR:
             ccr_ = merged(ccr_) & kCcrWritable;
+            if (on_ccr_write) on_ccr_write();
             break;
         case SHPR1:
         case SHPR2:

@@ -69,6 +69,7 @@ class Scb : public Peripheral {
 
     // Set by the board (optional): a SYSRESETREQ write.
     std::function<void(Cycle)> on_reset_request;
+    std::function<void()> on_ccr_write;  // after a write to CCR (its traps may have changed)
 
     const char *name() const override { return "SCB"; }
     std::uint32_t base() const override { return kBase; }

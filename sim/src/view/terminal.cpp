@@ -99,9 +99,11 @@ std::vector<std::string> half_block_lines(const PanelImage &image) {
 }
 
 std::string status_line(const TerminalStatus &status) {
-    return fmt::format("{:.3f} s virtual | {} frame{} | {:.1f} MHz | {:.2f}x real time",
+    // LD2 as a filled or an empty disc; B1 only while held.
+    return fmt::format("{:.3f} s virtual | {} frame{} | {:.1f} MHz | {:.2f}x real time | LD2 {}{}",
                        status.virtual_seconds, status.frames, status.frames == 1 ? "" : "s",
-                       static_cast<double>(status.hclk_hz) / 1e6, status.speed);
+                       static_cast<double>(status.hclk_hz) / 1e6, status.speed,
+                       status.led ? "\u25cf" : "\u25cb", status.button ? " | B1 pressed" : "");
 }
 
 std::vector<std::string> console_tail(const std::string &console, std::size_t count,
@@ -143,9 +145,9 @@ std::string render_screen(const PanelImage &image, const std::vector<std::string
     for (const auto &line : console) out += line + "\x1b[K\r\n";
     out += "\x1b[7m" + status_line(status) + "\x1b[0m";
     if (status.keys && status.typing) {
-        out += " | typing goes to USART2; Ctrl-A then: arrows tilt, 0 levels, q quits";
+        out += " | typing goes to USART2; Ctrl-A then: arrows tilt, 0 levels, b button, q quits";
     } else if (status.keys) {
-        out += " | arrows tilt, 0 levels, q quits";
+        out += " | arrows tilt, 0 levels, b button, q quits";
     }
     out += "\x1b[K\r\n";
     out += "\x1b[J";  // whatever a longer earlier screen left below
@@ -195,6 +197,7 @@ std::optional<Key> KeyDecoder::key(char byte) {
             }
             if (byte == 'q' || byte == 'Q') return Key::Quit;
             if (byte == '0') return Key::Level;
+            if (byte == 'b' || byte == 'B') return Key::Button;
             return std::nullopt;
     }
 }

@@ -1,8 +1,8 @@
 // The live panel in a terminal: the image in Unicode half blocks (one character per column and
-// two rows: upper half, lower half, both or none), the console's last lines and a status line,
-// redrawn in place with ANSI cursor positioning so nothing scrolls. Also the keyboard: raw mode
-// while the view runs, arrow keys and 'q', or, once the firmware receives, typing for USART2 and
-// the view's keys behind Ctrl-A.
+// two rows: upper half, lower half, both or none), the console's last lines and a status line
+// with the Nucleo's LED and button, redrawn in place with ANSI cursor positioning so nothing
+// scrolls. Also the keyboard: raw mode while the view runs, arrow keys, 'b' and 'q', or, once the
+// firmware listens on USART2, typing for it and the view's keys behind Ctrl-A.
 #pragma once
 
 #include <csignal>
@@ -28,6 +28,8 @@ struct TerminalStatus {
     std::uint64_t hclk_hz = 0;
     double speed = 0;     // virtual seconds per wall-clock second
     bool keys = true;     // the keyboard is read (stdin is a terminal): the keys are named
+    bool led = false;     // the Nucleo's LD2 lit
+    bool button = false;  // its user button B1 held
     bool typing = false;  // typed characters go to USART2: the view's keys follow Ctrl-A
 };
 std::string status_line(const TerminalStatus &status);
@@ -48,12 +50,12 @@ std::string render_screen(const PanelImage &image, const std::vector<std::string
                           const TerminalStatus &status, unsigned columns = kScreenColumns,
                           unsigned rows = kScreenRows);
 
-enum class Key { Up, Down, Left, Right, Level, Quit };
+enum class Key { Up, Down, Left, Right, Level, Quit, Button };
 
 // Turns the bytes read from a raw terminal into keys: ESC [ A..D (and ESC O A..D) are arrows,
-// '0' levels the board again, 'q' or 'Q' quits; anything else is dropped. While typing is on,
-// every byte is typed text instead, except Ctrl-A, after which one key counts as the view's
-// (Ctrl-A twice types one Ctrl-A), as terminal emulators do.
+// '0' levels the board again, 'q' or 'Q' quits, 'b' or 'B' presses the user button; anything
+// else is dropped. While typing is on, every byte is typed text instead, except Ctrl-A, after
+// which one key counts as the view's (Ctrl-A twice types one Ctrl-A), as terminal emulators do.
 inline constexpr char kKeyPrefix = '\x01';  // Ctrl-A
 class KeyDecoder {
   public:

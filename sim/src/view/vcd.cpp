@@ -13,9 +13,13 @@ namespace {
 
 constexpr std::uint64_t kPicosecondsPerSecond = 1'000'000'000'000ULL;
 
-// Letters, not the punctuation VCD also allows: '$' and '#' ids confuse some readers.
-char vcd_id(VcdSignal signal) {
-    return static_cast<char>('a' + static_cast<int>(signal));
+// Letters and digits, not the punctuation VCD also allows: '$' and '#' ids confuse some readers.
+// The seven are a-g; any other pin its port's capital and its number in hex (PC13 is "CD").
+std::string vcd_id(unsigned signal) {
+    return std::string(1, static_cast<char>('a' + signal));
+}
+std::string pin_vcd_id(unsigned pin) {
+    return {static_cast<char>('A' + pin / kPinsPerPort), "0123456789ABCDEF"[pin % kPinsPerPort]};
 }
 
 std::uint8_t bit(PinLevel level) {
@@ -38,7 +42,14 @@ VcdWriter::Levels VcdWriter::default_levels() {
 VcdWriter::VcdWriter(std::ostream &out, std::uint64_t hclk_hz, const Levels &initial)
     : out_(out), body_(std::tmpfile(), &std::fclose), first_hz_(hclk_hz) {
     if (!body_) throw std::runtime_error("no temporary file for the VCD's changes");
-    for (std::size_t i = 0; i < kVcdSignalCount; ++i) current_[i] = bit(initial[i]);
+    signal_of_pin_.fill(-1);
+    for (std::size_t i = 0; i < kVcdSignalCount; ++i) {
+        const auto signal = static_cast<VcdSignal>(i);
+        ids_.push_back(vcd_id(static_cast<unsigned>(i)));
+        names_.emplace_back(vcd_name(signal));
+        current_.push_back(bit(initial[i]));
+        signal_of_pin_[vcd_pin(signal)] = static_cast<std::int16_t>(i);
+    }
     initial_ = current_;
     stamped_ = true;  // the header's #0
     last_stamp_ = 0;
@@ -56,7 +67,7 @@ std::uint64_t VcdWriter::timescale_ps() const {
 void VcdWriter::header(std::uint64_t unit_ps) {
     out_ << "$version corvale-sim $end\n";
     out_ << fmt::format(
-        "$comment port A of the virtual STM32F411 board; one sample is {} ps ({} Hz)", unit_ps,
+        "$comment the pins of the virtual STM32F411 board; one sample is {} ps ({} Hz)", unit_ps,
         kPicosecondsPerSecond / unit_ps);
     if (first_hz_ != 0 && kPicosecondsPerSecond % first_hz_ == 0) {
         out_ << fmt::format("; one processor cycle at {} Hz is {} ps", first_hz_,
@@ -65,15 +76,12 @@ void VcdWriter::header(std::uint64_t unit_ps) {
     out_ << " $end\n";
     out_ << fmt::format("$timescale {} ps $end\n", unit_ps);
     out_ << "$scope module corvale $end\n";
-    for (std::size_t i = 0; i < kVcdSignalCount; ++i) {
-        auto signal = static_cast<VcdSignal>(i);
-        out_ << fmt::format("$var wire 1 {} {} $end\n", vcd_id(signal), vcd_name(signal));
-    }
+    for (std::size_t i = 0; i < ids_.size(); ++i)
+        out_ << fmt::format("$var wire 1 {} {} $end\n", ids_[i], names_[i]);
     out_ << "$upscope $end\n$enddefinitions $end\n";
     out_ << "#0\n$dumpvars\n";
-    for (std::size_t i = 0; i < kVcdSignalCount; ++i) {
-        out_ << static_cast<char>('0' + initial_[i]) << vcd_id(static_cast<VcdSignal>(i)) << '\n';
-    }
+    for (std::size_t i = 0; i < ids_.size(); ++i)
+        out_ << static_cast<char>('0' + initial_[i]) << ids_[i] << '\n';
     out_ << "$end\n";
 }
 
@@ -111,28 +119,22 @@ std::uint64_t VcdWriter::picoseconds(std::uint64_t tick) const {
     return s.ps_at_first + static_cast<std::uint64_t>(delta * kPicosecondsPerSecond / (2 * s.hz));
 }
 
-void VcdWriter::push(std::uint64_t tick, VcdSignal signal, unsigned value) {
+void VcdWriter::push(std::uint64_t tick, std::uint16_t signal, unsigned value) {
     // A report older than what is already written cannot go back in time; it takes the earliest
     // time still open so the file stays ordered.
     pending_.push_back({std::max(tick, written_tick_), signal, static_cast<std::uint8_t>(value)});
 }
 
 void VcdWriter::pin(unsigned pin, PinLevel level, Cycle cycle) {
-    VcdSignal signal;
-    switch (pin) {
-        case 0:
-            signal = VcdSignal::CsMpu;
-            break;
-        case 1:
-            signal = VcdSignal::CsOled;
-            break;
-        case 10:
-            signal = VcdSignal::Dc;
-            break;
-        default:
-            return;
+    if (!pin_exists(pin)) return;
+    if (signal_of_pin_[pin] < 0) {
+        signal_of_pin_[pin] = static_cast<std::int16_t>(ids_.size());
+        ids_.push_back(pin_vcd_id(pin));
+        names_.push_back(pin_name(pin));
+        initial_.push_back(bit(level) ^ 1u);  // a change: the other level until then
+        current_.push_back(initial_.back());
     }
-    push(2 * cycle, signal, bit(level));
+    push(2 * cycle, static_cast<std::uint16_t>(signal_of_pin_[pin]), bit(level));
     latest_seen_ = std::max(latest_seen_, cycle);
 }
 
@@ -220,12 +222,11 @@ void VcdWriter::flush_before(std::uint64_t limit) {
         // All events of one instant: the last one per signal is the level from then on.
         const std::uint64_t tick = it->tick;
         auto stop = it;
-        std::array<int, kVcdSignalCount> final{-1, -1, -1, -1, -1, -1, -1};
-        for (; stop != done && stop->tick == tick; ++stop) {
-            final[static_cast<std::size_t>(stop->signal)] = stop->value;
-        }
+        std::vector<int> &final = final_;
+        final.assign(ids_.size(), -1);
+        for (; stop != done && stop->tick == tick; ++stop) final[stop->signal] = stop->value;
         bool stamp_written = false;
-        for (std::size_t i = 0; i < kVcdSignalCount; ++i) {
+        for (std::size_t i = 0; i < final.size(); ++i) {
             if (final[i] < 0 || final[i] == current_[i]) continue;
             if (!stamp_written) {
                 const std::uint64_t ps = picoseconds(tick);
@@ -234,7 +235,7 @@ void VcdWriter::flush_before(std::uint64_t limit) {
             }
             current_[i] = static_cast<std::uint8_t>(final[i]);
             line_ += static_cast<char>('0' + current_[i]);
-            line_ += vcd_id(static_cast<VcdSignal>(i));
+            line_ += ids_[i];
             line_ += '\n';
         }
         written_tick_ = tick;

@@ -3,9 +3,11 @@
 //
 // Signals (VCD reference names, which sigrok and PulseView show as channel names):
 //   PA0_CS_MPU  PA1_CS_OLED  PA5_SCK  PA6_MISO  PA7_MOSI  PA10_DC  PA2_TX
-// Chip selects and D/C come from pin changes. The serial lines are synthesised: per SPI frame from
-// its format (mode, bit order, width, cycles per bit) and start cycle, per console byte from its
-// start cycle and cycles per bit (start bit, 8 data bits LSB first, stop bit).
+// then every other pin of the chip that changes, by its name (PB0, ... PC13, ... PH1). Those, the
+// chip selects and D/C come from pin changes. The serial lines are synthesised: per SPI frame
+// from its format (mode, bit order, width, cycles per bit) and start cycle, per console byte from
+// its start cycle and cycles per bit (start bit, 8 data bits LSB first, stop bit); their pins'
+// own changes (PA5 as the Nucleo's LED, a GPIO output) are drawn on the same channels.
 //
 // Timescale: the largest step that divides every change's time (picoseconds since reset, exact:
 // computed from the cycle count of each clock segment, never by adding rounded steps), so each
@@ -57,8 +59,8 @@ class VcdWriter {
     VcdWriter(const VcdWriter &) = delete;
     VcdWriter &operator=(const VcdWriter &) = delete;
 
-    // Inputs, in any order within the late-report window. Pins other than PA0, PA1 and PA10 are
-    // ignored: the serial lines are drawn from frames and bytes.
+    // Inputs, in any order within the late-report window (a pin's own changes in their order).
+    // A pin outside the seven gets its channel at its first change, at the other level before.
     void pin(unsigned pin, PinLevel level, Cycle cycle);
     void spi_frame(std::uint16_t mosi, std::uint16_t miso, const SpiFrameFormat &format,
                    Cycle start, Cycle end);
@@ -76,9 +78,10 @@ class VcdWriter {
     std::uint64_t picoseconds(std::uint64_t tick) const;
 
   private:
+    // Signals by index: the seven VcdSignals first, then other pins as they first change.
     struct Event {
         std::uint64_t tick;
-        VcdSignal signal;
+        std::uint16_t signal;
         std::uint8_t value;
     };
     struct ClockSegment {
@@ -91,7 +94,10 @@ class VcdWriter {
     void stamp(std::uint64_t ps);
     void copy_body(std::uint64_t unit_ps);
     void write_line();
-    void push(std::uint64_t tick, VcdSignal signal, unsigned value);
+    void push(std::uint64_t tick, VcdSignal signal, unsigned value) {
+        push(tick, static_cast<std::uint16_t>(signal), value);
+    }
+    void push(std::uint64_t tick, std::uint16_t signal, unsigned value);
     void flush_before(std::uint64_t tick);
 
     std::ostream &out_;
@@ -99,8 +105,10 @@ class VcdWriter {
     std::string line_;                                       // what goes to body_ next
     std::uint64_t unit_ps_ = 0;  // gcd of every stamp (0: none but 0 yet)
     std::uint64_t first_hz_;
-    std::array<std::uint8_t, kVcdSignalCount> initial_{};
-    std::array<std::uint8_t, kVcdSignalCount> current_{};
+    std::vector<std::string> ids_, names_;  // per signal
+    std::vector<std::uint8_t> initial_, current_;
+    std::vector<int> final_;                           // flush_before's per-instant levels
+    std::array<std::int16_t, kPinIds> signal_of_pin_;  // -1: no channel yet
     std::vector<Event> pending_;
     std::vector<ClockSegment> clocks_;
     std::uint64_t written_tick_ = 0;  // nothing earlier than this may be written any more

@@ -23,7 +23,8 @@ struct BoardOptions {
     std::uint64_t hse_hz = 8'000'000;                   // the board's crystal
     std::optional<unsigned> hse_ready_after_reads = 1;  // HSERDY from the Nth CR read; none: absent
     bool fast_forward = true;                           // skip poll loops the clock governs
-    // With fast_forward: hot flash code of plain instructions runs in the board, not Unicorn.
+    // Hot flash code of plain instructions runs in the board's own engine, not Unicorn (the
+    // result is the same: off, Unicorn runs everything, for telling the two apart).
     bool run_hot_code = true;
     bool sensor_present = true;  // false: MISO floats high (0xFF)
     bool panel_present = true;
@@ -33,6 +34,10 @@ struct BoardOptions {
     // Most entries the access log keeps (the oldest half goes when full); 0 keeps none, which
     // long command-line runs want: the log grows by about 60 000 entries a virtual second.
     std::size_t access_log_capacity = static_cast<std::size_t>(-1);
+    // A file holding the whole flash (512 KB) as a previous run left it: when it exists,
+    // load_elf() puts it over the ELF's flash contents (the ELF itself is never changed); a file
+    // of another size is an error (std::runtime_error). Board::flash() gives what to write back.
+    std::string flash_image;
 };
 
 // One peripheral register access, at the accessing instruction's PC and start cycle. Identical
@@ -138,6 +143,7 @@ class Board {
     std::optional<SymbolInfo> find_symbol_info(const std::string &name) const;
     std::string function_at(std::uint32_t address) const;
     std::vector<std::uint8_t> read_memory(std::uint32_t address, std::size_t size) const;
+    const std::vector<std::uint8_t> &flash() const;  // the whole flash, as programmed
     void write_memory(std::uint32_t address, const std::vector<std::uint8_t> &bytes);
     std::uint32_t read_u32(std::uint32_t address) const;
     void write_u32(std::uint32_t address, std::uint32_t value);
@@ -165,7 +171,18 @@ class Board {
     const std::string &console() const;
     const std::vector<SerialByte> &console_bytes() const;  // the same bytes as console()
     std::uint64_t console_total() const;
-    const PinBus &pins() const;
+    const PinBus &pins() const;  // every port's pins, by id (model.h)
+    // A pin's level by name ("PC13"), and what the outside drives on it (std::nullopt: nothing,
+    // so its pulls decide), from the current cycle on; std::invalid_argument for a name the chip
+    // has no pin of.
+    PinLevel pin(const std::string &name) const;
+    void drive_pin(const std::string &name, std::optional<PinLevel> level);
+    // The Nucleo-F411RE around the chip: the blue user button B1 pulls PC13 to ground while
+    // pressed (the board's pull-up holds it high otherwise); the green LED LD2 is lit while PA5
+    // is high.
+    void press_button(bool pressed);
+    bool button_pressed() const;
+    bool led_on() const;
     Mpu9250 &sensor();
     Ssd1306 &panel();
     SpiBus &spi_bus();
@@ -207,6 +224,14 @@ class Board {
     void on_uart(unsigned number, SerialSink sink);  // USART1, 2 or 6 (std::out_of_range else)
     void on_pin(PinBus::Listener listener);
     void on_frame(std::function<void()> listener);  // after each completed panel upload
+
+    // Analog inputs of ADC1: the voltage on a pin with an ADC channel (PA0-PA7, PB0-PB1,
+    // PC0-PC5), 0 to 3.6 V (VREF+ is 3.3 V: above it the code is full scale), from now on; or
+    // over virtual time (seconds since reset) instead. Throws std::invalid_argument for another
+    // pin or a voltage out of range or not a number. 0 V on every pin from the start.
+    void set_analog(const std::string &pin, double volts);
+    void set_analog(const std::string &pin, std::function<double(double seconds)> volts);
+    void set_temperature(double celsius);  // the die's, for the sensor on channel 18 (25 degC)
 
     const BoardOptions &options() const;
 

@@ -1,12 +1,14 @@
 // The contracts between the virtual board's parts: the one virtual clock, the peripheral models,
-// the pins of port A and the devices on the SPI bus. Each model lives in a file of its own under
+// the GPIO pins and the devices on the SPI bus. Each model lives in a file of its own under
 // src/periph or src/devices; the board (src/core) wires them together.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvale::sim {
@@ -77,13 +79,47 @@ class Peripheral {
     virtual Cycle next_interrupt() const { return kNever; }
 };
 
-// Port A's sixteen pins as other models see them. GPIO drives the levels; listeners hear every
-// change with its cycle. Alternate-function pins are driven by their peripheral's output.
+// The chip's GPIO pins as other models see them, each by one id: port * 16 + n, with port A = 0,
+// B = 1, ... H = 7 (the index SYSCFG's EXTICR fields use), so PA5 is 5, PC13 is 45 and PH1 is 113;
+// port A's ids are its pin numbers. The STM32F411RE has ports A-E and H (F and G are absent).
+// GPIO drives the levels; listeners hear every change, of any port, with its cycle.
+// Alternate-function pins are driven by their peripheral's output.
 enum class PinLevel : std::uint8_t { Low = 0, High = 1 };
+inline constexpr unsigned kPinsPerPort = 16;
+inline constexpr unsigned kPorts = 8;  // A..H by index, F and G absent
+inline constexpr unsigned kPinIds = kPorts * kPinsPerPort;
+constexpr unsigned pin_id(char port, unsigned n) {
+    return static_cast<unsigned>(port - 'A') * kPinsPerPort + n;
+}
+constexpr bool port_exists(unsigned port) {
+    return port <= 4 || port == 7;
+}
+constexpr bool pin_exists(unsigned id) {
+    return id < kPinIds && port_exists(id / kPinsPerPort);
+}
+// "PC13" for pin_id('C', 13).
+inline std::string pin_name(unsigned id) {
+    return std::string{'P', static_cast<char>('A' + id / kPinsPerPort)} +
+           std::to_string(id % kPinsPerPort);
+}
+// The id of "PC13" (case as written, no leading zero); nullopt for a pin the chip lacks.
+inline std::optional<unsigned> pin_by_name(std::string_view name) {
+    if (name.size() < 3 || name.size() > 4 || name[0] != 'P' || name[1] < 'A' || name[1] > 'H')
+        return std::nullopt;
+    if (name[2] < '0' || name[2] > '9' ||
+        (name.size() == 4 && (name[2] == '0' || name[3] < '0' || name[3] > '9')))
+        return std::nullopt;
+    const unsigned n = name.size() == 4 ? 10u * (name[2] - '0') + (name[3] - '0') : name[2] - '0';
+    const unsigned id = pin_id(name[1], n);
+    if (n >= kPinsPerPort || !pin_exists(id)) return std::nullopt;
+    return id;
+}
+
 class PinBus {
   public:
     using Listener = std::function<void(unsigned pin, PinLevel level, Cycle cycle)>;
     virtual ~PinBus() = default;
+    // The level of pin `pin` (an id as above); std::invalid_argument for a pin the chip lacks.
     virtual PinLevel level(unsigned pin) const = 0;
     virtual void subscribe(Listener listener) = 0;
 };

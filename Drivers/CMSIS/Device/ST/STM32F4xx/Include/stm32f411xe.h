@@ -1,6 +1,6 @@
 // STM32F411xE device description: interrupt numbers, peripheral register blocks, base addresses
 // and bit fields, written from the reference manual RM0383. Only the blocks this firmware uses
-// (RCC, GPIO, SPI, USART, PWR, FLASH interface) are described; timers, DMA, ADC, I2C, RTC, EXTI
+// (RCC, GPIO, SPI, USART, PWR, FLASH interface) and ADC1 are described; timers, DMA, I2C, RTC, EXTI
 // and the others are left out. Offsets are checked at compile time against the manual's tables.
 #pragma once
 
@@ -246,6 +246,73 @@ CORVALE_OFFSET_CHECK(FLASH_TypeDef, SR, 0x0C);
 CORVALE_OFFSET_CHECK(FLASH_TypeDef, CR, 0x10);
 CORVALE_OFFSET_CHECK(FLASH_TypeDef, OPTCR, 0x14);
 
+// System configuration controller (RM0383 7.2).
+typedef struct {
+    __IO uint32_t MEMRMP;     // memory remap
+    __IO uint32_t PMC;        // peripheral mode configuration
+    __IO uint32_t EXTICR[4];  // external interrupt configuration 1-4
+    uint32_t RESERVED[2];
+    __IO uint32_t CMPCR;  // compensation cell control
+} SYSCFG_TypeDef;
+
+CORVALE_OFFSET_CHECK(SYSCFG_TypeDef, MEMRMP, 0x00);
+CORVALE_OFFSET_CHECK(SYSCFG_TypeDef, PMC, 0x04);
+CORVALE_OFFSET_CHECK(SYSCFG_TypeDef, EXTICR, 0x08);
+CORVALE_OFFSET_CHECK(SYSCFG_TypeDef, CMPCR, 0x20);
+
+// External interrupt/event controller (RM0383 10.3).
+typedef struct {
+    __IO uint32_t IMR;    // interrupt mask
+    __IO uint32_t EMR;    // event mask
+    __IO uint32_t RTSR;   // rising trigger selection
+    __IO uint32_t FTSR;   // falling trigger selection
+    __IO uint32_t SWIER;  // software interrupt event
+    __IO uint32_t PR;     // pending (write 1 to clear)
+} EXTI_TypeDef;
+
+CORVALE_OFFSET_CHECK(EXTI_TypeDef, IMR, 0x00);
+CORVALE_OFFSET_CHECK(EXTI_TypeDef, EMR, 0x04);
+CORVALE_OFFSET_CHECK(EXTI_TypeDef, RTSR, 0x08);
+CORVALE_OFFSET_CHECK(EXTI_TypeDef, FTSR, 0x0C);
+CORVALE_OFFSET_CHECK(EXTI_TypeDef, SWIER, 0x10);
+CORVALE_OFFSET_CHECK(EXTI_TypeDef, PR, 0x14);
+// Independent watchdog (RM0383 17.4.5).
+typedef struct {
+    __IO uint32_t KR;   // key
+    __IO uint32_t PR;   // prescaler
+    __IO uint32_t RLR;  // reload
+    __IO uint32_t SR;   // status
+} IWDG_TypeDef;
+
+CORVALE_OFFSET_CHECK(IWDG_TypeDef, KR, 0x00);
+CORVALE_OFFSET_CHECK(IWDG_TypeDef, PR, 0x04);
+CORVALE_OFFSET_CHECK(IWDG_TypeDef, RLR, 0x08);
+CORVALE_OFFSET_CHECK(IWDG_TypeDef, SR, 0x0C);
+
+// Window watchdog (RM0383 18.6.4).
+typedef struct {
+    __IO uint32_t CR;   // control
+    __IO uint32_t CFR;  // configuration
+    __IO uint32_t SR;   // status
+} WWDG_TypeDef;
+
+CORVALE_OFFSET_CHECK(WWDG_TypeDef, CR, 0x00);
+CORVALE_OFFSET_CHECK(WWDG_TypeDef, CFR, 0x04);
+CORVALE_OFFSET_CHECK(WWDG_TypeDef, SR, 0x08);
+
+// CRC calculation unit (RM0383 4.4.4).
+typedef struct {
+    __IO uint32_t DR;    // data
+    __IO uint8_t IDR;    // independent data
+    uint8_t RESERVED0;   // bits 15:8 of the word at 0x04
+    uint16_t RESERVED1;  // bits 31:16
+    __IO uint32_t CR;    // control
+} CRC_TypeDef;
+
+CORVALE_OFFSET_CHECK(CRC_TypeDef, DR, 0x00);
+CORVALE_OFFSET_CHECK(CRC_TypeDef, IDR, 0x04);
+CORVALE_OFFSET_CHECK(CRC_TypeDef, CR, 0x08);
+
 // ---- Memory map (RM0383 2.3) ------------------------------------------------------------------
 #define FLASH_BASE 0x08000000UL  // main flash memory, 512 KB
 #define FLASH_END 0x0807FFFFUL
@@ -262,10 +329,15 @@ CORVALE_OFFSET_CHECK(FLASH_TypeDef, OPTCR, 0x14);
 #define SPI3_BASE (APB1PERIPH_BASE + 0x3C00UL)
 #define USART2_BASE (APB1PERIPH_BASE + 0x4400UL)
 #define PWR_BASE (APB1PERIPH_BASE + 0x7000UL)
+#define WWDG_BASE (APB1PERIPH_BASE + 0x2C00UL)
+#define IWDG_BASE (APB1PERIPH_BASE + 0x3000UL)
+#define CRC_BASE (AHB1PERIPH_BASE + 0x3000UL)
 #define USART1_BASE (APB2PERIPH_BASE + 0x1000UL)
 #define USART6_BASE (APB2PERIPH_BASE + 0x1400UL)
 #define SPI1_BASE (APB2PERIPH_BASE + 0x3000UL)
 #define SPI4_BASE (APB2PERIPH_BASE + 0x3400UL)
+#define SYSCFG_BASE (APB2PERIPH_BASE + 0x3800UL)
+#define EXTI_BASE (APB2PERIPH_BASE + 0x3C00UL)
 #define SPI5_BASE (APB2PERIPH_BASE + 0x5000UL)
 #define GPIOA_BASE (AHB1PERIPH_BASE + 0x0000UL)
 #define GPIOB_BASE (AHB1PERIPH_BASE + 0x0400UL)
@@ -286,6 +358,8 @@ CORVALE_OFFSET_CHECK(FLASH_TypeDef, OPTCR, 0x14);
 #define USART6 ((USART_TypeDef *)USART6_BASE)
 #define SPI1 ((SPI_TypeDef *)SPI1_BASE)
 #define SPI4 ((SPI_TypeDef *)SPI4_BASE)
+#define SYSCFG ((SYSCFG_TypeDef *)SYSCFG_BASE)
+#define EXTI ((EXTI_TypeDef *)EXTI_BASE)
 #define SPI5 ((SPI_TypeDef *)SPI5_BASE)
 #define GPIOA ((GPIO_TypeDef *)GPIOA_BASE)
 #define GPIOB ((GPIO_TypeDef *)GPIOB_BASE)
@@ -295,6 +369,9 @@ CORVALE_OFFSET_CHECK(FLASH_TypeDef, OPTCR, 0x14);
 #define GPIOH ((GPIO_TypeDef *)GPIOH_BASE)
 #define RCC ((RCC_TypeDef *)RCC_BASE)
 #define FLASH ((FLASH_TypeDef *)FLASH_R_BASE)
+#define WWDG ((WWDG_TypeDef *)WWDG_BASE)
+#define IWDG ((IWDG_TypeDef *)IWDG_BASE)
+#define CRC ((CRC_TypeDef *)CRC_BASE)
 
 #ifdef __cplusplus
 static_assert(RCC_BASE == 0x40023800UL, "RCC lies at 0x40023800");
@@ -303,9 +380,14 @@ static_assert(GPIOA_BASE == 0x40020000UL, "GPIOA lies at 0x40020000");
 static_assert(GPIOH_BASE == 0x40021C00UL, "GPIOH lies at 0x40021C00");
 static_assert(SPI1_BASE == 0x40013000UL, "SPI1 lies at 0x40013000");
 static_assert(SPI5_BASE == 0x40015000UL, "SPI5 lies at 0x40015000");
+static_assert(SYSCFG_BASE == 0x40013800UL, "SYSCFG lies at 0x40013800");
+static_assert(EXTI_BASE == 0x40013C00UL, "EXTI lies at 0x40013C00");
 static_assert(USART1_BASE == 0x40011000UL, "USART1 lies at 0x40011000");
 static_assert(USART2_BASE == 0x40004400UL, "USART2 lies at 0x40004400");
 static_assert(PWR_BASE == 0x40007000UL, "PWR lies at 0x40007000");
+static_assert(WWDG_BASE == 0x40002C00UL, "WWDG lies at 0x40002C00");
+static_assert(IWDG_BASE == 0x40003000UL, "IWDG lies at 0x40003000");
+static_assert(CRC_BASE == 0x40023000UL, "CRC lies at 0x40023000");
 #endif
 
 // ---- Bit fields -------------------------------------------------------------------------------
@@ -2539,6 +2621,885 @@ static_assert(PWR_BASE == 0x40007000UL, "PWR lies at 0x40007000");
 #define GPIO_AFRH_AFRH15_1 GPIO_AFRH_AFSEL15_1
 #define GPIO_AFRH_AFRH15_2 GPIO_AFRH_AFSEL15_2
 #define GPIO_AFRH_AFRH15_3 GPIO_AFRH_AFSEL15_3
+
+// ---- ADC1 (RM0383 11.12) ----------------------------------------------------------------------
+// The ADC's own registers, then the common ones at ADC1 + 0x300 (this chip has one ADC).
+typedef struct {
+    __IO uint32_t SR;     // status
+    __IO uint32_t CR1;    // control 1
+    __IO uint32_t CR2;    // control 2
+    __IO uint32_t SMPR1;  // sample time 1 (channels 10-18)
+    __IO uint32_t SMPR2;  // sample time 2 (channels 0-9)
+    __IO uint32_t JOFR1;  // injected channel data offset 1
+    __IO uint32_t JOFR2;  // injected channel data offset 2
+    __IO uint32_t JOFR3;  // injected channel data offset 3
+    __IO uint32_t JOFR4;  // injected channel data offset 4
+    __IO uint32_t HTR;    // watchdog higher threshold
+    __IO uint32_t LTR;    // watchdog lower threshold
+    __IO uint32_t SQR1;   // regular sequence 1 (SQ13-SQ16, L)
+    __IO uint32_t SQR2;   // regular sequence 2 (SQ7-SQ12)
+    __IO uint32_t SQR3;   // regular sequence 3 (SQ1-SQ6)
+    __IO uint32_t JSQR;   // injected sequence
+    __IO uint32_t JDR1;   // injected data 1
+    __IO uint32_t JDR2;   // injected data 2
+    __IO uint32_t JDR3;   // injected data 3
+    __IO uint32_t JDR4;   // injected data 4
+    __IO uint32_t DR;     // regular data
+} ADC_TypeDef;
+
+typedef struct {
+    __IO uint32_t CSR;  // common status (ADC1's flags, read-only)
+    __IO uint32_t CCR;  // common control
+} ADC_Common_TypeDef;
+
+CORVALE_OFFSET_CHECK(ADC_TypeDef, SR, 0x00);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, CR1, 0x04);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, CR2, 0x08);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, SMPR1, 0x0C);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, SMPR2, 0x10);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, JOFR1, 0x14);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, HTR, 0x24);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, LTR, 0x28);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, SQR1, 0x2C);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, SQR2, 0x30);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, SQR3, 0x34);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, JSQR, 0x38);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, JDR1, 0x3C);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, DR, 0x4C);
+CORVALE_OFFSET_CHECK(ADC_Common_TypeDef, CSR, 0x00);
+CORVALE_OFFSET_CHECK(ADC_Common_TypeDef, CCR, 0x04);
+
+#define ADC1_BASE (APB2PERIPH_BASE + 0x2000UL)
+#define ADC1_COMMON_BASE (ADC1_BASE + 0x300UL)
+#define ADC1 ((ADC_TypeDef *)ADC1_BASE)
+#define ADC1_COMMON ((ADC_Common_TypeDef *)ADC1_COMMON_BASE)
+static_assert(ADC1_BASE == 0x40012000UL, "ADC1 lies at 0x40012000");
+
+#define ADC_SR_AWD_Pos (0U)  // analog watchdog flag
+#define ADC_SR_AWD_Msk (0x1UL << ADC_SR_AWD_Pos)
+#define ADC_SR_AWD ADC_SR_AWD_Msk
+#define ADC_SR_EOC_Pos (1U)  // regular channel end of conversion
+#define ADC_SR_EOC_Msk (0x1UL << ADC_SR_EOC_Pos)
+#define ADC_SR_EOC ADC_SR_EOC_Msk
+#define ADC_SR_JEOC_Pos (2U)  // injected channel end of conversion
+#define ADC_SR_JEOC_Msk (0x1UL << ADC_SR_JEOC_Pos)
+#define ADC_SR_JEOC ADC_SR_JEOC_Msk
+#define ADC_SR_JSTRT_Pos (3U)  // injected channel start flag
+#define ADC_SR_JSTRT_Msk (0x1UL << ADC_SR_JSTRT_Pos)
+#define ADC_SR_JSTRT ADC_SR_JSTRT_Msk
+#define ADC_SR_STRT_Pos (4U)  // regular channel start flag
+#define ADC_SR_STRT_Msk (0x1UL << ADC_SR_STRT_Pos)
+#define ADC_SR_STRT ADC_SR_STRT_Msk
+#define ADC_SR_OVR_Pos (5U)  // overrun
+#define ADC_SR_OVR_Msk (0x1UL << ADC_SR_OVR_Pos)
+#define ADC_SR_OVR ADC_SR_OVR_Msk
+#define ADC_CR1_AWDCH_Pos (0U)  // analog watchdog channel select
+#define ADC_CR1_AWDCH_Msk (0x1FUL << ADC_CR1_AWDCH_Pos)
+#define ADC_CR1_AWDCH ADC_CR1_AWDCH_Msk
+#define ADC_CR1_EOCIE_Pos (5U)  // interrupt enable for EOC
+#define ADC_CR1_EOCIE_Msk (0x1UL << ADC_CR1_EOCIE_Pos)
+#define ADC_CR1_EOCIE ADC_CR1_EOCIE_Msk
+#define ADC_CR1_AWDIE_Pos (6U)  // analog watchdog interrupt enable
+#define ADC_CR1_AWDIE_Msk (0x1UL << ADC_CR1_AWDIE_Pos)
+#define ADC_CR1_AWDIE ADC_CR1_AWDIE_Msk
+#define ADC_CR1_JEOCIE_Pos (7U)  // interrupt enable for injected channels
+#define ADC_CR1_JEOCIE_Msk (0x1UL << ADC_CR1_JEOCIE_Pos)
+#define ADC_CR1_JEOCIE ADC_CR1_JEOCIE_Msk
+#define ADC_CR1_SCAN_Pos (8U)  // scan mode
+#define ADC_CR1_SCAN_Msk (0x1UL << ADC_CR1_SCAN_Pos)
+#define ADC_CR1_SCAN ADC_CR1_SCAN_Msk
+#define ADC_CR1_AWDSGL_Pos (9U)  // watchdog on a single channel in scan mode
+#define ADC_CR1_AWDSGL_Msk (0x1UL << ADC_CR1_AWDSGL_Pos)
+#define ADC_CR1_AWDSGL ADC_CR1_AWDSGL_Msk
+#define ADC_CR1_JAUTO_Pos (10U)  // automatic injected group conversion
+#define ADC_CR1_JAUTO_Msk (0x1UL << ADC_CR1_JAUTO_Pos)
+#define ADC_CR1_JAUTO ADC_CR1_JAUTO_Msk
+#define ADC_CR1_DISCEN_Pos (11U)  // discontinuous mode on regular channels
+#define ADC_CR1_DISCEN_Msk (0x1UL << ADC_CR1_DISCEN_Pos)
+#define ADC_CR1_DISCEN ADC_CR1_DISCEN_Msk
+#define ADC_CR1_JDISCEN_Pos (12U)  // discontinuous mode on injected channels
+#define ADC_CR1_JDISCEN_Msk (0x1UL << ADC_CR1_JDISCEN_Pos)
+#define ADC_CR1_JDISCEN ADC_CR1_JDISCEN_Msk
+#define ADC_CR1_DISCNUM_Pos (13U)  // discontinuous mode channel count
+#define ADC_CR1_DISCNUM_Msk (0x7UL << ADC_CR1_DISCNUM_Pos)
+#define ADC_CR1_DISCNUM ADC_CR1_DISCNUM_Msk
+#define ADC_CR1_JAWDEN_Pos (22U)  // analog watchdog on injected channels
+#define ADC_CR1_JAWDEN_Msk (0x1UL << ADC_CR1_JAWDEN_Pos)
+#define ADC_CR1_JAWDEN ADC_CR1_JAWDEN_Msk
+#define ADC_CR1_AWDEN_Pos (23U)  // analog watchdog on regular channels
+#define ADC_CR1_AWDEN_Msk (0x1UL << ADC_CR1_AWDEN_Pos)
+#define ADC_CR1_AWDEN ADC_CR1_AWDEN_Msk
+#define ADC_CR1_RES_Pos (24U)  // resolution: 12, 10, 8, 6 bits
+#define ADC_CR1_RES_Msk (0x3UL << ADC_CR1_RES_Pos)
+#define ADC_CR1_RES ADC_CR1_RES_Msk
+#define ADC_CR1_OVRIE_Pos (26U)  // overrun interrupt enable
+#define ADC_CR1_OVRIE_Msk (0x1UL << ADC_CR1_OVRIE_Pos)
+#define ADC_CR1_OVRIE ADC_CR1_OVRIE_Msk
+#define ADC_CR2_ADON_Pos (0U)  // A/D converter on
+#define ADC_CR2_ADON_Msk (0x1UL << ADC_CR2_ADON_Pos)
+#define ADC_CR2_ADON ADC_CR2_ADON_Msk
+#define ADC_CR2_CONT_Pos (1U)  // continuous conversion
+#define ADC_CR2_CONT_Msk (0x1UL << ADC_CR2_CONT_Pos)
+#define ADC_CR2_CONT ADC_CR2_CONT_Msk
+#define ADC_CR2_DMA_Pos (8U)  // direct memory access mode
+#define ADC_CR2_DMA_Msk (0x1UL << ADC_CR2_DMA_Pos)
+#define ADC_CR2_DMA ADC_CR2_DMA_Msk
+#define ADC_CR2_DDS_Pos (9U)  // DMA disable selection
+#define ADC_CR2_DDS_Msk (0x1UL << ADC_CR2_DDS_Pos)
+#define ADC_CR2_DDS ADC_CR2_DDS_Msk
+#define ADC_CR2_EOCS_Pos (10U)  // end of conversion selection
+#define ADC_CR2_EOCS_Msk (0x1UL << ADC_CR2_EOCS_Pos)
+#define ADC_CR2_EOCS ADC_CR2_EOCS_Msk
+#define ADC_CR2_ALIGN_Pos (11U)  // data alignment (1: left)
+#define ADC_CR2_ALIGN_Msk (0x1UL << ADC_CR2_ALIGN_Pos)
+#define ADC_CR2_ALIGN ADC_CR2_ALIGN_Msk
+#define ADC_CR2_JEXTSEL_Pos (16U)  // external event select for the injected group
+#define ADC_CR2_JEXTSEL_Msk (0xFUL << ADC_CR2_JEXTSEL_Pos)
+#define ADC_CR2_JEXTSEL ADC_CR2_JEXTSEL_Msk
+#define ADC_CR2_JEXTEN_Pos (20U)  // external trigger enable, injected
+#define ADC_CR2_JEXTEN_Msk (0x3UL << ADC_CR2_JEXTEN_Pos)
+#define ADC_CR2_JEXTEN ADC_CR2_JEXTEN_Msk
+#define ADC_CR2_JSWSTART_Pos (22U)  // start conversion of injected channels
+#define ADC_CR2_JSWSTART_Msk (0x1UL << ADC_CR2_JSWSTART_Pos)
+#define ADC_CR2_JSWSTART ADC_CR2_JSWSTART_Msk
+#define ADC_CR2_EXTSEL_Pos (24U)  // external event select for the regular group
+#define ADC_CR2_EXTSEL_Msk (0xFUL << ADC_CR2_EXTSEL_Pos)
+#define ADC_CR2_EXTSEL ADC_CR2_EXTSEL_Msk
+#define ADC_CR2_EXTEN_Pos (28U)  // external trigger enable, regular
+#define ADC_CR2_EXTEN_Msk (0x3UL << ADC_CR2_EXTEN_Pos)
+#define ADC_CR2_EXTEN ADC_CR2_EXTEN_Msk
+#define ADC_CR2_SWSTART_Pos (30U)  // start conversion of regular channels
+#define ADC_CR2_SWSTART_Msk (0x1UL << ADC_CR2_SWSTART_Pos)
+#define ADC_CR2_SWSTART ADC_CR2_SWSTART_Msk
+// SMPR1/SMPR2: SMPx, three bits per channel: 3, 15, 28, 56, 84, 112, 144, 480 cycles
+#define ADC_SMPR2_SMP0_Pos (0U)  // channel 0 sampling time
+#define ADC_SMPR2_SMP0_Msk (0x7UL << ADC_SMPR2_SMP0_Pos)
+#define ADC_SMPR2_SMP0 ADC_SMPR2_SMP0_Msk
+#define ADC_SMPR1_SMP10_Pos (0U)  // channel 10 sampling time
+#define ADC_SMPR1_SMP10_Msk (0x7UL << ADC_SMPR1_SMP10_Pos)
+#define ADC_SMPR1_SMP10 ADC_SMPR1_SMP10_Msk
+#define ADC_SMPR1_SMP17_Pos (21U)  // channel 17 (VREFINT) sampling time
+#define ADC_SMPR1_SMP17_Msk (0x7UL << ADC_SMPR1_SMP17_Pos)
+#define ADC_SMPR1_SMP17 ADC_SMPR1_SMP17_Msk
+#define ADC_SMPR1_SMP18_Pos (24U)  // channel 18 (sensor, VBAT) sampling time
+#define ADC_SMPR1_SMP18_Msk (0x7UL << ADC_SMPR1_SMP18_Pos)
+#define ADC_SMPR1_SMP18 ADC_SMPR1_SMP18_Msk
+#define ADC_SQR1_SQ13_Pos (0U)  // 13th conversion
+#define ADC_SQR1_SQ13_Msk (0x1FUL << ADC_SQR1_SQ13_Pos)
+#define ADC_SQR1_SQ13 ADC_SQR1_SQ13_Msk
+#define ADC_SQR1_L_Pos (20U)  // regular sequence length minus one
+#define ADC_SQR1_L_Msk (0xFUL << ADC_SQR1_L_Pos)
+#define ADC_SQR1_L ADC_SQR1_L_Msk
+#define ADC_SQR3_SQ1_Pos (0U)  // 1st conversion
+#define ADC_SQR3_SQ1_Msk (0x1FUL << ADC_SQR3_SQ1_Pos)
+#define ADC_SQR3_SQ1 ADC_SQR3_SQ1_Msk
+#define ADC_SQR3_SQ2_Pos (5U)  // 2nd conversion
+#define ADC_SQR3_SQ2_Msk (0x1FUL << ADC_SQR3_SQ2_Pos)
+#define ADC_SQR3_SQ2 ADC_SQR3_SQ2_Msk
+#define ADC_SQR3_SQ3_Pos (10U)  // 3rd conversion
+#define ADC_SQR3_SQ3_Msk (0x1FUL << ADC_SQR3_SQ3_Pos)
+#define ADC_SQR3_SQ3 ADC_SQR3_SQ3_Msk
+#define ADC_SQR3_SQ4_Pos (15U)  // 4th conversion
+#define ADC_SQR3_SQ4_Msk (0x1FUL << ADC_SQR3_SQ4_Pos)
+#define ADC_SQR3_SQ4 ADC_SQR3_SQ4_Msk
+#define ADC_SQR3_SQ5_Pos (20U)  // 5th conversion
+#define ADC_SQR3_SQ5_Msk (0x1FUL << ADC_SQR3_SQ5_Pos)
+#define ADC_SQR3_SQ5 ADC_SQR3_SQ5_Msk
+#define ADC_SQR3_SQ6_Pos (25U)  // 6th conversion
+#define ADC_SQR3_SQ6_Msk (0x1FUL << ADC_SQR3_SQ6_Pos)
+#define ADC_SQR3_SQ6 ADC_SQR3_SQ6_Msk
+#define ADC_DR_DATA_Pos (0U)  // regular data
+#define ADC_DR_DATA_Msk (0xFFFFUL << ADC_DR_DATA_Pos)
+#define ADC_DR_DATA ADC_DR_DATA_Msk
+#define ADC_CSR_AWD1_Pos (0U)  // ADC1 analog watchdog flag
+#define ADC_CSR_AWD1_Msk (0x1UL << ADC_CSR_AWD1_Pos)
+#define ADC_CSR_AWD1 ADC_CSR_AWD1_Msk
+#define ADC_CSR_EOC1_Pos (1U)  // ADC1 end of conversion
+#define ADC_CSR_EOC1_Msk (0x1UL << ADC_CSR_EOC1_Pos)
+#define ADC_CSR_EOC1 ADC_CSR_EOC1_Msk
+#define ADC_CSR_JEOC1_Pos (2U)  // ADC1 injected end of conversion
+#define ADC_CSR_JEOC1_Msk (0x1UL << ADC_CSR_JEOC1_Pos)
+#define ADC_CSR_JEOC1 ADC_CSR_JEOC1_Msk
+#define ADC_CSR_JSTRT1_Pos (3U)  // ADC1 injected start
+#define ADC_CSR_JSTRT1_Msk (0x1UL << ADC_CSR_JSTRT1_Pos)
+#define ADC_CSR_JSTRT1 ADC_CSR_JSTRT1_Msk
+#define ADC_CSR_STRT1_Pos (4U)  // ADC1 regular start
+#define ADC_CSR_STRT1_Msk (0x1UL << ADC_CSR_STRT1_Pos)
+#define ADC_CSR_STRT1 ADC_CSR_STRT1_Msk
+#define ADC_CSR_OVR1_Pos (5U)  // ADC1 overrun
+#define ADC_CSR_OVR1_Msk (0x1UL << ADC_CSR_OVR1_Pos)
+#define ADC_CSR_OVR1 ADC_CSR_OVR1_Msk
+// CCR bits 15:0, 21:18 and 31:24 are reserved (no multi-ADC mode on this chip)
+#define ADC_CCR_ADCPRE_Pos (16U)  // ADC prescaler: PCLK2 / 2, 4, 6, 8
+#define ADC_CCR_ADCPRE_Msk (0x3UL << ADC_CCR_ADCPRE_Pos)
+#define ADC_CCR_ADCPRE ADC_CCR_ADCPRE_Msk
+#define ADC_CCR_VBATE_Pos (22U)  // VBAT enable
+#define ADC_CCR_VBATE_Msk (0x1UL << ADC_CCR_VBATE_Pos)
+#define ADC_CCR_VBATE ADC_CCR_VBATE_Msk
+#define ADC_CCR_TSVREFE_Pos (23U)  // temperature sensor and VREFINT enable
+#define ADC_CCR_TSVREFE_Msk (0x1UL << ADC_CCR_TSVREFE_Pos)
+#define ADC_CCR_TSVREFE ADC_CCR_TSVREFE_Msk
+// ---- SYSCFG bit fields (RM0383 7.2) -----------------------------------------------------------
+
+// SYSCFG MEMRMP: memory remap
+#define SYSCFG_MEMRMP_MEM_MODE_Pos (0U)  // memory at 0: 00 main flash, 01 system flash, 11 SRAM
+#define SYSCFG_MEMRMP_MEM_MODE_Msk (0x3UL << SYSCFG_MEMRMP_MEM_MODE_Pos)
+#define SYSCFG_MEMRMP_MEM_MODE SYSCFG_MEMRMP_MEM_MODE_Msk
+#define SYSCFG_MEMRMP_MEM_MODE_0 (0x1UL << SYSCFG_MEMRMP_MEM_MODE_Pos)
+#define SYSCFG_MEMRMP_MEM_MODE_1 (0x2UL << SYSCFG_MEMRMP_MEM_MODE_Pos)
+// SYSCFG PMC: peripheral mode configuration
+#define SYSCFG_PMC_ADC1DC2_Pos (16U)  // ADC1DC2: ADC1 set up for a low supply voltage
+#define SYSCFG_PMC_ADC1DC2_Msk (0x1UL << SYSCFG_PMC_ADC1DC2_Pos)
+#define SYSCFG_PMC_ADC1DC2 SYSCFG_PMC_ADC1DC2_Msk
+// SYSCFG EXTICR1: the port of EXTI lines 0-3 (PA 0000 ... PE 0100, PH 0111)
+#define SYSCFG_EXTICR1_EXTI0_Pos (0U)  // EXTI0 source
+#define SYSCFG_EXTICR1_EXTI0_Msk (0xFUL << SYSCFG_EXTICR1_EXTI0_Pos)
+#define SYSCFG_EXTICR1_EXTI0 SYSCFG_EXTICR1_EXTI0_Msk
+#define SYSCFG_EXTICR1_EXTI0_0 (0x1UL << SYSCFG_EXTICR1_EXTI0_Pos)
+#define SYSCFG_EXTICR1_EXTI0_1 (0x2UL << SYSCFG_EXTICR1_EXTI0_Pos)
+#define SYSCFG_EXTICR1_EXTI0_2 (0x4UL << SYSCFG_EXTICR1_EXTI0_Pos)
+#define SYSCFG_EXTICR1_EXTI0_3 (0x8UL << SYSCFG_EXTICR1_EXTI0_Pos)
+#define SYSCFG_EXTICR1_EXTI0_PA (0x0UL << SYSCFG_EXTICR1_EXTI0_Pos)
+#define SYSCFG_EXTICR1_EXTI0_PB (0x1UL << SYSCFG_EXTICR1_EXTI0_Pos)
+#define SYSCFG_EXTICR1_EXTI0_PC (0x2UL << SYSCFG_EXTICR1_EXTI0_Pos)
+#define SYSCFG_EXTICR1_EXTI0_PD (0x3UL << SYSCFG_EXTICR1_EXTI0_Pos)
+#define SYSCFG_EXTICR1_EXTI0_PE (0x4UL << SYSCFG_EXTICR1_EXTI0_Pos)
+#define SYSCFG_EXTICR1_EXTI0_PH (0x7UL << SYSCFG_EXTICR1_EXTI0_Pos)
+#define SYSCFG_EXTICR1_EXTI1_Pos (4U)  // EXTI1 source
+#define SYSCFG_EXTICR1_EXTI1_Msk (0xFUL << SYSCFG_EXTICR1_EXTI1_Pos)
+#define SYSCFG_EXTICR1_EXTI1 SYSCFG_EXTICR1_EXTI1_Msk
+#define SYSCFG_EXTICR1_EXTI1_0 (0x1UL << SYSCFG_EXTICR1_EXTI1_Pos)
+#define SYSCFG_EXTICR1_EXTI1_1 (0x2UL << SYSCFG_EXTICR1_EXTI1_Pos)
+#define SYSCFG_EXTICR1_EXTI1_2 (0x4UL << SYSCFG_EXTICR1_EXTI1_Pos)
+#define SYSCFG_EXTICR1_EXTI1_3 (0x8UL << SYSCFG_EXTICR1_EXTI1_Pos)
+#define SYSCFG_EXTICR1_EXTI1_PA (0x0UL << SYSCFG_EXTICR1_EXTI1_Pos)
+#define SYSCFG_EXTICR1_EXTI1_PB (0x1UL << SYSCFG_EXTICR1_EXTI1_Pos)
+#define SYSCFG_EXTICR1_EXTI1_PC (0x2UL << SYSCFG_EXTICR1_EXTI1_Pos)
+#define SYSCFG_EXTICR1_EXTI1_PD (0x3UL << SYSCFG_EXTICR1_EXTI1_Pos)
+#define SYSCFG_EXTICR1_EXTI1_PE (0x4UL << SYSCFG_EXTICR1_EXTI1_Pos)
+#define SYSCFG_EXTICR1_EXTI1_PH (0x7UL << SYSCFG_EXTICR1_EXTI1_Pos)
+#define SYSCFG_EXTICR1_EXTI2_Pos (8U)  // EXTI2 source
+#define SYSCFG_EXTICR1_EXTI2_Msk (0xFUL << SYSCFG_EXTICR1_EXTI2_Pos)
+#define SYSCFG_EXTICR1_EXTI2 SYSCFG_EXTICR1_EXTI2_Msk
+#define SYSCFG_EXTICR1_EXTI2_0 (0x1UL << SYSCFG_EXTICR1_EXTI2_Pos)
+#define SYSCFG_EXTICR1_EXTI2_1 (0x2UL << SYSCFG_EXTICR1_EXTI2_Pos)
+#define SYSCFG_EXTICR1_EXTI2_2 (0x4UL << SYSCFG_EXTICR1_EXTI2_Pos)
+#define SYSCFG_EXTICR1_EXTI2_3 (0x8UL << SYSCFG_EXTICR1_EXTI2_Pos)
+#define SYSCFG_EXTICR1_EXTI2_PA (0x0UL << SYSCFG_EXTICR1_EXTI2_Pos)
+#define SYSCFG_EXTICR1_EXTI2_PB (0x1UL << SYSCFG_EXTICR1_EXTI2_Pos)
+#define SYSCFG_EXTICR1_EXTI2_PC (0x2UL << SYSCFG_EXTICR1_EXTI2_Pos)
+#define SYSCFG_EXTICR1_EXTI2_PD (0x3UL << SYSCFG_EXTICR1_EXTI2_Pos)
+#define SYSCFG_EXTICR1_EXTI2_PE (0x4UL << SYSCFG_EXTICR1_EXTI2_Pos)
+#define SYSCFG_EXTICR1_EXTI2_PH (0x7UL << SYSCFG_EXTICR1_EXTI2_Pos)
+#define SYSCFG_EXTICR1_EXTI3_Pos (12U)  // EXTI3 source
+#define SYSCFG_EXTICR1_EXTI3_Msk (0xFUL << SYSCFG_EXTICR1_EXTI3_Pos)
+#define SYSCFG_EXTICR1_EXTI3 SYSCFG_EXTICR1_EXTI3_Msk
+#define SYSCFG_EXTICR1_EXTI3_0 (0x1UL << SYSCFG_EXTICR1_EXTI3_Pos)
+#define SYSCFG_EXTICR1_EXTI3_1 (0x2UL << SYSCFG_EXTICR1_EXTI3_Pos)
+#define SYSCFG_EXTICR1_EXTI3_2 (0x4UL << SYSCFG_EXTICR1_EXTI3_Pos)
+#define SYSCFG_EXTICR1_EXTI3_3 (0x8UL << SYSCFG_EXTICR1_EXTI3_Pos)
+#define SYSCFG_EXTICR1_EXTI3_PA (0x0UL << SYSCFG_EXTICR1_EXTI3_Pos)
+#define SYSCFG_EXTICR1_EXTI3_PB (0x1UL << SYSCFG_EXTICR1_EXTI3_Pos)
+#define SYSCFG_EXTICR1_EXTI3_PC (0x2UL << SYSCFG_EXTICR1_EXTI3_Pos)
+#define SYSCFG_EXTICR1_EXTI3_PD (0x3UL << SYSCFG_EXTICR1_EXTI3_Pos)
+#define SYSCFG_EXTICR1_EXTI3_PE (0x4UL << SYSCFG_EXTICR1_EXTI3_Pos)
+#define SYSCFG_EXTICR1_EXTI3_PH (0x7UL << SYSCFG_EXTICR1_EXTI3_Pos)
+// SYSCFG EXTICR2: the port of EXTI lines 4-7 (PA 0000 ... PE 0100, PH 0111)
+#define SYSCFG_EXTICR2_EXTI4_Pos (0U)  // EXTI4 source
+#define SYSCFG_EXTICR2_EXTI4_Msk (0xFUL << SYSCFG_EXTICR2_EXTI4_Pos)
+#define SYSCFG_EXTICR2_EXTI4 SYSCFG_EXTICR2_EXTI4_Msk
+#define SYSCFG_EXTICR2_EXTI4_0 (0x1UL << SYSCFG_EXTICR2_EXTI4_Pos)
+#define SYSCFG_EXTICR2_EXTI4_1 (0x2UL << SYSCFG_EXTICR2_EXTI4_Pos)
+#define SYSCFG_EXTICR2_EXTI4_2 (0x4UL << SYSCFG_EXTICR2_EXTI4_Pos)
+#define SYSCFG_EXTICR2_EXTI4_3 (0x8UL << SYSCFG_EXTICR2_EXTI4_Pos)
+#define SYSCFG_EXTICR2_EXTI4_PA (0x0UL << SYSCFG_EXTICR2_EXTI4_Pos)
+#define SYSCFG_EXTICR2_EXTI4_PB (0x1UL << SYSCFG_EXTICR2_EXTI4_Pos)
+#define SYSCFG_EXTICR2_EXTI4_PC (0x2UL << SYSCFG_EXTICR2_EXTI4_Pos)
+#define SYSCFG_EXTICR2_EXTI4_PD (0x3UL << SYSCFG_EXTICR2_EXTI4_Pos)
+#define SYSCFG_EXTICR2_EXTI4_PE (0x4UL << SYSCFG_EXTICR2_EXTI4_Pos)
+#define SYSCFG_EXTICR2_EXTI4_PH (0x7UL << SYSCFG_EXTICR2_EXTI4_Pos)
+#define SYSCFG_EXTICR2_EXTI5_Pos (4U)  // EXTI5 source
+#define SYSCFG_EXTICR2_EXTI5_Msk (0xFUL << SYSCFG_EXTICR2_EXTI5_Pos)
+#define SYSCFG_EXTICR2_EXTI5 SYSCFG_EXTICR2_EXTI5_Msk
+#define SYSCFG_EXTICR2_EXTI5_0 (0x1UL << SYSCFG_EXTICR2_EXTI5_Pos)
+#define SYSCFG_EXTICR2_EXTI5_1 (0x2UL << SYSCFG_EXTICR2_EXTI5_Pos)
+#define SYSCFG_EXTICR2_EXTI5_2 (0x4UL << SYSCFG_EXTICR2_EXTI5_Pos)
+#define SYSCFG_EXTICR2_EXTI5_3 (0x8UL << SYSCFG_EXTICR2_EXTI5_Pos)
+#define SYSCFG_EXTICR2_EXTI5_PA (0x0UL << SYSCFG_EXTICR2_EXTI5_Pos)
+#define SYSCFG_EXTICR2_EXTI5_PB (0x1UL << SYSCFG_EXTICR2_EXTI5_Pos)
+#define SYSCFG_EXTICR2_EXTI5_PC (0x2UL << SYSCFG_EXTICR2_EXTI5_Pos)
+#define SYSCFG_EXTICR2_EXTI5_PD (0x3UL << SYSCFG_EXTICR2_EXTI5_Pos)
+#define SYSCFG_EXTICR2_EXTI5_PE (0x4UL << SYSCFG_EXTICR2_EXTI5_Pos)
+#define SYSCFG_EXTICR2_EXTI5_PH (0x7UL << SYSCFG_EXTICR2_EXTI5_Pos)
+#define SYSCFG_EXTICR2_EXTI6_Pos (8U)  // EXTI6 source
+#define SYSCFG_EXTICR2_EXTI6_Msk (0xFUL << SYSCFG_EXTICR2_EXTI6_Pos)
+#define SYSCFG_EXTICR2_EXTI6 SYSCFG_EXTICR2_EXTI6_Msk
+#define SYSCFG_EXTICR2_EXTI6_0 (0x1UL << SYSCFG_EXTICR2_EXTI6_Pos)
+#define SYSCFG_EXTICR2_EXTI6_1 (0x2UL << SYSCFG_EXTICR2_EXTI6_Pos)
+#define SYSCFG_EXTICR2_EXTI6_2 (0x4UL << SYSCFG_EXTICR2_EXTI6_Pos)
+#define SYSCFG_EXTICR2_EXTI6_3 (0x8UL << SYSCFG_EXTICR2_EXTI6_Pos)
+#define SYSCFG_EXTICR2_EXTI6_PA (0x0UL << SYSCFG_EXTICR2_EXTI6_Pos)
+#define SYSCFG_EXTICR2_EXTI6_PB (0x1UL << SYSCFG_EXTICR2_EXTI6_Pos)
+#define SYSCFG_EXTICR2_EXTI6_PC (0x2UL << SYSCFG_EXTICR2_EXTI6_Pos)
+#define SYSCFG_EXTICR2_EXTI6_PD (0x3UL << SYSCFG_EXTICR2_EXTI6_Pos)
+#define SYSCFG_EXTICR2_EXTI6_PE (0x4UL << SYSCFG_EXTICR2_EXTI6_Pos)
+#define SYSCFG_EXTICR2_EXTI6_PH (0x7UL << SYSCFG_EXTICR2_EXTI6_Pos)
+#define SYSCFG_EXTICR2_EXTI7_Pos (12U)  // EXTI7 source
+#define SYSCFG_EXTICR2_EXTI7_Msk (0xFUL << SYSCFG_EXTICR2_EXTI7_Pos)
+#define SYSCFG_EXTICR2_EXTI7 SYSCFG_EXTICR2_EXTI7_Msk
+#define SYSCFG_EXTICR2_EXTI7_0 (0x1UL << SYSCFG_EXTICR2_EXTI7_Pos)
+#define SYSCFG_EXTICR2_EXTI7_1 (0x2UL << SYSCFG_EXTICR2_EXTI7_Pos)
+#define SYSCFG_EXTICR2_EXTI7_2 (0x4UL << SYSCFG_EXTICR2_EXTI7_Pos)
+#define SYSCFG_EXTICR2_EXTI7_3 (0x8UL << SYSCFG_EXTICR2_EXTI7_Pos)
+#define SYSCFG_EXTICR2_EXTI7_PA (0x0UL << SYSCFG_EXTICR2_EXTI7_Pos)
+#define SYSCFG_EXTICR2_EXTI7_PB (0x1UL << SYSCFG_EXTICR2_EXTI7_Pos)
+#define SYSCFG_EXTICR2_EXTI7_PC (0x2UL << SYSCFG_EXTICR2_EXTI7_Pos)
+#define SYSCFG_EXTICR2_EXTI7_PD (0x3UL << SYSCFG_EXTICR2_EXTI7_Pos)
+#define SYSCFG_EXTICR2_EXTI7_PE (0x4UL << SYSCFG_EXTICR2_EXTI7_Pos)
+#define SYSCFG_EXTICR2_EXTI7_PH (0x7UL << SYSCFG_EXTICR2_EXTI7_Pos)
+// SYSCFG EXTICR3: the port of EXTI lines 8-11 (PA 0000 ... PE 0100, PH 0111)
+#define SYSCFG_EXTICR3_EXTI8_Pos (0U)  // EXTI8 source
+#define SYSCFG_EXTICR3_EXTI8_Msk (0xFUL << SYSCFG_EXTICR3_EXTI8_Pos)
+#define SYSCFG_EXTICR3_EXTI8 SYSCFG_EXTICR3_EXTI8_Msk
+#define SYSCFG_EXTICR3_EXTI8_0 (0x1UL << SYSCFG_EXTICR3_EXTI8_Pos)
+#define SYSCFG_EXTICR3_EXTI8_1 (0x2UL << SYSCFG_EXTICR3_EXTI8_Pos)
+#define SYSCFG_EXTICR3_EXTI8_2 (0x4UL << SYSCFG_EXTICR3_EXTI8_Pos)
+#define SYSCFG_EXTICR3_EXTI8_3 (0x8UL << SYSCFG_EXTICR3_EXTI8_Pos)
+#define SYSCFG_EXTICR3_EXTI8_PA (0x0UL << SYSCFG_EXTICR3_EXTI8_Pos)
+#define SYSCFG_EXTICR3_EXTI8_PB (0x1UL << SYSCFG_EXTICR3_EXTI8_Pos)
+#define SYSCFG_EXTICR3_EXTI8_PC (0x2UL << SYSCFG_EXTICR3_EXTI8_Pos)
+#define SYSCFG_EXTICR3_EXTI8_PD (0x3UL << SYSCFG_EXTICR3_EXTI8_Pos)
+#define SYSCFG_EXTICR3_EXTI8_PE (0x4UL << SYSCFG_EXTICR3_EXTI8_Pos)
+#define SYSCFG_EXTICR3_EXTI8_PH (0x7UL << SYSCFG_EXTICR3_EXTI8_Pos)
+#define SYSCFG_EXTICR3_EXTI9_Pos (4U)  // EXTI9 source
+#define SYSCFG_EXTICR3_EXTI9_Msk (0xFUL << SYSCFG_EXTICR3_EXTI9_Pos)
+#define SYSCFG_EXTICR3_EXTI9 SYSCFG_EXTICR3_EXTI9_Msk
+#define SYSCFG_EXTICR3_EXTI9_0 (0x1UL << SYSCFG_EXTICR3_EXTI9_Pos)
+#define SYSCFG_EXTICR3_EXTI9_1 (0x2UL << SYSCFG_EXTICR3_EXTI9_Pos)
+#define SYSCFG_EXTICR3_EXTI9_2 (0x4UL << SYSCFG_EXTICR3_EXTI9_Pos)
+#define SYSCFG_EXTICR3_EXTI9_3 (0x8UL << SYSCFG_EXTICR3_EXTI9_Pos)
+#define SYSCFG_EXTICR3_EXTI9_PA (0x0UL << SYSCFG_EXTICR3_EXTI9_Pos)
+#define SYSCFG_EXTICR3_EXTI9_PB (0x1UL << SYSCFG_EXTICR3_EXTI9_Pos)
+#define SYSCFG_EXTICR3_EXTI9_PC (0x2UL << SYSCFG_EXTICR3_EXTI9_Pos)
+#define SYSCFG_EXTICR3_EXTI9_PD (0x3UL << SYSCFG_EXTICR3_EXTI9_Pos)
+#define SYSCFG_EXTICR3_EXTI9_PE (0x4UL << SYSCFG_EXTICR3_EXTI9_Pos)
+#define SYSCFG_EXTICR3_EXTI9_PH (0x7UL << SYSCFG_EXTICR3_EXTI9_Pos)
+#define SYSCFG_EXTICR3_EXTI10_Pos (8U)  // EXTI10 source
+#define SYSCFG_EXTICR3_EXTI10_Msk (0xFUL << SYSCFG_EXTICR3_EXTI10_Pos)
+#define SYSCFG_EXTICR3_EXTI10 SYSCFG_EXTICR3_EXTI10_Msk
+#define SYSCFG_EXTICR3_EXTI10_0 (0x1UL << SYSCFG_EXTICR3_EXTI10_Pos)
+#define SYSCFG_EXTICR3_EXTI10_1 (0x2UL << SYSCFG_EXTICR3_EXTI10_Pos)
+#define SYSCFG_EXTICR3_EXTI10_2 (0x4UL << SYSCFG_EXTICR3_EXTI10_Pos)
+#define SYSCFG_EXTICR3_EXTI10_3 (0x8UL << SYSCFG_EXTICR3_EXTI10_Pos)
+#define SYSCFG_EXTICR3_EXTI10_PA (0x0UL << SYSCFG_EXTICR3_EXTI10_Pos)
+#define SYSCFG_EXTICR3_EXTI10_PB (0x1UL << SYSCFG_EXTICR3_EXTI10_Pos)
+#define SYSCFG_EXTICR3_EXTI10_PC (0x2UL << SYSCFG_EXTICR3_EXTI10_Pos)
+#define SYSCFG_EXTICR3_EXTI10_PD (0x3UL << SYSCFG_EXTICR3_EXTI10_Pos)
+#define SYSCFG_EXTICR3_EXTI10_PE (0x4UL << SYSCFG_EXTICR3_EXTI10_Pos)
+#define SYSCFG_EXTICR3_EXTI10_PH (0x7UL << SYSCFG_EXTICR3_EXTI10_Pos)
+#define SYSCFG_EXTICR3_EXTI11_Pos (12U)  // EXTI11 source
+#define SYSCFG_EXTICR3_EXTI11_Msk (0xFUL << SYSCFG_EXTICR3_EXTI11_Pos)
+#define SYSCFG_EXTICR3_EXTI11 SYSCFG_EXTICR3_EXTI11_Msk
+#define SYSCFG_EXTICR3_EXTI11_0 (0x1UL << SYSCFG_EXTICR3_EXTI11_Pos)
+#define SYSCFG_EXTICR3_EXTI11_1 (0x2UL << SYSCFG_EXTICR3_EXTI11_Pos)
+#define SYSCFG_EXTICR3_EXTI11_2 (0x4UL << SYSCFG_EXTICR3_EXTI11_Pos)
+#define SYSCFG_EXTICR3_EXTI11_3 (0x8UL << SYSCFG_EXTICR3_EXTI11_Pos)
+#define SYSCFG_EXTICR3_EXTI11_PA (0x0UL << SYSCFG_EXTICR3_EXTI11_Pos)
+#define SYSCFG_EXTICR3_EXTI11_PB (0x1UL << SYSCFG_EXTICR3_EXTI11_Pos)
+#define SYSCFG_EXTICR3_EXTI11_PC (0x2UL << SYSCFG_EXTICR3_EXTI11_Pos)
+#define SYSCFG_EXTICR3_EXTI11_PD (0x3UL << SYSCFG_EXTICR3_EXTI11_Pos)
+#define SYSCFG_EXTICR3_EXTI11_PE (0x4UL << SYSCFG_EXTICR3_EXTI11_Pos)
+#define SYSCFG_EXTICR3_EXTI11_PH (0x7UL << SYSCFG_EXTICR3_EXTI11_Pos)
+// SYSCFG EXTICR4: the port of EXTI lines 12-15 (PA 0000 ... PE 0100, PH 0111)
+#define SYSCFG_EXTICR4_EXTI12_Pos (0U)  // EXTI12 source
+#define SYSCFG_EXTICR4_EXTI12_Msk (0xFUL << SYSCFG_EXTICR4_EXTI12_Pos)
+#define SYSCFG_EXTICR4_EXTI12 SYSCFG_EXTICR4_EXTI12_Msk
+#define SYSCFG_EXTICR4_EXTI12_0 (0x1UL << SYSCFG_EXTICR4_EXTI12_Pos)
+#define SYSCFG_EXTICR4_EXTI12_1 (0x2UL << SYSCFG_EXTICR4_EXTI12_Pos)
+#define SYSCFG_EXTICR4_EXTI12_2 (0x4UL << SYSCFG_EXTICR4_EXTI12_Pos)
+#define SYSCFG_EXTICR4_EXTI12_3 (0x8UL << SYSCFG_EXTICR4_EXTI12_Pos)
+#define SYSCFG_EXTICR4_EXTI12_PA (0x0UL << SYSCFG_EXTICR4_EXTI12_Pos)
+#define SYSCFG_EXTICR4_EXTI12_PB (0x1UL << SYSCFG_EXTICR4_EXTI12_Pos)
+#define SYSCFG_EXTICR4_EXTI12_PC (0x2UL << SYSCFG_EXTICR4_EXTI12_Pos)
+#define SYSCFG_EXTICR4_EXTI12_PD (0x3UL << SYSCFG_EXTICR4_EXTI12_Pos)
+#define SYSCFG_EXTICR4_EXTI12_PE (0x4UL << SYSCFG_EXTICR4_EXTI12_Pos)
+#define SYSCFG_EXTICR4_EXTI12_PH (0x7UL << SYSCFG_EXTICR4_EXTI12_Pos)
+#define SYSCFG_EXTICR4_EXTI13_Pos (4U)  // EXTI13 source
+#define SYSCFG_EXTICR4_EXTI13_Msk (0xFUL << SYSCFG_EXTICR4_EXTI13_Pos)
+#define SYSCFG_EXTICR4_EXTI13 SYSCFG_EXTICR4_EXTI13_Msk
+#define SYSCFG_EXTICR4_EXTI13_0 (0x1UL << SYSCFG_EXTICR4_EXTI13_Pos)
+#define SYSCFG_EXTICR4_EXTI13_1 (0x2UL << SYSCFG_EXTICR4_EXTI13_Pos)
+#define SYSCFG_EXTICR4_EXTI13_2 (0x4UL << SYSCFG_EXTICR4_EXTI13_Pos)
+#define SYSCFG_EXTICR4_EXTI13_3 (0x8UL << SYSCFG_EXTICR4_EXTI13_Pos)
+#define SYSCFG_EXTICR4_EXTI13_PA (0x0UL << SYSCFG_EXTICR4_EXTI13_Pos)
+#define SYSCFG_EXTICR4_EXTI13_PB (0x1UL << SYSCFG_EXTICR4_EXTI13_Pos)
+#define SYSCFG_EXTICR4_EXTI13_PC (0x2UL << SYSCFG_EXTICR4_EXTI13_Pos)
+#define SYSCFG_EXTICR4_EXTI13_PD (0x3UL << SYSCFG_EXTICR4_EXTI13_Pos)
+#define SYSCFG_EXTICR4_EXTI13_PE (0x4UL << SYSCFG_EXTICR4_EXTI13_Pos)
+#define SYSCFG_EXTICR4_EXTI13_PH (0x7UL << SYSCFG_EXTICR4_EXTI13_Pos)
+#define SYSCFG_EXTICR4_EXTI14_Pos (8U)  // EXTI14 source
+#define SYSCFG_EXTICR4_EXTI14_Msk (0xFUL << SYSCFG_EXTICR4_EXTI14_Pos)
+#define SYSCFG_EXTICR4_EXTI14 SYSCFG_EXTICR4_EXTI14_Msk
+#define SYSCFG_EXTICR4_EXTI14_0 (0x1UL << SYSCFG_EXTICR4_EXTI14_Pos)
+#define SYSCFG_EXTICR4_EXTI14_1 (0x2UL << SYSCFG_EXTICR4_EXTI14_Pos)
+#define SYSCFG_EXTICR4_EXTI14_2 (0x4UL << SYSCFG_EXTICR4_EXTI14_Pos)
+#define SYSCFG_EXTICR4_EXTI14_3 (0x8UL << SYSCFG_EXTICR4_EXTI14_Pos)
+#define SYSCFG_EXTICR4_EXTI14_PA (0x0UL << SYSCFG_EXTICR4_EXTI14_Pos)
+#define SYSCFG_EXTICR4_EXTI14_PB (0x1UL << SYSCFG_EXTICR4_EXTI14_Pos)
+#define SYSCFG_EXTICR4_EXTI14_PC (0x2UL << SYSCFG_EXTICR4_EXTI14_Pos)
+#define SYSCFG_EXTICR4_EXTI14_PD (0x3UL << SYSCFG_EXTICR4_EXTI14_Pos)
+#define SYSCFG_EXTICR4_EXTI14_PE (0x4UL << SYSCFG_EXTICR4_EXTI14_Pos)
+#define SYSCFG_EXTICR4_EXTI14_PH (0x7UL << SYSCFG_EXTICR4_EXTI14_Pos)
+#define SYSCFG_EXTICR4_EXTI15_Pos (12U)  // EXTI15 source
+#define SYSCFG_EXTICR4_EXTI15_Msk (0xFUL << SYSCFG_EXTICR4_EXTI15_Pos)
+#define SYSCFG_EXTICR4_EXTI15 SYSCFG_EXTICR4_EXTI15_Msk
+#define SYSCFG_EXTICR4_EXTI15_0 (0x1UL << SYSCFG_EXTICR4_EXTI15_Pos)
+#define SYSCFG_EXTICR4_EXTI15_1 (0x2UL << SYSCFG_EXTICR4_EXTI15_Pos)
+#define SYSCFG_EXTICR4_EXTI15_2 (0x4UL << SYSCFG_EXTICR4_EXTI15_Pos)
+#define SYSCFG_EXTICR4_EXTI15_3 (0x8UL << SYSCFG_EXTICR4_EXTI15_Pos)
+#define SYSCFG_EXTICR4_EXTI15_PA (0x0UL << SYSCFG_EXTICR4_EXTI15_Pos)
+#define SYSCFG_EXTICR4_EXTI15_PB (0x1UL << SYSCFG_EXTICR4_EXTI15_Pos)
+#define SYSCFG_EXTICR4_EXTI15_PC (0x2UL << SYSCFG_EXTICR4_EXTI15_Pos)
+#define SYSCFG_EXTICR4_EXTI15_PD (0x3UL << SYSCFG_EXTICR4_EXTI15_Pos)
+#define SYSCFG_EXTICR4_EXTI15_PE (0x4UL << SYSCFG_EXTICR4_EXTI15_Pos)
+#define SYSCFG_EXTICR4_EXTI15_PH (0x7UL << SYSCFG_EXTICR4_EXTI15_Pos)
+// SYSCFG CMPCR: compensation cell control
+#define SYSCFG_CMPCR_CMP_PD_Pos (0U)  // compensation cell power-down: 1 enables it
+#define SYSCFG_CMPCR_CMP_PD_Msk (0x1UL << SYSCFG_CMPCR_CMP_PD_Pos)
+#define SYSCFG_CMPCR_CMP_PD SYSCFG_CMPCR_CMP_PD_Msk
+#define SYSCFG_CMPCR_READY_Pos (8U)  // compensation cell ready (read-only)
+#define SYSCFG_CMPCR_READY_Msk (0x1UL << SYSCFG_CMPCR_READY_Pos)
+#define SYSCFG_CMPCR_READY SYSCFG_CMPCR_READY_Msk
+
+// ---- EXTI bit fields (RM0383 10.3): one bit per line, lines 0-18, 21, 22 -------------------
+
+// EXTI IMR
+#define EXTI_IMR_MR0_Pos (0U)  // interrupt request of line 0 not masked
+#define EXTI_IMR_MR0_Msk (0x1UL << EXTI_IMR_MR0_Pos)
+#define EXTI_IMR_MR0 EXTI_IMR_MR0_Msk
+#define EXTI_IMR_MR1_Pos (1U)  // interrupt request of line 1 not masked
+#define EXTI_IMR_MR1_Msk (0x1UL << EXTI_IMR_MR1_Pos)
+#define EXTI_IMR_MR1 EXTI_IMR_MR1_Msk
+#define EXTI_IMR_MR2_Pos (2U)  // interrupt request of line 2 not masked
+#define EXTI_IMR_MR2_Msk (0x1UL << EXTI_IMR_MR2_Pos)
+#define EXTI_IMR_MR2 EXTI_IMR_MR2_Msk
+#define EXTI_IMR_MR3_Pos (3U)  // interrupt request of line 3 not masked
+#define EXTI_IMR_MR3_Msk (0x1UL << EXTI_IMR_MR3_Pos)
+#define EXTI_IMR_MR3 EXTI_IMR_MR3_Msk
+#define EXTI_IMR_MR4_Pos (4U)  // interrupt request of line 4 not masked
+#define EXTI_IMR_MR4_Msk (0x1UL << EXTI_IMR_MR4_Pos)
+#define EXTI_IMR_MR4 EXTI_IMR_MR4_Msk
+#define EXTI_IMR_MR5_Pos (5U)  // interrupt request of line 5 not masked
+#define EXTI_IMR_MR5_Msk (0x1UL << EXTI_IMR_MR5_Pos)
+#define EXTI_IMR_MR5 EXTI_IMR_MR5_Msk
+#define EXTI_IMR_MR6_Pos (6U)  // interrupt request of line 6 not masked
+#define EXTI_IMR_MR6_Msk (0x1UL << EXTI_IMR_MR6_Pos)
+#define EXTI_IMR_MR6 EXTI_IMR_MR6_Msk
+#define EXTI_IMR_MR7_Pos (7U)  // interrupt request of line 7 not masked
+#define EXTI_IMR_MR7_Msk (0x1UL << EXTI_IMR_MR7_Pos)
+#define EXTI_IMR_MR7 EXTI_IMR_MR7_Msk
+#define EXTI_IMR_MR8_Pos (8U)  // interrupt request of line 8 not masked
+#define EXTI_IMR_MR8_Msk (0x1UL << EXTI_IMR_MR8_Pos)
+#define EXTI_IMR_MR8 EXTI_IMR_MR8_Msk
+#define EXTI_IMR_MR9_Pos (9U)  // interrupt request of line 9 not masked
+#define EXTI_IMR_MR9_Msk (0x1UL << EXTI_IMR_MR9_Pos)
+#define EXTI_IMR_MR9 EXTI_IMR_MR9_Msk
+#define EXTI_IMR_MR10_Pos (10U)  // interrupt request of line 10 not masked
+#define EXTI_IMR_MR10_Msk (0x1UL << EXTI_IMR_MR10_Pos)
+#define EXTI_IMR_MR10 EXTI_IMR_MR10_Msk
+#define EXTI_IMR_MR11_Pos (11U)  // interrupt request of line 11 not masked
+#define EXTI_IMR_MR11_Msk (0x1UL << EXTI_IMR_MR11_Pos)
+#define EXTI_IMR_MR11 EXTI_IMR_MR11_Msk
+#define EXTI_IMR_MR12_Pos (12U)  // interrupt request of line 12 not masked
+#define EXTI_IMR_MR12_Msk (0x1UL << EXTI_IMR_MR12_Pos)
+#define EXTI_IMR_MR12 EXTI_IMR_MR12_Msk
+#define EXTI_IMR_MR13_Pos (13U)  // interrupt request of line 13 not masked
+#define EXTI_IMR_MR13_Msk (0x1UL << EXTI_IMR_MR13_Pos)
+#define EXTI_IMR_MR13 EXTI_IMR_MR13_Msk
+#define EXTI_IMR_MR14_Pos (14U)  // interrupt request of line 14 not masked
+#define EXTI_IMR_MR14_Msk (0x1UL << EXTI_IMR_MR14_Pos)
+#define EXTI_IMR_MR14 EXTI_IMR_MR14_Msk
+#define EXTI_IMR_MR15_Pos (15U)  // interrupt request of line 15 not masked
+#define EXTI_IMR_MR15_Msk (0x1UL << EXTI_IMR_MR15_Pos)
+#define EXTI_IMR_MR15 EXTI_IMR_MR15_Msk
+#define EXTI_IMR_MR16_Pos (16U)  // interrupt request of line 16 not masked
+#define EXTI_IMR_MR16_Msk (0x1UL << EXTI_IMR_MR16_Pos)
+#define EXTI_IMR_MR16 EXTI_IMR_MR16_Msk
+#define EXTI_IMR_MR17_Pos (17U)  // interrupt request of line 17 not masked
+#define EXTI_IMR_MR17_Msk (0x1UL << EXTI_IMR_MR17_Pos)
+#define EXTI_IMR_MR17 EXTI_IMR_MR17_Msk
+#define EXTI_IMR_MR18_Pos (18U)  // interrupt request of line 18 not masked
+#define EXTI_IMR_MR18_Msk (0x1UL << EXTI_IMR_MR18_Pos)
+#define EXTI_IMR_MR18 EXTI_IMR_MR18_Msk
+#define EXTI_IMR_MR21_Pos (21U)  // interrupt request of line 21 not masked
+#define EXTI_IMR_MR21_Msk (0x1UL << EXTI_IMR_MR21_Pos)
+#define EXTI_IMR_MR21 EXTI_IMR_MR21_Msk
+#define EXTI_IMR_MR22_Pos (22U)  // interrupt request of line 22 not masked
+#define EXTI_IMR_MR22_Msk (0x1UL << EXTI_IMR_MR22_Pos)
+#define EXTI_IMR_MR22 EXTI_IMR_MR22_Msk
+// EXTI EMR
+#define EXTI_EMR_MR0_Pos (0U)  // event request of line 0 not masked
+#define EXTI_EMR_MR0_Msk (0x1UL << EXTI_EMR_MR0_Pos)
+#define EXTI_EMR_MR0 EXTI_EMR_MR0_Msk
+#define EXTI_EMR_MR1_Pos (1U)  // event request of line 1 not masked
+#define EXTI_EMR_MR1_Msk (0x1UL << EXTI_EMR_MR1_Pos)
+#define EXTI_EMR_MR1 EXTI_EMR_MR1_Msk
+#define EXTI_EMR_MR2_Pos (2U)  // event request of line 2 not masked
+#define EXTI_EMR_MR2_Msk (0x1UL << EXTI_EMR_MR2_Pos)
+#define EXTI_EMR_MR2 EXTI_EMR_MR2_Msk
+#define EXTI_EMR_MR3_Pos (3U)  // event request of line 3 not masked
+#define EXTI_EMR_MR3_Msk (0x1UL << EXTI_EMR_MR3_Pos)
+#define EXTI_EMR_MR3 EXTI_EMR_MR3_Msk
+#define EXTI_EMR_MR4_Pos (4U)  // event request of line 4 not masked
+#define EXTI_EMR_MR4_Msk (0x1UL << EXTI_EMR_MR4_Pos)
+#define EXTI_EMR_MR4 EXTI_EMR_MR4_Msk
+#define EXTI_EMR_MR5_Pos (5U)  // event request of line 5 not masked
+#define EXTI_EMR_MR5_Msk (0x1UL << EXTI_EMR_MR5_Pos)
+#define EXTI_EMR_MR5 EXTI_EMR_MR5_Msk
+#define EXTI_EMR_MR6_Pos (6U)  // event request of line 6 not masked
+#define EXTI_EMR_MR6_Msk (0x1UL << EXTI_EMR_MR6_Pos)
+#define EXTI_EMR_MR6 EXTI_EMR_MR6_Msk
+#define EXTI_EMR_MR7_Pos (7U)  // event request of line 7 not masked
+#define EXTI_EMR_MR7_Msk (0x1UL << EXTI_EMR_MR7_Pos)
+#define EXTI_EMR_MR7 EXTI_EMR_MR7_Msk
+#define EXTI_EMR_MR8_Pos (8U)  // event request of line 8 not masked
+#define EXTI_EMR_MR8_Msk (0x1UL << EXTI_EMR_MR8_Pos)
+#define EXTI_EMR_MR8 EXTI_EMR_MR8_Msk
+#define EXTI_EMR_MR9_Pos (9U)  // event request of line 9 not masked
+#define EXTI_EMR_MR9_Msk (0x1UL << EXTI_EMR_MR9_Pos)
+#define EXTI_EMR_MR9 EXTI_EMR_MR9_Msk
+#define EXTI_EMR_MR10_Pos (10U)  // event request of line 10 not masked
+#define EXTI_EMR_MR10_Msk (0x1UL << EXTI_EMR_MR10_Pos)
+#define EXTI_EMR_MR10 EXTI_EMR_MR10_Msk
+#define EXTI_EMR_MR11_Pos (11U)  // event request of line 11 not masked
+#define EXTI_EMR_MR11_Msk (0x1UL << EXTI_EMR_MR11_Pos)
+#define EXTI_EMR_MR11 EXTI_EMR_MR11_Msk
+#define EXTI_EMR_MR12_Pos (12U)  // event request of line 12 not masked
+#define EXTI_EMR_MR12_Msk (0x1UL << EXTI_EMR_MR12_Pos)
+#define EXTI_EMR_MR12 EXTI_EMR_MR12_Msk
+#define EXTI_EMR_MR13_Pos (13U)  // event request of line 13 not masked
+#define EXTI_EMR_MR13_Msk (0x1UL << EXTI_EMR_MR13_Pos)
+#define EXTI_EMR_MR13 EXTI_EMR_MR13_Msk
+#define EXTI_EMR_MR14_Pos (14U)  // event request of line 14 not masked
+#define EXTI_EMR_MR14_Msk (0x1UL << EXTI_EMR_MR14_Pos)
+#define EXTI_EMR_MR14 EXTI_EMR_MR14_Msk
+#define EXTI_EMR_MR15_Pos (15U)  // event request of line 15 not masked
+#define EXTI_EMR_MR15_Msk (0x1UL << EXTI_EMR_MR15_Pos)
+#define EXTI_EMR_MR15 EXTI_EMR_MR15_Msk
+#define EXTI_EMR_MR16_Pos (16U)  // event request of line 16 not masked
+#define EXTI_EMR_MR16_Msk (0x1UL << EXTI_EMR_MR16_Pos)
+#define EXTI_EMR_MR16 EXTI_EMR_MR16_Msk
+#define EXTI_EMR_MR17_Pos (17U)  // event request of line 17 not masked
+#define EXTI_EMR_MR17_Msk (0x1UL << EXTI_EMR_MR17_Pos)
+#define EXTI_EMR_MR17 EXTI_EMR_MR17_Msk
+#define EXTI_EMR_MR18_Pos (18U)  // event request of line 18 not masked
+#define EXTI_EMR_MR18_Msk (0x1UL << EXTI_EMR_MR18_Pos)
+#define EXTI_EMR_MR18 EXTI_EMR_MR18_Msk
+#define EXTI_EMR_MR21_Pos (21U)  // event request of line 21 not masked
+#define EXTI_EMR_MR21_Msk (0x1UL << EXTI_EMR_MR21_Pos)
+#define EXTI_EMR_MR21 EXTI_EMR_MR21_Msk
+#define EXTI_EMR_MR22_Pos (22U)  // event request of line 22 not masked
+#define EXTI_EMR_MR22_Msk (0x1UL << EXTI_EMR_MR22_Pos)
+#define EXTI_EMR_MR22 EXTI_EMR_MR22_Msk
+// EXTI RTSR
+#define EXTI_RTSR_TR0_Pos (0U)  // rising edge on line 0 triggers
+#define EXTI_RTSR_TR0_Msk (0x1UL << EXTI_RTSR_TR0_Pos)
+#define EXTI_RTSR_TR0 EXTI_RTSR_TR0_Msk
+#define EXTI_RTSR_TR1_Pos (1U)  // rising edge on line 1 triggers
+#define EXTI_RTSR_TR1_Msk (0x1UL << EXTI_RTSR_TR1_Pos)
+#define EXTI_RTSR_TR1 EXTI_RTSR_TR1_Msk
+#define EXTI_RTSR_TR2_Pos (2U)  // rising edge on line 2 triggers
+#define EXTI_RTSR_TR2_Msk (0x1UL << EXTI_RTSR_TR2_Pos)
+#define EXTI_RTSR_TR2 EXTI_RTSR_TR2_Msk
+#define EXTI_RTSR_TR3_Pos (3U)  // rising edge on line 3 triggers
+#define EXTI_RTSR_TR3_Msk (0x1UL << EXTI_RTSR_TR3_Pos)
+#define EXTI_RTSR_TR3 EXTI_RTSR_TR3_Msk
+#define EXTI_RTSR_TR4_Pos (4U)  // rising edge on line 4 triggers
+#define EXTI_RTSR_TR4_Msk (0x1UL << EXTI_RTSR_TR4_Pos)
+#define EXTI_RTSR_TR4 EXTI_RTSR_TR4_Msk
+#define EXTI_RTSR_TR5_Pos (5U)  // rising edge on line 5 triggers
+#define EXTI_RTSR_TR5_Msk (0x1UL << EXTI_RTSR_TR5_Pos)
+#define EXTI_RTSR_TR5 EXTI_RTSR_TR5_Msk
+#define EXTI_RTSR_TR6_Pos (6U)  // rising edge on line 6 triggers
+#define EXTI_RTSR_TR6_Msk (0x1UL << EXTI_RTSR_TR6_Pos)
+#define EXTI_RTSR_TR6 EXTI_RTSR_TR6_Msk
+#define EXTI_RTSR_TR7_Pos (7U)  // rising edge on line 7 triggers
+#define EXTI_RTSR_TR7_Msk (0x1UL << EXTI_RTSR_TR7_Pos)
+#define EXTI_RTSR_TR7 EXTI_RTSR_TR7_Msk
+#define EXTI_RTSR_TR8_Pos (8U)  // rising edge on line 8 triggers
+#define EXTI_RTSR_TR8_Msk (0x1UL << EXTI_RTSR_TR8_Pos)
+#define EXTI_RTSR_TR8 EXTI_RTSR_TR8_Msk
+#define EXTI_RTSR_TR9_Pos (9U)  // rising edge on line 9 triggers
+#define EXTI_RTSR_TR9_Msk (0x1UL << EXTI_RTSR_TR9_Pos)
+#define EXTI_RTSR_TR9 EXTI_RTSR_TR9_Msk
+#define EXTI_RTSR_TR10_Pos (10U)  // rising edge on line 10 triggers
+#define EXTI_RTSR_TR10_Msk (0x1UL << EXTI_RTSR_TR10_Pos)
+#define EXTI_RTSR_TR10 EXTI_RTSR_TR10_Msk
+#define EXTI_RTSR_TR11_Pos (11U)  // rising edge on line 11 triggers
+#define EXTI_RTSR_TR11_Msk (0x1UL << EXTI_RTSR_TR11_Pos)
+#define EXTI_RTSR_TR11 EXTI_RTSR_TR11_Msk
+#define EXTI_RTSR_TR12_Pos (12U)  // rising edge on line 12 triggers
+#define EXTI_RTSR_TR12_Msk (0x1UL << EXTI_RTSR_TR12_Pos)
+#define EXTI_RTSR_TR12 EXTI_RTSR_TR12_Msk
+#define EXTI_RTSR_TR13_Pos (13U)  // rising edge on line 13 triggers
+#define EXTI_RTSR_TR13_Msk (0x1UL << EXTI_RTSR_TR13_Pos)
+#define EXTI_RTSR_TR13 EXTI_RTSR_TR13_Msk
+#define EXTI_RTSR_TR14_Pos (14U)  // rising edge on line 14 triggers
+#define EXTI_RTSR_TR14_Msk (0x1UL << EXTI_RTSR_TR14_Pos)
+#define EXTI_RTSR_TR14 EXTI_RTSR_TR14_Msk
+#define EXTI_RTSR_TR15_Pos (15U)  // rising edge on line 15 triggers
+#define EXTI_RTSR_TR15_Msk (0x1UL << EXTI_RTSR_TR15_Pos)
+#define EXTI_RTSR_TR15 EXTI_RTSR_TR15_Msk
+#define EXTI_RTSR_TR16_Pos (16U)  // rising edge on line 16 triggers
+#define EXTI_RTSR_TR16_Msk (0x1UL << EXTI_RTSR_TR16_Pos)
+#define EXTI_RTSR_TR16 EXTI_RTSR_TR16_Msk
+#define EXTI_RTSR_TR17_Pos (17U)  // rising edge on line 17 triggers
+#define EXTI_RTSR_TR17_Msk (0x1UL << EXTI_RTSR_TR17_Pos)
+#define EXTI_RTSR_TR17 EXTI_RTSR_TR17_Msk
+#define EXTI_RTSR_TR18_Pos (18U)  // rising edge on line 18 triggers
+#define EXTI_RTSR_TR18_Msk (0x1UL << EXTI_RTSR_TR18_Pos)
+#define EXTI_RTSR_TR18 EXTI_RTSR_TR18_Msk
+#define EXTI_RTSR_TR21_Pos (21U)  // rising edge on line 21 triggers
+#define EXTI_RTSR_TR21_Msk (0x1UL << EXTI_RTSR_TR21_Pos)
+#define EXTI_RTSR_TR21 EXTI_RTSR_TR21_Msk
+#define EXTI_RTSR_TR22_Pos (22U)  // rising edge on line 22 triggers
+#define EXTI_RTSR_TR22_Msk (0x1UL << EXTI_RTSR_TR22_Pos)
+#define EXTI_RTSR_TR22 EXTI_RTSR_TR22_Msk
+// EXTI FTSR
+#define EXTI_FTSR_TR0_Pos (0U)  // falling edge on line 0 triggers
+#define EXTI_FTSR_TR0_Msk (0x1UL << EXTI_FTSR_TR0_Pos)
+#define EXTI_FTSR_TR0 EXTI_FTSR_TR0_Msk
+#define EXTI_FTSR_TR1_Pos (1U)  // falling edge on line 1 triggers
+#define EXTI_FTSR_TR1_Msk (0x1UL << EXTI_FTSR_TR1_Pos)
+#define EXTI_FTSR_TR1 EXTI_FTSR_TR1_Msk
+#define EXTI_FTSR_TR2_Pos (2U)  // falling edge on line 2 triggers
+#define EXTI_FTSR_TR2_Msk (0x1UL << EXTI_FTSR_TR2_Pos)
+#define EXTI_FTSR_TR2 EXTI_FTSR_TR2_Msk
+#define EXTI_FTSR_TR3_Pos (3U)  // falling edge on line 3 triggers
+#define EXTI_FTSR_TR3_Msk (0x1UL << EXTI_FTSR_TR3_Pos)
+#define EXTI_FTSR_TR3 EXTI_FTSR_TR3_Msk
+#define EXTI_FTSR_TR4_Pos (4U)  // falling edge on line 4 triggers
+#define EXTI_FTSR_TR4_Msk (0x1UL << EXTI_FTSR_TR4_Pos)
+#define EXTI_FTSR_TR4 EXTI_FTSR_TR4_Msk
+#define EXTI_FTSR_TR5_Pos (5U)  // falling edge on line 5 triggers
+#define EXTI_FTSR_TR5_Msk (0x1UL << EXTI_FTSR_TR5_Pos)
+#define EXTI_FTSR_TR5 EXTI_FTSR_TR5_Msk
+#define EXTI_FTSR_TR6_Pos (6U)  // falling edge on line 6 triggers
+#define EXTI_FTSR_TR6_Msk (0x1UL << EXTI_FTSR_TR6_Pos)
+#define EXTI_FTSR_TR6 EXTI_FTSR_TR6_Msk
+#define EXTI_FTSR_TR7_Pos (7U)  // falling edge on line 7 triggers
+#define EXTI_FTSR_TR7_Msk (0x1UL << EXTI_FTSR_TR7_Pos)
+#define EXTI_FTSR_TR7 EXTI_FTSR_TR7_Msk
+#define EXTI_FTSR_TR8_Pos (8U)  // falling edge on line 8 triggers
+#define EXTI_FTSR_TR8_Msk (0x1UL << EXTI_FTSR_TR8_Pos)
+#define EXTI_FTSR_TR8 EXTI_FTSR_TR8_Msk
+#define EXTI_FTSR_TR9_Pos (9U)  // falling edge on line 9 triggers
+#define EXTI_FTSR_TR9_Msk (0x1UL << EXTI_FTSR_TR9_Pos)
+#define EXTI_FTSR_TR9 EXTI_FTSR_TR9_Msk
+#define EXTI_FTSR_TR10_Pos (10U)  // falling edge on line 10 triggers
+#define EXTI_FTSR_TR10_Msk (0x1UL << EXTI_FTSR_TR10_Pos)
+#define EXTI_FTSR_TR10 EXTI_FTSR_TR10_Msk
+#define EXTI_FTSR_TR11_Pos (11U)  // falling edge on line 11 triggers
+#define EXTI_FTSR_TR11_Msk (0x1UL << EXTI_FTSR_TR11_Pos)
+#define EXTI_FTSR_TR11 EXTI_FTSR_TR11_Msk
+#define EXTI_FTSR_TR12_Pos (12U)  // falling edge on line 12 triggers
+#define EXTI_FTSR_TR12_Msk (0x1UL << EXTI_FTSR_TR12_Pos)
+#define EXTI_FTSR_TR12 EXTI_FTSR_TR12_Msk
+#define EXTI_FTSR_TR13_Pos (13U)  // falling edge on line 13 triggers
+#define EXTI_FTSR_TR13_Msk (0x1UL << EXTI_FTSR_TR13_Pos)
+#define EXTI_FTSR_TR13 EXTI_FTSR_TR13_Msk
+#define EXTI_FTSR_TR14_Pos (14U)  // falling edge on line 14 triggers
+#define EXTI_FTSR_TR14_Msk (0x1UL << EXTI_FTSR_TR14_Pos)
+#define EXTI_FTSR_TR14 EXTI_FTSR_TR14_Msk
+#define EXTI_FTSR_TR15_Pos (15U)  // falling edge on line 15 triggers
+#define EXTI_FTSR_TR15_Msk (0x1UL << EXTI_FTSR_TR15_Pos)
+#define EXTI_FTSR_TR15 EXTI_FTSR_TR15_Msk
+#define EXTI_FTSR_TR16_Pos (16U)  // falling edge on line 16 triggers
+#define EXTI_FTSR_TR16_Msk (0x1UL << EXTI_FTSR_TR16_Pos)
+#define EXTI_FTSR_TR16 EXTI_FTSR_TR16_Msk
+#define EXTI_FTSR_TR17_Pos (17U)  // falling edge on line 17 triggers
+#define EXTI_FTSR_TR17_Msk (0x1UL << EXTI_FTSR_TR17_Pos)
+#define EXTI_FTSR_TR17 EXTI_FTSR_TR17_Msk
+#define EXTI_FTSR_TR18_Pos (18U)  // falling edge on line 18 triggers
+#define EXTI_FTSR_TR18_Msk (0x1UL << EXTI_FTSR_TR18_Pos)
+#define EXTI_FTSR_TR18 EXTI_FTSR_TR18_Msk
+#define EXTI_FTSR_TR21_Pos (21U)  // falling edge on line 21 triggers
+#define EXTI_FTSR_TR21_Msk (0x1UL << EXTI_FTSR_TR21_Pos)
+#define EXTI_FTSR_TR21 EXTI_FTSR_TR21_Msk
+#define EXTI_FTSR_TR22_Pos (22U)  // falling edge on line 22 triggers
+#define EXTI_FTSR_TR22_Msk (0x1UL << EXTI_FTSR_TR22_Pos)
+#define EXTI_FTSR_TR22 EXTI_FTSR_TR22_Msk
+// EXTI SWIER
+#define EXTI_SWIER_SWIER0_Pos (0U)  // software interrupt on line 0
+#define EXTI_SWIER_SWIER0_Msk (0x1UL << EXTI_SWIER_SWIER0_Pos)
+#define EXTI_SWIER_SWIER0 EXTI_SWIER_SWIER0_Msk
+#define EXTI_SWIER_SWIER1_Pos (1U)  // software interrupt on line 1
+#define EXTI_SWIER_SWIER1_Msk (0x1UL << EXTI_SWIER_SWIER1_Pos)
+#define EXTI_SWIER_SWIER1 EXTI_SWIER_SWIER1_Msk
+#define EXTI_SWIER_SWIER2_Pos (2U)  // software interrupt on line 2
+#define EXTI_SWIER_SWIER2_Msk (0x1UL << EXTI_SWIER_SWIER2_Pos)
+#define EXTI_SWIER_SWIER2 EXTI_SWIER_SWIER2_Msk
+#define EXTI_SWIER_SWIER3_Pos (3U)  // software interrupt on line 3
+#define EXTI_SWIER_SWIER3_Msk (0x1UL << EXTI_SWIER_SWIER3_Pos)
+#define EXTI_SWIER_SWIER3 EXTI_SWIER_SWIER3_Msk
+#define EXTI_SWIER_SWIER4_Pos (4U)  // software interrupt on line 4
+#define EXTI_SWIER_SWIER4_Msk (0x1UL << EXTI_SWIER_SWIER4_Pos)
+#define EXTI_SWIER_SWIER4 EXTI_SWIER_SWIER4_Msk
+#define EXTI_SWIER_SWIER5_Pos (5U)  // software interrupt on line 5
+#define EXTI_SWIER_SWIER5_Msk (0x1UL << EXTI_SWIER_SWIER5_Pos)
+#define EXTI_SWIER_SWIER5 EXTI_SWIER_SWIER5_Msk
+#define EXTI_SWIER_SWIER6_Pos (6U)  // software interrupt on line 6
+#define EXTI_SWIER_SWIER6_Msk (0x1UL << EXTI_SWIER_SWIER6_Pos)
+#define EXTI_SWIER_SWIER6 EXTI_SWIER_SWIER6_Msk
+#define EXTI_SWIER_SWIER7_Pos (7U)  // software interrupt on line 7
+#define EXTI_SWIER_SWIER7_Msk (0x1UL << EXTI_SWIER_SWIER7_Pos)
+#define EXTI_SWIER_SWIER7 EXTI_SWIER_SWIER7_Msk
+#define EXTI_SWIER_SWIER8_Pos (8U)  // software interrupt on line 8
+#define EXTI_SWIER_SWIER8_Msk (0x1UL << EXTI_SWIER_SWIER8_Pos)
+#define EXTI_SWIER_SWIER8 EXTI_SWIER_SWIER8_Msk
+#define EXTI_SWIER_SWIER9_Pos (9U)  // software interrupt on line 9
+#define EXTI_SWIER_SWIER9_Msk (0x1UL << EXTI_SWIER_SWIER9_Pos)
+#define EXTI_SWIER_SWIER9 EXTI_SWIER_SWIER9_Msk
+#define EXTI_SWIER_SWIER10_Pos (10U)  // software interrupt on line 10
+#define EXTI_SWIER_SWIER10_Msk (0x1UL << EXTI_SWIER_SWIER10_Pos)
+#define EXTI_SWIER_SWIER10 EXTI_SWIER_SWIER10_Msk
+#define EXTI_SWIER_SWIER11_Pos (11U)  // software interrupt on line 11
+#define EXTI_SWIER_SWIER11_Msk (0x1UL << EXTI_SWIER_SWIER11_Pos)
+#define EXTI_SWIER_SWIER11 EXTI_SWIER_SWIER11_Msk
+#define EXTI_SWIER_SWIER12_Pos (12U)  // software interrupt on line 12
+#define EXTI_SWIER_SWIER12_Msk (0x1UL << EXTI_SWIER_SWIER12_Pos)
+#define EXTI_SWIER_SWIER12 EXTI_SWIER_SWIER12_Msk
+#define EXTI_SWIER_SWIER13_Pos (13U)  // software interrupt on line 13
+#define EXTI_SWIER_SWIER13_Msk (0x1UL << EXTI_SWIER_SWIER13_Pos)
+#define EXTI_SWIER_SWIER13 EXTI_SWIER_SWIER13_Msk
+#define EXTI_SWIER_SWIER14_Pos (14U)  // software interrupt on line 14
+#define EXTI_SWIER_SWIER14_Msk (0x1UL << EXTI_SWIER_SWIER14_Pos)
+#define EXTI_SWIER_SWIER14 EXTI_SWIER_SWIER14_Msk
+#define EXTI_SWIER_SWIER15_Pos (15U)  // software interrupt on line 15
+#define EXTI_SWIER_SWIER15_Msk (0x1UL << EXTI_SWIER_SWIER15_Pos)
+#define EXTI_SWIER_SWIER15 EXTI_SWIER_SWIER15_Msk
+#define EXTI_SWIER_SWIER16_Pos (16U)  // software interrupt on line 16
+#define EXTI_SWIER_SWIER16_Msk (0x1UL << EXTI_SWIER_SWIER16_Pos)
+#define EXTI_SWIER_SWIER16 EXTI_SWIER_SWIER16_Msk
+#define EXTI_SWIER_SWIER17_Pos (17U)  // software interrupt on line 17
+#define EXTI_SWIER_SWIER17_Msk (0x1UL << EXTI_SWIER_SWIER17_Pos)
+#define EXTI_SWIER_SWIER17 EXTI_SWIER_SWIER17_Msk
+#define EXTI_SWIER_SWIER18_Pos (18U)  // software interrupt on line 18
+#define EXTI_SWIER_SWIER18_Msk (0x1UL << EXTI_SWIER_SWIER18_Pos)
+#define EXTI_SWIER_SWIER18 EXTI_SWIER_SWIER18_Msk
+#define EXTI_SWIER_SWIER21_Pos (21U)  // software interrupt on line 21
+#define EXTI_SWIER_SWIER21_Msk (0x1UL << EXTI_SWIER_SWIER21_Pos)
+#define EXTI_SWIER_SWIER21 EXTI_SWIER_SWIER21_Msk
+#define EXTI_SWIER_SWIER22_Pos (22U)  // software interrupt on line 22
+#define EXTI_SWIER_SWIER22_Msk (0x1UL << EXTI_SWIER_SWIER22_Pos)
+#define EXTI_SWIER_SWIER22 EXTI_SWIER_SWIER22_Msk
+// EXTI PR
+#define EXTI_PR_PR0_Pos (0U)  // line 0 pending (write 1 to clear)
+#define EXTI_PR_PR0_Msk (0x1UL << EXTI_PR_PR0_Pos)
+#define EXTI_PR_PR0 EXTI_PR_PR0_Msk
+#define EXTI_PR_PR1_Pos (1U)  // line 1 pending (write 1 to clear)
+#define EXTI_PR_PR1_Msk (0x1UL << EXTI_PR_PR1_Pos)
+#define EXTI_PR_PR1 EXTI_PR_PR1_Msk
+#define EXTI_PR_PR2_Pos (2U)  // line 2 pending (write 1 to clear)
+#define EXTI_PR_PR2_Msk (0x1UL << EXTI_PR_PR2_Pos)
+#define EXTI_PR_PR2 EXTI_PR_PR2_Msk
+#define EXTI_PR_PR3_Pos (3U)  // line 3 pending (write 1 to clear)
+#define EXTI_PR_PR3_Msk (0x1UL << EXTI_PR_PR3_Pos)
+#define EXTI_PR_PR3 EXTI_PR_PR3_Msk
+#define EXTI_PR_PR4_Pos (4U)  // line 4 pending (write 1 to clear)
+#define EXTI_PR_PR4_Msk (0x1UL << EXTI_PR_PR4_Pos)
+#define EXTI_PR_PR4 EXTI_PR_PR4_Msk
+#define EXTI_PR_PR5_Pos (5U)  // line 5 pending (write 1 to clear)
+#define EXTI_PR_PR5_Msk (0x1UL << EXTI_PR_PR5_Pos)
+#define EXTI_PR_PR5 EXTI_PR_PR5_Msk
+#define EXTI_PR_PR6_Pos (6U)  // line 6 pending (write 1 to clear)
+#define EXTI_PR_PR6_Msk (0x1UL << EXTI_PR_PR6_Pos)
+#define EXTI_PR_PR6 EXTI_PR_PR6_Msk
+#define EXTI_PR_PR7_Pos (7U)  // line 7 pending (write 1 to clear)
+#define EXTI_PR_PR7_Msk (0x1UL << EXTI_PR_PR7_Pos)
+#define EXTI_PR_PR7 EXTI_PR_PR7_Msk
+#define EXTI_PR_PR8_Pos (8U)  // line 8 pending (write 1 to clear)
+#define EXTI_PR_PR8_Msk (0x1UL << EXTI_PR_PR8_Pos)
+#define EXTI_PR_PR8 EXTI_PR_PR8_Msk
+#define EXTI_PR_PR9_Pos (9U)  // line 9 pending (write 1 to clear)
+#define EXTI_PR_PR9_Msk (0x1UL << EXTI_PR_PR9_Pos)
+#define EXTI_PR_PR9 EXTI_PR_PR9_Msk
+#define EXTI_PR_PR10_Pos (10U)  // line 10 pending (write 1 to clear)
+#define EXTI_PR_PR10_Msk (0x1UL << EXTI_PR_PR10_Pos)
+#define EXTI_PR_PR10 EXTI_PR_PR10_Msk
+#define EXTI_PR_PR11_Pos (11U)  // line 11 pending (write 1 to clear)
+#define EXTI_PR_PR11_Msk (0x1UL << EXTI_PR_PR11_Pos)
+#define EXTI_PR_PR11 EXTI_PR_PR11_Msk
+#define EXTI_PR_PR12_Pos (12U)  // line 12 pending (write 1 to clear)
+#define EXTI_PR_PR12_Msk (0x1UL << EXTI_PR_PR12_Pos)
+#define EXTI_PR_PR12 EXTI_PR_PR12_Msk
+#define EXTI_PR_PR13_Pos (13U)  // line 13 pending (write 1 to clear)
+#define EXTI_PR_PR13_Msk (0x1UL << EXTI_PR_PR13_Pos)
+#define EXTI_PR_PR13 EXTI_PR_PR13_Msk
+#define EXTI_PR_PR14_Pos (14U)  // line 14 pending (write 1 to clear)
+#define EXTI_PR_PR14_Msk (0x1UL << EXTI_PR_PR14_Pos)
+#define EXTI_PR_PR14 EXTI_PR_PR14_Msk
+#define EXTI_PR_PR15_Pos (15U)  // line 15 pending (write 1 to clear)
+#define EXTI_PR_PR15_Msk (0x1UL << EXTI_PR_PR15_Pos)
+#define EXTI_PR_PR15 EXTI_PR_PR15_Msk
+#define EXTI_PR_PR16_Pos (16U)  // line 16 pending (write 1 to clear)
+#define EXTI_PR_PR16_Msk (0x1UL << EXTI_PR_PR16_Pos)
+#define EXTI_PR_PR16 EXTI_PR_PR16_Msk
+#define EXTI_PR_PR17_Pos (17U)  // line 17 pending (write 1 to clear)
+#define EXTI_PR_PR17_Msk (0x1UL << EXTI_PR_PR17_Pos)
+#define EXTI_PR_PR17 EXTI_PR_PR17_Msk
+#define EXTI_PR_PR18_Pos (18U)  // line 18 pending (write 1 to clear)
+#define EXTI_PR_PR18_Msk (0x1UL << EXTI_PR_PR18_Pos)
+#define EXTI_PR_PR18 EXTI_PR_PR18_Msk
+#define EXTI_PR_PR21_Pos (21U)  // line 21 pending (write 1 to clear)
+#define EXTI_PR_PR21_Msk (0x1UL << EXTI_PR_PR21_Pos)
+#define EXTI_PR_PR21 EXTI_PR_PR21_Msk
+#define EXTI_PR_PR22_Pos (22U)  // line 22 pending (write 1 to clear)
+#define EXTI_PR_PR22_Msk (0x1UL << EXTI_PR_PR22_Pos)
+#define EXTI_PR_PR22 EXTI_PR_PR22_Msk
+// IWDG (RM0383 17.4): KR's keys, PR, RLR, SR
+#define IWDG_KR_KEY_Pos (0U)  // key: 0xCCCC start, 0xAAAA reload, 0x5555 access to PR and RLR
+#define IWDG_KR_KEY_Msk (0xFFFFUL << IWDG_KR_KEY_Pos)
+#define IWDG_KR_KEY IWDG_KR_KEY_Msk
+#define IWDG_PR_PR_Pos (0U)  // prescaler divider: 4 << PR (6 and 7: 256)
+#define IWDG_PR_PR_Msk (0x7UL << IWDG_PR_PR_Pos)
+#define IWDG_PR_PR IWDG_PR_PR_Msk
+#define IWDG_RLR_RL_Pos (0U)  // reload value
+#define IWDG_RLR_RL_Msk (0xFFFUL << IWDG_RLR_RL_Pos)
+#define IWDG_RLR_RL IWDG_RLR_RL_Msk
+#define IWDG_SR_PVU_Pos (0U)  // prescaler value update in progress
+#define IWDG_SR_PVU_Msk (0x1UL << IWDG_SR_PVU_Pos)
+#define IWDG_SR_PVU IWDG_SR_PVU_Msk
+#define IWDG_SR_RVU_Pos (1U)  // reload value update in progress
+#define IWDG_SR_RVU_Msk (0x1UL << IWDG_SR_RVU_Pos)
+#define IWDG_SR_RVU IWDG_SR_RVU_Msk
+
+// WWDG (RM0383 18.6): CR, CFR, SR
+#define WWDG_CR_T_Pos (0U)  // 7-bit counter
+#define WWDG_CR_T_Msk (0x7FUL << WWDG_CR_T_Pos)
+#define WWDG_CR_T WWDG_CR_T_Msk
+#define WWDG_CR_WDGA_Pos (7U)  // activation: set only, cleared by a reset
+#define WWDG_CR_WDGA_Msk (0x1UL << WWDG_CR_WDGA_Pos)
+#define WWDG_CR_WDGA WWDG_CR_WDGA_Msk
+#define WWDG_CFR_W_Pos (0U)  // 7-bit window
+#define WWDG_CFR_W_Msk (0x7FUL << WWDG_CFR_W_Pos)
+#define WWDG_CFR_W WWDG_CFR_W_Msk
+#define WWDG_CFR_WDGTB_Pos (7U)  // timer base: PCLK1 / 4096 / 2^WDGTB
+#define WWDG_CFR_WDGTB_Msk (0x3UL << WWDG_CFR_WDGTB_Pos)
+#define WWDG_CFR_WDGTB WWDG_CFR_WDGTB_Msk
+#define WWDG_CFR_WDGTB_0 (0x1UL << WWDG_CFR_WDGTB_Pos)
+#define WWDG_CFR_WDGTB_1 (0x2UL << WWDG_CFR_WDGTB_Pos)
+#define WWDG_CFR_EWI_Pos (9U)  // early wakeup interrupt enable
+#define WWDG_CFR_EWI_Msk (0x1UL << WWDG_CFR_EWI_Pos)
+#define WWDG_CFR_EWI WWDG_CFR_EWI_Msk
+#define WWDG_SR_EWIF_Pos (0U)  // early wakeup interrupt flag (write 0 to clear)
+#define WWDG_SR_EWIF_Msk (0x1UL << WWDG_SR_EWIF_Pos)
+#define WWDG_SR_EWIF WWDG_SR_EWIF_Msk
+
+// CRC (RM0383 4.4): CR
+#define CRC_CR_RESET_Pos (0U)  // resets DR to 0xFFFFFFFF
+#define CRC_CR_RESET_Msk (0x1UL << CRC_CR_RESET_Pos)
+#define CRC_CR_RESET CRC_CR_RESET_Msk
 
 #ifdef __cplusplus
 }  // extern "C"
