@@ -76,19 +76,9 @@ inline constexpr std::array<int, 32> kFpRegisterIds = [] {
     return ids;
 }();
 
-// Exception numbers (ARMv7-M B1.5.2).
-enum Exception : unsigned {
-    kThread = 0,
-    kNmi = 2,
-    kHardFault = 3,
-    kMemManage = 4,
-    kBusFault = 5,
-    kUsageFault = 6,
-    kSvCall = 11,
-    kDebugMonitor = 12,
-    kPendSv = 14,
-    kSysTick = 15,
-};
+// Exception numbers (ARMv7-M B1.5.2) as the exception state names them; 0 is thread mode.
+using enum ExceptionState::Number;
+inline constexpr unsigned kThread = 0;
 std::string exception_name(unsigned number);  // "HardFault", "IRQ38"; "" for thread mode
 
 struct BoardCore {
