@@ -92,6 +92,16 @@ const SafetyCase kCases[] = {
          return {"--uart", (d / "old.vcd").string(), "--vcd", (d / "old.vcd").string()};
      },
      7, "two outputs would write into one file"},
+    {"UartOverTheUartInput",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--uart-in", (d / "tilt.csv").string(), "--uart", (d / "tilt.csv").string()};
+     },
+     7, "--uart"},
+    {"Uart1AndUart6InOneFile",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--uart1", (d / "old.vcd").string(), "--uart6", (d / "old.vcd").string()};
+     },
+     7, "two outputs would write into one file"},
     {"FlashImageIsTheElf",
      [](Dir d) -> std::vector<std::string> {
          return {"--flash-image", (d / "image.elf").string()};

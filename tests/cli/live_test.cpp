@@ -244,5 +244,25 @@ TEST_F(LiveTest, ArrowKeysTiltTheBoard) {
     EXPECT_EQ(exit_code_, 0);
 }
 
+// A firmware that listens on USART2 (the echo image) gets what is typed, 'q' included; the view's
+// own keys follow Ctrl-A, and the status line says so. (The product sets RE but only sends: the
+// tests above type its keys bare.)
+TEST_F(LiveTest, TypingGoesToUsart2AndCtrlAPrefixesTheViewsKeys) {
+    start({test_image("usart_echo")});
+    ASSERT_TRUE(read_until([](const std::string &out) {
+        return out.find("typing goes to USART2; Ctrl-A then:") != std::string::npos;
+    })) << output_;
+    type("quit?");
+    ASSERT_TRUE(read_until([](const std::string &out) {
+        return out.find("quit?\x1b[K") != std::string::npos;
+    })) << "echoed into the console lines: "
+        << output_;
+    EXPECT_FALSE(ended()) << "a bare q is typed, not a quit";
+    type("\x01q");
+    ASSERT_TRUE(read_to_end()) << output_;
+    EXPECT_EQ(exit_code_, 0);
+    EXPECT_EQ(terminal().c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+}
+
 }  // namespace
 }  // namespace corvale::test

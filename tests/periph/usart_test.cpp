@@ -189,5 +189,66 @@ TEST_F(UsartTest, WritesTheManualForbidsAreReported) {
     EXPECT_TRUE(log.any(Diagnostic::Kind::GuestError, "no baud rate"));
 }
 
+// Each enabled flag raises the line at the cycle next_interrupt() named beforehand, not one cycle
+// earlier: the board syncs the model there, so the interrupt is taken on that very cycle.
+TEST_F(UsartTest, NextInterruptNamesTheCycleEachEnabledFlagRaisesTheLine) {
+    constexpr std::uint32_t kIdleie = 1u << 4, kRxneie = 1u << 5, kTcie = 1u << 6;
+    constexpr Cycle kLineFrame = 10 * 16'000'000 / 115200;  // the sender's 8N1 frame
+    struct Case {
+        const char *name;
+        std::uint32_t enable;
+        bool send;          // a DR write (TC), else "a" to RX
+        Cycle rises_after;  // cycles after the stimulus
+    };
+    const Case cases[] = {
+        {"RXNEIE: the byte's frame ends", kRxneie, false, kLineFrame},
+        {"IDLEIE: one idle frame after the byte", kIdleie, false, 2 * kLineFrame},
+        {"TCIE: the sent frame ends", kTcie, true, kFrame},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        usart.reset();
+        Cycle syncing = 0, rose = 0;
+        usart.on_line = [&](bool high) {
+            if (high && rose == 0) rose = syncing;
+        };
+        enable(139, kTe | kRe);
+        const Cycle t0 = kFirstStart + 100;  // the opening idle frame is over
+        sr_at(t0);
+        if (c.send) {
+            usart.write(Usart::DR, 4, 'x', at(t0));  // after the SR read: TC clears
+        } else {
+            usart.receive(std::vector<std::uint8_t>{'a'}, t0);
+        }
+        usart.write(Usart::CR1, 4, kTe | kRe | kUe | c.enable, at(t0));
+        ASSERT_EQ(rose, 0u) << "nothing to raise yet";
+        // The board syncs the model where next_interrupt() says, until the line rises.
+        for (Cycle due = usart.next_interrupt(); rose == 0 && due != kNever;
+             due = usart.next_interrupt()) {
+            syncing = due - 1;
+            usart.sync(syncing);
+            syncing = due;
+            usart.sync(syncing);
+        }
+        EXPECT_EQ(rose, t0 + c.rises_after);
+        EXPECT_EQ(usart.next_interrupt(), kNever) << "held high: nothing more to raise";
+    }
+    usart.on_line = nullptr;
+}
+
+// USART1 and USART6 time their bits by PCLK2, USART2 by PCLK1.
+TEST_F(UsartTest, EachPortCountsItsBitsOnItsOwnApbClock) {
+    clocks.apb1 = 2;
+    clocks.apb2 = 4;
+    for (const auto &[name, divider] : {std::pair{"USART1", 4u}, {"USART2", 2u}, {"USART6", 4u}}) {
+        SCOPED_TRACE(name);
+        Usart port{log.sink(), clocks, {}, 115200, UsartPort::of(name)};
+        port.write(Usart::BRR, 4, 139, at(0));
+        EXPECT_EQ(port.bit_cycles(), 139u * divider);
+        EXPECT_STREQ(port.name(), name);
+    }
+    EXPECT_THROW(UsartPort::of("USART3"), std::logic_error);
+}
+
 }  // namespace
 }  // namespace corvale::sim::test

@@ -157,9 +157,14 @@ def test_faults_raise_with_the_boards_sentence(test_image, fault, error, words, 
     assert isinstance(e.value, corvale.FirmwareFault) == (error is not corvale.Stuck)
 
 
-def test_console_has_no_input_yet(board):
-    with pytest.raises(NotImplementedError, match="no console input yet"):
-        board.console.write(b"hello\n")
+def test_console_write_reaches_usart2_and_the_echo_comes_back(test_image):
+    echo = corvale.Board(test_image("usart_echo"))
+    echo.run(seconds=0.01)
+    assert echo.console.read() == ""
+    echo.console.write(b"hello\n")
+    echo.console.write("\u00e9")  # text goes as UTF-8
+    echo.run(seconds=0.01)
+    assert echo.console.bytes == "hello\n\u00e9".encode("utf-8")
 
 
 def test_reset_gives_the_same_run_again(board):

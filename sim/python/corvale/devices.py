@@ -147,9 +147,12 @@ class Console:
         return new.decode("utf-8", "replace")
 
     def write(self, data):
-        raise NotImplementedError(
-            "the board has no console input yet: USART2's receiver is not modelled, so nothing "
-            "written could reach the firmware")
+        """Sends bytes (or text, as UTF-8) to USART2's receiver: they arrive one 8N1 frame after
+        another at the console's 115200 baud while the firmware's receiver is on, and wait until
+        it is."""
+        if isinstance(data, str):
+            data = data.encode("utf-8")
+        self._core.console_write(bytes(data))
 
 
 class Bus:

@@ -156,6 +156,11 @@ void bind_panel(BoardClass &c) {
         .def_property_readonly("panel_on",
                                [](PythonBoard &b) { return b.idle().panel().display_on(); })
         .def("console", [](PythonBoard &b) { return py::bytes(b.console()); })
+        .def("console_write",
+             [](PythonBoard &b, const py::bytes &data) {
+                 const std::string bytes = data;
+                 b.idle().uart_input(2, {bytes.begin(), bytes.end()});
+             })
         .def("pin", [](PythonBoard &b,
                        unsigned pin) { return static_cast<int>(b.idle().pins().level(pin)); })
         .def("set_analog", [](PythonBoard &b, const std::string &pin,

@@ -85,6 +85,7 @@ PythonBoard::PythonBoard(const Setup &setup)
     : setup_(setup), board_(std::make_unique<Board>(board_options(setup))) {
     board_->load_elf(setup.elf);
     board_->spi_bus().set_recording(setup.record_bus);
+    board_->set_uart_input_open(2, true);  // console.write() may send at any time
     watch_ = std::make_unique<TextWatch>(*board_);
 }
 

@@ -56,10 +56,13 @@ Identity identify(const std::string &path) {
 void check_file_roles(const CliOptions &o) {
     const Role roles[] = {{"the firmware image", &o.elf, false},
                           {"--scenario", &o.scenario, false},
+                          {"--uart-in", &o.uart_in, false},
                           {"--png", &o.png, true},
                           {"--vcd", &o.vcd, true},
                           {"--trace", &o.trace, true},
                           {"--uart", &o.uart, true},
+                          {"--uart1", &o.uart1, true},
+                          {"--uart6", &o.uart6, true},
                           {"--flash-image", &o.flash_image, true},
                           {"--junit", &o.junit, true}};
     std::vector<std::pair<const Role *, Identity>> seen;

@@ -196,6 +196,17 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
     app.add_option("--uart", o.uart, "write the serial console to FILE instead of stdout")
         ->check(kFileName)
         ->type_name("FILE");
+    app.add_option("--uart-in", o.uart_in,
+                   "send FILE's bytes to USART2's receiver at the console's rate once the "
+                   "firmware turns it on (without it: stdin's bytes when stdin is a pipe)")
+        ->check(kFileName)
+        ->type_name("FILE");
+    app.add_option("--uart1", o.uart1, "write what USART1 sends to FILE")
+        ->check(kFileName)
+        ->type_name("FILE");
+    app.add_option("--uart6", o.uart6, "write what USART6 sends to FILE")
+        ->check(kFileName)
+        ->type_name("FILE");
     app.add_option("--flash-image", o.flash_image,
                    "keep the flash across runs in FILE (512 KB): loaded over the ELF's contents "
                    "at the start if it exists, written at the end; the ELF is never changed")

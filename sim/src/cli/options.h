@@ -35,9 +35,11 @@ struct CliOptions {
     std::uint64_t png_every = 0;  // 0: only at the end
     std::string vcd;
     std::string trace;
-    std::string uart;  // empty: stdout
-    std::string
-        flash_image;  // kept across runs: read at the start if it exists, written at the end
+    std::string uart;          // empty: stdout
+    std::string uart1, uart6;  // USART1's and USART6's output; empty: none
+    std::string uart_in;       // bytes for USART2's receiver; empty: stdin if it is a pipe
+    // Kept across runs: read at the start if it exists, written at the end.
+    std::string flash_image;
     double hse_mhz = 8.0;
     std::optional<std::uint16_t> gdb_port;  // serve GDB on 127.0.0.1 before the run (0: any port)
     bool hot_engine = true;    // --engine hot: the board's own engine runs hot code (unicorn: not)

@@ -39,7 +39,10 @@ VcdWriter::Levels initial_levels(const Board &board) {
 
 }  // namespace
 
-Outputs::Outputs(const CliOptions &options) : options_(options) {
+Outputs::Outputs(const CliOptions &options)
+    : options_(options), ports_{{1, options.uart1, {}, {}}, {6, options.uart6, {}, {}}} {
+    for (PortFile &port : ports_)
+        if (!port.path.empty()) open_or_throw(port.out, port.file, port.path);
     if (!options.uart.empty()) {
         uart_out_.emplace(options.uart);
         console_ = std::fopen(uart_out_->write_path().c_str(), "wb");
@@ -81,6 +84,13 @@ void Outputs::attach(Board &board, bool console_to_stdout) {
     // One serial hook for both users: the board may keep only the last hook of each kind.
     if (console_ != nullptr || vcd_) {
         board.on_serial([this](const SerialByte &byte) { serial(byte); });
+    }
+
+    for (PortFile &port : ports_) {
+        if (!port.file.is_open()) continue;
+        board.on_uart(port.number, [&port](const SerialByte &byte) {
+            port.file.put(static_cast<char>(byte.value));
+        });
     }
 
     if (trace_file_.is_open()) {
@@ -136,6 +146,8 @@ void Outputs::fail(const std::string &message) {
 void Outputs::check() {
     if (vcd_out_ && !vcd_file_) fail("cannot write " + options_.vcd);
     if (trace_out_ && !trace_file_) fail("cannot write " + options_.trace);
+    for (const PortFile &port : ports_)
+        if (port.out && !port.file) fail("cannot write " + port.path);
     if (failure_) throw CliError(kExitOutputError, *failure_);
 }
 
@@ -192,8 +204,11 @@ void Outputs::finish() {
     }
     if (vcd_file_.is_open()) vcd_file_.close();
     if (trace_file_.is_open()) trace_file_.close();
+    for (PortFile &port : ports_)
+        if (port.file.is_open()) port.file.close();
     check();
-    for (auto *out : {&uart_out_, &vcd_out_, &trace_out_, &png_out_}) {
+    for (auto *out :
+         {&uart_out_, &vcd_out_, &trace_out_, &png_out_, &ports_[0].out, &ports_[1].out}) {
         if (*out) (*out)->commit();
     }
 }

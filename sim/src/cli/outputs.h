@@ -52,6 +52,14 @@ class Outputs {
     Board *board_ = nullptr;
     std::FILE *console_ = nullptr;  // stdout or the --uart file
     std::optional<OutputFile> uart_out_, vcd_out_, trace_out_, png_out_;
+    // --uart1 and --uart6: what USART1 and USART6 send.
+    struct PortFile {
+        unsigned number;
+        const std::string &path;
+        std::optional<OutputFile> out;
+        std::ofstream file;
+    };
+    PortFile ports_[2];
     bool stdout_at_line_start_ = true;
     std::ofstream vcd_file_;
     std::unique_ptr<VcdWriter> vcd_;

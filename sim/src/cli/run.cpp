@@ -1,5 +1,6 @@
 #include "cli/run.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,9 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <limits>
 #include <fstream>
+#include <iterator>
+#include <limits>
+#include <memory>
 #include <set>
 #include <thread>
 #include <utility>
@@ -56,6 +58,45 @@ Scenario load_scenario(const std::string &path) {
         throw CliError(kExitBadScenario, e.what());
     }
 }
+
+// --uart-in's bytes, read before the board is built.
+std::vector<std::uint8_t> load_serial_input(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    struct stat info {};
+    if (!in || stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        throw CliError(kExitMissingFile, fmt::format("{}: {}", path,
+                                                     S_ISDIR(info.st_mode) ? "is a directory"
+                                                                           : std::strerror(errno)));
+    }
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Headless with stdin a pipe: what has come through it since the last call, without waiting.
+class PipeInput {
+  public:
+    PipeInput() {
+        struct stat info {};
+        open_ = fstat(STDIN_FILENO, &info) == 0 && S_ISFIFO(info.st_mode);
+    }
+    bool open() const { return open_; }
+    std::vector<std::uint8_t> poll() {
+        std::vector<std::uint8_t> bytes;
+        pollfd ready{STDIN_FILENO, POLLIN, 0};
+        while (open_ && ::poll(&ready, 1, 0) == 1 && (ready.revents & (POLLIN | POLLHUP))) {
+            std::uint8_t buffer[256];
+            const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0) {
+                open_ = false;  // the writer is gone
+                break;
+            }
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        }
+        return bytes;
+    }
+
+  private:
+    bool open_ = false;
+};
 
 // A flash image to load must hold the whole flash; one not there yet is made at the end.
 void check_flash_image(const std::string &path) {
@@ -245,6 +286,8 @@ int run_simulation(const CliOptions &options) {
     std::optional<Scenario> scenario;
     if (!options.scenario.empty()) scenario = load_scenario(options.scenario);
     const double peak_g = asked_peak_g(options, scenario);
+    std::vector<std::uint8_t> serial_input;
+    if (!options.uart_in.empty()) serial_input = load_serial_input(options.uart_in);
     const std::vector<ButtonChange> button_changes =
         scenario ? scenario->button_changes() : std::vector<ButtonChange>{};
     Outputs outputs(options);
@@ -284,6 +327,7 @@ int run_simulation(const CliOptions &options) {
                              [script, i](double seconds) { return script->analog_at(i, seconds); });
     }
     apply_sensor_options(options, std::move(scenario), board);
+    board.uart_input(2, serial_input);  // it waits for the firmware to turn the receiver on
     for (const CliOptions::AnalogInput &input : options.analog)
         board.set_analog(input.pin, input.volts);
     std::optional<Checks> checks;
@@ -304,6 +348,11 @@ int run_simulation(const CliOptions &options) {
 
     std::optional<TerminalView> view;
     std::optional<RawKeyboard> keyboard;
+    std::optional<PipeInput> pipe;
+    if (!live && options.uart_in.empty()) pipe.emplace();
+    // A file, a pipe or the keyboard feeds USART2: a firmware waiting for it is not stuck (the
+    // run ends at its limit), even once a file or pipe has given everything.
+    board.set_uart_input_open(2, !options.uart_in.empty() || (pipe && pipe->open()) || live);
     const auto start_view = [&] {
         if (!live || view) return;
         view.emplace(stdout);
@@ -364,8 +413,13 @@ int run_simulation(const CliOptions &options) {
         diagnostics.poll(board);
         outputs.advance();
 
+        const bool typing = board.uart_listening(2);
         if (keyboard) {
-            for (Key key : keyboard->poll()) {
+            keyboard->set_typing(typing);
+            const auto keys = keyboard->poll();
+            const std::string typed = keyboard->take_typed();
+            board.uart_input(2, {typed.begin(), typed.end()});
+            for (Key key : keys) {
                 switch (key) {
                     case Key::Quit:
                         quit = true;
@@ -405,7 +459,7 @@ int run_simulation(const CliOptions &options) {
             view->draw(board.panel().panel_image(), board.console(),
                        {board.seconds(), board.panel_uploads(), board.hclk_hz(),
                         wall > 0 ? elapsed / wall : 0.0, keyboard->active(), board.led_on(),
-                        board.button_pressed()});
+                        board.button_pressed(), typing});
             last_draw = now;
         }
         if (ending.code == kExitOk && !settled() && realtime && elapsed > wall) {
@@ -439,6 +493,7 @@ int run_simulation(const CliOptions &options) {
     start_view();
     restart_pacing();
     while (!quit && !stop_requested() && !limit_reached()) {
+        if (pipe) board.uart_input(2, pipe->poll());  // what came before the slice, sent in it
         const Cycle slice = slice_cycles();
         const StopReason stop =
             options.frames

@@ -57,6 +57,18 @@ BoardCore::BoardCore(BoardOptions opts)
             for (auto &listener : serial_listeners) listener(byte);
         },
         options.console_baud);
+    const auto port = [this](const char *name, unsigned number) {
+        return std::make_unique<Usart>(
+            sink, *rcc,
+            [this, number](const SerialByte &byte) {
+                activity();
+                for (auto &[n, listener] : port_listeners)
+                    if (n == number) listener(byte);
+            },
+            options.console_baud, UsartPort::of(name));
+    };
+    usart1 = port("USART1", 1);
+    usart6 = port("USART6", 6);
     systick = std::make_unique<SysTickTimer>(sink, *rcc);
     nvic = std::make_unique<Nvic>(sink, exceptions);
     syscfg = std::make_unique<Syscfg>(sink);
@@ -118,6 +130,16 @@ BoardCore::BoardCore(BoardOptions opts)
     };
     wwdg->on_interrupt = [this](bool high) { nvic->set_line(Wwdg::kIrq, high); };
     timed = {systick.get(), spi.get(), usart.get()};  // the access path syncs these by name
+    interrupt_sources.push_back(usart.get());
+    for (Usart *u : {usart.get(), usart1.get(), usart6.get()}) {
+        u->on_line = [this, irq = u->port().irq](bool high) { nvic->set_line(irq, high); };
+        u->on_schedule = [this, u] {
+            refresh_extra_due();
+            interrupt_may_come(*u);
+        };
+    }
+    add_timed(*usart1, true);
+    add_timed(*usart6, true);
     for (Peripheral *p :
          std::initializer_list<Peripheral *>{iwdg.get(), wwdg.get(), flash_interface.get()})
         add_timed(*p, false);
@@ -344,10 +366,10 @@ void BoardCore::refresh_extra_due() {
 }
 
 void BoardCore::reset_models() {
-    for (Peripheral *p :
-         std::initializer_list<Peripheral *>{rcc.get(), spi.get(), usart.get(), systick.get(),
-                                             scb.get(), pwr.get(), flash_interface.get(), dwt.get(),
-                                             debug_block.get(), iwdg.get(), wwdg.get(), adc.get()})
+    for (Peripheral *p : std::initializer_list<Peripheral *>{
+             rcc.get(), spi.get(), usart.get(), usart1.get(), usart6.get(), systick.get(),
+             scb.get(), pwr.get(), flash_interface.get(), dwt.get(), debug_block.get(), iwdg.get(),
+             wwdg.get(), adc.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
     ports->reset();
     syscfg->reset();
@@ -360,6 +382,7 @@ void BoardCore::reset_models() {
     for (auto &each : more_spis) each->reset();
     dma1->reset();
     dma2->reset();
+    refresh_extra_due();
 }
 
 void BoardCore::reset_processor() {
@@ -544,6 +567,7 @@ bool BoardCore::host_access(std::uint32_t address, unsigned size, bool write,
         value = p->read(address - p->base(), size, ctx);
     }
     refresh_extra_due();
+    interrupt_may_come(*p);
     return true;
 }
 
@@ -734,6 +758,51 @@ std::uint64_t Board::panel_uploads() const {
 void Board::on_serial(SerialSink sink) {
     impl_->serial_listeners.push_back(std::move(sink));
 }
+void Board::on_uart(unsigned number, SerialSink sink) {
+    impl_->usart_number(number);  // throws for a USART the chip does not have
+    if (number == 2) {
+        on_serial(std::move(sink));
+    } else {
+        impl_->port_listeners.emplace_back(number, std::move(sink));
+    }
+}
+
+Usart &BoardCore::usart_number(unsigned n) {
+    switch (n) {
+        case 1:
+            return *usart1;
+        case 2:
+            return *usart;
+        case 6:
+            return *usart6;
+        default:
+            throw std::out_of_range(
+                fmt::format("the F411 has USART1, USART2 and USART6, no "
+                            "USART{}",
+                            n));
+    }
+}
+
+void Board::uart_input(unsigned number, const std::vector<std::uint8_t> &bytes) {
+    Usart &port = impl_->usart_number(number);
+    if (bytes.empty()) return;
+    port.receive(bytes, impl_->cycles);
+    impl_->refresh_extra_due();
+    impl_->interrupt_may_come(port);
+}
+void Board::set_uart_input_open(unsigned number, bool open) {
+    impl_->usart_number(number).set_input_open(open);
+}
+bool Board::uart_receiving(unsigned number) const {
+    return impl_->usart_number(number).receiving();
+}
+bool Board::uart_listening(unsigned number) const {
+    return impl_->usart_number(number).listening();
+}
+std::size_t Board::uart_input_waiting(unsigned number) const {
+    return impl_->usart_number(number).input_waiting();
+}
+
 void Board::on_pin(PinBus::Listener listener) {
     impl_->ports->subscribe(std::move(listener));
 }

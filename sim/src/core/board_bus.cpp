@@ -80,6 +80,10 @@ bool inside(const Peripheral &p, std::uint32_t address) {
 }
 
 [[gnu::cold, gnu::noinline]] void stop_stuck(BoardCore &b, const AccessContext &ctx) {
+    if (b.awaiting_input(b.last.address)) {  // a wait for serial input the host may yet send
+        b.streak_start = ctx.cycle;
+        return;
+    }
     const chip::Block *row = chip::block_at(b.last.address);
     if (row && row->model == chip::Model::Gpio &&
         word_offset(b.last.address - row->base) == Gpio::IDR) {
@@ -123,7 +127,9 @@ Peripheral *BoardCore::model_for(const chip::Block &row) {
         case chip::Model::Spi:
             return spi_at(row.base);
         case chip::Model::Usart:
-            return usart.get();
+            for (Usart *u : {usart.get(), usart1.get(), usart6.get()})
+                if (u->base() == row.base) return u;
+            break;
         case chip::Model::Pwr:
             return pwr.get();
         case chip::Model::Adc:
@@ -182,7 +188,8 @@ void BoardCore::map_peripherals() {
                row.model != chip::Model::Syscfg && row.model != chip::Model::Exti &&
                row.model != chip::Model::Dma &&
                (row.model != chip::Model::Gpio || row.base == Gpio::kBase) &&
-               (row.model != chip::Model::Spi || row.base == Spi::kBase);
+               (row.model != chip::Model::Spi || row.base == Spi::kBase) && p != usart1.get() &&
+               p != usart6.get();
     };
     const chip::Block *scs = nullptr;
     for (const chip::Block &row : chip::blocks()) {

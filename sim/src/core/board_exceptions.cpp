@@ -89,6 +89,7 @@ Cycle BoardCore::next_source_interrupt() {
 void BoardCore::sync_interrupt_sources(Cycle now) {
     for (Peripheral *p : interrupt_sources)
         if (p->next_interrupt() <= now) p->sync(now);
+    refresh_extra_due();
 }
 
 bool BoardCore::exception_check(std::uint32_t address) {
@@ -181,7 +182,7 @@ void BoardCore::sleep_on() {
         return wfe && event_register ? cycles : wake_cycle(!wfe, sevonpend);
     };
     const auto nothing_to_come = [&] {
-        return next_source_interrupt() == kNever && exti->armed_lines() == 0;
+        return next_source_interrupt() == kNever && exti->armed_lines() == 0 && !awaiting_input();
     };
     Cycle wake = wake_at();
     const Cycle asleep_at = cycles;

@@ -78,19 +78,9 @@ inline constexpr std::array<int, 32> kFpRegisterIds = [] {
     return ids;
 }();
 
-// Exception numbers (ARMv7-M B1.5.2).
-enum Exception : unsigned {
-    kThread = 0,
-    kNmi = 2,
-    kHardFault = 3,
-    kMemManage = 4,
-    kBusFault = 5,
-    kUsageFault = 6,
-    kSvCall = 11,
-    kDebugMonitor = 12,
-    kPendSv = 14,
-    kSysTick = 15,
-};
+// Exception numbers (ARMv7-M B1.5.2) as the exception state names them; 0 is thread mode.
+using enum ExceptionState::Number;
+inline constexpr unsigned kThread = 0;
 std::string exception_name(unsigned number);  // "HardFault", "IRQ38"; "" for thread mode
 
 struct BoardCore {
@@ -122,7 +112,9 @@ struct BoardCore {
     std::unique_ptr<Mpu9250> sensor;
     std::unique_ptr<Ssd1306> panel;
     std::unique_ptr<Spi> spi;
-    std::unique_ptr<Usart> usart;
+    std::unique_ptr<Usart> usart;           // USART2, the console
+    std::unique_ptr<Usart> usart1, usart6;  // the other serial ports
+    Usart &usart_number(unsigned n);        // 1, 2 or 6; throws std::out_of_range otherwise
     std::unique_ptr<SysTickTimer> systick;
     ExceptionState exceptions;
     std::unique_ptr<Nvic> nvic;
@@ -188,12 +180,27 @@ struct BoardCore {
     // The earliest next_interrupt() of the interrupt sources; those due by `now` are synced.
     Cycle next_source_interrupt();
     void sync_interrupt_sources(Cycle now);
+    // A USART whose receiver is on waits for input from outside the chip, which may come at any
+    // time: waiting for it (asleep with RXNEIE set, or polling its registers) is not stuck.
+    // `address`: only the USART holding it; none: any.
+    bool awaiting_input(std::optional<std::uint32_t> address = std::nullopt) const {
+        for (const Usart *u : {usart.get(), usart1.get(), usart6.get()})
+            if ((!address || *address - u->base() < u->size()) && u->awaits_input(!address))
+                return true;
+        return false;
+    }
+    // After an access or input that may bring an interrupt source's next interrupt nearer.
+    void interrupt_may_come(const Peripheral &source) {
+        const Cycle at = source.next_interrupt();
+        if (at < exception_due) set_exception_due(at);
+    }
 
     std::string console;  // the tail Board::console() shows, kept bounded by keep_console()
     std::vector<SerialByte> console_bytes;
     std::uint64_t console_total = 0;
     void keep_console(const SerialByte &byte);
     std::vector<SerialSink> serial_listeners;
+    std::vector<std::pair<unsigned, SerialSink>> port_listeners;  // USART1 and USART6, by number
     std::vector<std::function<void()>> frame_listeners;
     std::uint64_t uploads = 0;
     bool button = false;  // B1 held down

@@ -144,13 +144,30 @@ std::string render_screen(const PanelImage &image, const std::vector<std::string
     out += "\x1b[K\r\n";
     for (const auto &line : console) out += line + "\x1b[K\r\n";
     out += "\x1b[7m" + status_line(status) + "\x1b[0m";
-    if (status.keys) out += " | arrows tilt, 0 levels, b button, q quits";
+    if (status.keys && status.typing) {
+        out += " | typing goes to USART2; Ctrl-A then: arrows tilt, 0 levels, b button, q quits";
+    } else if (status.keys) {
+        out += " | arrows tilt, 0 levels, b button, q quits";
+    }
     out += "\x1b[K\r\n";
     out += "\x1b[J";  // whatever a longer earlier screen left below
     return out;
 }
 
 std::optional<Key> KeyDecoder::feed(char byte) {
+    if (!typing_ || state_ != 0) return key(byte);
+    if (prefixed_) {
+        prefixed_ = false;
+        if (byte != kKeyPrefix) return key(byte);
+    } else if (byte == kKeyPrefix) {
+        prefixed_ = true;
+        return std::nullopt;
+    }
+    typed_ += byte;
+    return std::nullopt;
+}
+
+std::optional<Key> KeyDecoder::key(char byte) {
     switch (state_) {
         case 1:
             if (byte == '[' || byte == 'O') {
@@ -158,7 +175,7 @@ std::optional<Key> KeyDecoder::feed(char byte) {
                 return std::nullopt;
             }
             state_ = 0;  // a lone ESC: the byte after it counts on its own
-            return feed(byte);
+            return key(byte);
         case 2:
             state_ = 0;
             switch (byte) {

@@ -1,7 +1,8 @@
 // The live panel in a terminal: the image in Unicode half blocks (one character per column and
 // two rows: upper half, lower half, both or none), the console's last lines and a status line
 // with the Nucleo's LED and button, redrawn in place with ANSI cursor positioning so nothing
-// scrolls. Also the keyboard: raw mode while the view runs, arrow keys, 'b' and 'q'.
+// scrolls. Also the keyboard: raw mode while the view runs, arrow keys, 'b' and 'q', or, once the
+// firmware listens on USART2, typing for it and the view's keys behind Ctrl-A.
 #pragma once
 
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <termios.h>
@@ -28,6 +30,7 @@ struct TerminalStatus {
     bool keys = true;     // the keyboard is read (stdin is a terminal): the keys are named
     bool led = false;     // the Nucleo's LD2 lit
     bool button = false;  // its user button B1 held
+    bool typing = false;  // typed characters go to USART2: the view's keys follow Ctrl-A
 };
 std::string status_line(const TerminalStatus &status);
 
@@ -51,13 +54,20 @@ enum class Key { Up, Down, Left, Right, Level, Quit, Button };
 
 // Turns the bytes read from a raw terminal into keys: ESC [ A..D (and ESC O A..D) are arrows,
 // '0' levels the board again, 'q' or 'Q' quits, 'b' or 'B' presses the user button; anything
-// else is dropped.
+// else is dropped. While typing is on, every byte is typed text instead, except Ctrl-A, after
+// which one key counts as the view's (Ctrl-A twice types one Ctrl-A), as terminal emulators do.
+inline constexpr char kKeyPrefix = '\x01';  // Ctrl-A
 class KeyDecoder {
   public:
     std::optional<Key> feed(char byte);
+    void set_typing(bool on) { typing_ = on; }
+    std::string take_typed() { return std::exchange(typed_, {}); }
 
   private:
+    std::optional<Key> key(char byte);
     int state_ = 0;  // 0 idle, 1 after ESC, 2 after ESC [ or ESC O
+    bool typing_ = false, prefixed_ = false;
+    std::string typed_;
 };
 
 // Raw, non-blocking keyboard on stdin while alive; restores the terminal when destroyed, on
@@ -72,6 +82,8 @@ class RawKeyboard {
 
     bool active() const { return active_; }
     std::vector<Key> poll();  // keys typed since the last call
+    void set_typing(bool on) { decoder_.set_typing(on); }
+    std::string take_typed() { return decoder_.take_typed(); }  // text typed since the last call
 
   private:
     bool active_ = false;

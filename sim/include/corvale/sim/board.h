@@ -191,6 +191,20 @@ class Board {
     std::uint32_t lowest_stack_pointer() const;
     std::uint64_t panel_uploads() const;  // frames: full-screen uploads the panel received
 
+    // Serial input: bytes for the RX pin of USART1, 2 or 6 (std::out_of_range for another),
+    // sent from now on at the console's rate (BoardOptions::console_baud), one 8N1 frame after
+    // another, while that USART's receiver is on (UE and RE); until then they wait.
+    void uart_input(unsigned number, const std::vector<std::uint8_t> &bytes);
+    bool uart_receiving(unsigned number) const;  // UE and RE are set
+    // Receiving, and the firmware has looked for input: read DR, enabled a receive interrupt, or
+    // polled SR with TXE set (what a firmware that sets RE but only sends never does).
+    bool uart_listening(unsigned number) const;
+    std::size_t uart_input_waiting(unsigned number) const;  // bytes not yet arrived
+    // Whether more input may come (a terminal, a pipe): while it may, a firmware asleep waiting
+    // for a receive interrupt, or polling a USART that listens, is waiting, not stuck. Closed
+    // from the start.
+    void set_uart_input_open(unsigned number, bool open);
+
     // Debugging (the GDB server drives these). While debugging is on, a per-instruction hook
     // checks the break- and watchpoints, the step and the halt request, at some cost in speed;
     // turning it off clears every point. Watchpoints cover RAM only (false elsewhere, and when
@@ -206,7 +220,8 @@ class Board {
     void cancel_halt();   // withdraws a request no run has taken
 
     // Hooks for views (terminal, VCD, trace, PNG); called as things happen.
-    void on_serial(SerialSink sink);
+    void on_serial(SerialSink sink);                 // USART2's bytes
+    void on_uart(unsigned number, SerialSink sink);  // USART1, 2 or 6 (std::out_of_range else)
     void on_pin(PinBus::Listener listener);
     void on_frame(std::function<void()> listener);  // after each completed panel upload
 
