@@ -94,12 +94,16 @@ void BoardCore::make_dma() {
         if (request == adc->name()) return &adc->dma_request();
         const std::size_t cut = request.find('_');
         if (cut == std::string_view::npos) return nullptr;
-        Spi *block = spi_named(request.substr(0, cut));
-        if (!block) return nullptr;
-        const std::string_view which = request.substr(cut + 1);
-        return which == "TX"   ? &block->tx_request()
-               : which == "RX" ? &block->rx_request()
-                               : nullptr;
+        const std::string_view block = request.substr(0, cut), which = request.substr(cut + 1);
+        const auto pick = [&](auto &model) -> DmaRequest * {
+            return which == "TX"   ? &model.tx_request()
+                   : which == "RX" ? &model.rx_request()
+                                   : nullptr;
+        };
+        if (Spi *spi_block = spi_named(block)) return pick(*spi_block);
+        for (Usart *port : {usart.get(), usart1.get(), usart6.get()})
+            if (block == port->name()) return pick(*port);
+        return nullptr;
     };
     const auto set_line = [this](unsigned irq, bool high) { nvic->set_line(irq, high); };
     for (const chip::Block &row : chip::blocks()) {
