@@ -124,6 +124,8 @@ Peripheral *BoardCore::model_for(const chip::Block &row) {
             return spi.get();
         case chip::Model::Usart:
             return usart.get();
+        case chip::Model::I2c:
+            return i2c[(row.base - I2c::kI2c1Base) / I2c::kStride].get();
         case chip::Model::Pwr:
             return pwr.get();
         case chip::Model::FlashInterface:
@@ -169,6 +171,7 @@ void BoardCore::map_peripherals() {
     const auto first = [&](const chip::Block &row, Peripheral *p) {
         return p && chip::kPeripheralBitBandRegion.holds(row.base) &&
                row.model != chip::Model::Syscfg && row.model != chip::Model::Exti &&
+               row.model != chip::Model::I2c &&
                (row.model != chip::Model::Gpio || row.base == Gpio::kBase);
     };
     const chip::Block *scs = nullptr;
