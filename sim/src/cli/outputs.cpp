@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "cli/exit_codes.h"
+#include "devices/i2c_bus.h"
 #include "devices/spi_bus.h"
 #include "devices/ssd1306.h"
 
@@ -89,6 +90,12 @@ void Outputs::attach(Board &board, bool console_to_stdout) {
         auto previous = bus.on_transaction;
         bus.on_transaction = [this, previous](const SpiBus::Transaction &t) {
             if (previous) previous(t);
+            trace_->write(t);
+        };
+        I2cBus &i2c = board.i2c_bus();
+        auto previous_i2c = i2c.on_transaction;
+        i2c.on_transaction = [this, previous_i2c](const I2cBus::Transaction &t) {
+            if (previous_i2c) previous_i2c(t);
             trace_->write(t);
         };
     }
