@@ -9,11 +9,11 @@ void I2cBus::attach(std::uint8_t address, I2cDevice *device) {
     if (device) devices_.emplace_back(address, device);
 }
 
-void I2cBus::start(Cycle at) {
-    close(at);
+void I2cBus::start(Cycle begin, Cycle end) {
+    close(begin);
     t_ = Transaction{};
-    t_.start = at;
-    if (on_condition) on_condition(true, at);
+    t_.start = begin;
+    if (on_condition) on_condition(true, begin, end);
 }
 
 bool I2cBus::address(std::uint8_t address_byte, Cycle start, Cycle end) {
@@ -55,11 +55,18 @@ std::uint8_t I2cBus::read(bool ack, Cycle start, Cycle end) {
     return byte;
 }
 
-void I2cBus::stop(Cycle at) {
-    if (current_) current_->stop(at);
+void I2cBus::stop(Cycle begin, Cycle end) {
+    if (current_) current_->stop(end);
     current_ = nullptr;
-    close(at);
-    if (on_condition) on_condition(false, at);
+    close(begin);
+    if (on_condition) on_condition(false, begin, end);
+}
+
+std::optional<I2cBus::Transaction> I2cBus::unfinished() const {
+    if (!open_ || !keeping()) return std::nullopt;
+    Transaction t = t_;
+    t.end = 0;
+    return t;
 }
 
 void I2cBus::close(Cycle at) {

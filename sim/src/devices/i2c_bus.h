@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,15 +33,17 @@ class I2cBus {
     void attach(std::uint8_t address, I2cDevice *device);  // nullptr: none at that address
 
     // The master's side, in the order the wire carries them: a START (or repeated START)
-    // condition beginning at `at`, then the address byte and the data bytes, each from its first
-    // clock (`start`) to the end of its ninth (`end`, when the acknowledge is sampled), then STOP.
-    void start(Cycle at);
+    // condition from `begin` to `end`, then the address byte and the data bytes, each from its
+    // first clock (`start`) to the end of its ninth (`end`, when the acknowledge is sampled), then
+    // the STOP condition.
+    void start(Cycle begin, Cycle end);
     bool address(std::uint8_t address_byte, Cycle start, Cycle end);  // true: ACK
     bool write(std::uint8_t byte, Cycle start, Cycle end);            // true: ACK
     std::uint8_t read(bool ack, Cycle start, Cycle end);  // `ack`: what the master answers
-    void stop(Cycle at);
+    void stop(Cycle begin, Cycle end);
 
-    // One addressed transfer, from its START (or repeated START) to the next START or the STOP.
+    // One addressed transfer, from its START (or repeated START) to the beginning of the next
+    // START or of the STOP.
     struct Transaction {
         std::string device;        // the device's name, "none" when no device has the address
         std::uint8_t address = 0;  // 7-bit
@@ -54,11 +57,15 @@ class I2cBus {
     void clear_transactions() { transactions_.clear(); }
     void set_recording(bool on) { recording_ = on; }
     std::function<void(const Transaction &)> on_transaction;  // when a transfer ends
+    // The transfer still open (no STOP or START after it yet), with end = 0: what a record taken
+    // at the end of a run would otherwise lose.
+    std::optional<Transaction> unfinished() const;
     // Every byte on the wire (the address byte too) with its acknowledge, and the START and STOP
     // conditions, for the bus views.
     std::function<void(std::uint8_t byte, bool ack, Cycle start, Cycle end)> on_byte;
-    std::function<void(bool is_start, Cycle at)> on_condition;
+    std::function<void(bool is_start, Cycle begin, Cycle end)> on_condition;
     bool open() const { return open_; }
+    bool has_devices() const { return !devices_.empty(); }
 
   private:
     void close(Cycle at);

@@ -44,7 +44,7 @@ I2c::I2c(unsigned index, DiagnosticSink diag, const ClockTree &clocks, Nvic &nvi
 }
 
 void I2c::reset() {
-    if (msl_) bus_.stop(phase_start_);  // the lines are released
+    if (msl_) bus_.stop(phase_start_, phase_start_);  // the lines are released
     cr1_ = cr2_ = oar1_ = oar2_ = ccr_ = fltr_ = 0;
     trise_ = 2;
     dr_ = shift_ = 0;
@@ -322,7 +322,7 @@ void I2c::complete(Cycle at) {
     phase_start_ = at;
     switch (phase) {
         case Phase::Starting:
-            bus_.start(start);
+            bus_.start(start, at);
             sb_ = msl_ = busy_ = true;
             tra_ = txe_ = btf_ = false;
             cr1_ &= ~kStart;
@@ -346,7 +346,7 @@ void I2c::complete(Cycle at) {
             byte_received(start, at);
             break;
         case Phase::Stopping:
-            stopped(at);
+            stopped(start, at);
             break;
         default:
             break;
@@ -406,8 +406,8 @@ bool I2c::condition_asked(Cycle at) {
     return false;
 }
 
-void I2c::stopped(Cycle at) {
-    bus_.stop(at);
+void I2c::stopped(Cycle start, Cycle at) {
+    bus_.stop(start, at);
     cr1_ &= ~kStop;
     msl_ = busy_ = tra_ = txe_ = btf_ = false;
     phase_ = Phase::Idle;

@@ -107,7 +107,7 @@ class I2c final : public Peripheral {
     // After a byte or at a stretch: STOP or repeated START if asked for; true if one began.
     bool condition_asked(Cycle at);
     void receive_next(Cycle at);
-    void stopped(Cycle at);
+    void stopped(Cycle start, Cycle at);
     bool interrupts_enabled() const;
     void update_lines();
 

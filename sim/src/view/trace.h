@@ -30,7 +30,8 @@
 //   acks         one letter per byte: "a" acknowledged, "n" not (by the device when writing, by
 //                the master when reading)
 //   start_cycle  the cycle the START condition began; end_cycle where the next START or the
-//                STOP condition began
+//                STOP condition began, null (and "unfinished":true) for a transfer still open
+//                when the run ended
 #pragma once
 
 #include <cstdint>
@@ -45,14 +46,14 @@ namespace corvale::sim {
 
 // One line, no newline; `unfinished`: the bracket had not closed when the run ended.
 std::string trace_json(const SpiBus::Transaction &transaction, bool unfinished = false);
-std::string trace_json(const I2cBus::Transaction &transaction);
+std::string trace_json(const I2cBus::Transaction &transaction, bool unfinished = false);
 std::string hex_bytes(const std::vector<std::uint8_t> &bytes);
 
 class TraceWriter {
   public:
     explicit TraceWriter(std::ostream &out) : out_(out) {}
     void write(const SpiBus::Transaction &transaction, bool unfinished = false);
-    void write(const I2cBus::Transaction &transaction);
+    void write(const I2cBus::Transaction &transaction, bool unfinished = false);
 
   private:
     std::ostream &out_;
