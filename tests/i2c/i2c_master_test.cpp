@@ -138,6 +138,25 @@ TEST(I2cNack, AnEmptyAddressSetsAfAndTheFirmwaresStopFreesTheBus) {
     EXPECT_FALSE(board->panel().display_on());
 }
 
+// The devices hang on PB8/PB9: with SCL back to a plain input, nothing answers the panel's
+// address, and the board says why.
+TEST(I2cNack, LinesNotRoutedToPb8Pb9ReachNoDevice) {
+    auto board = i2c_board({.panel = true});
+    init_100khz(*board);
+    constexpr std::uint32_t kGpiobModer = 0x4002'0400;
+    const std::uint32_t moder = call_value(*board, "probe_load", {kGpiobModer});
+    call_ok(*board, "probe_store", {kGpiobModer, moder & ~(3u << 16)});
+    put_bytes(*board, {0x00, 0xAF});
+    EXPECT_EQ(call_value(*board, "probe_i2c_write", {0x3C, 2}), 1u);
+    EXPECT_FALSE(board->panel().display_on());
+    EXPECT_TRUE(board->i2c_bus().transactions().empty());
+    const auto &d = board->diagnostics();
+    EXPECT_TRUE(std::any_of(d.begin(), d.end(), [](const sim::Diagnostic &x) {
+        return x.kind == sim::Diagnostic::Kind::GuestError &&
+               x.message.find("PB8/PB9 not both in AF4") != std::string::npos;
+    }));
+}
+
 struct SensorRead {
     std::uint8_t reg;
     unsigned length;

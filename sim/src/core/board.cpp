@@ -87,6 +87,22 @@ void BoardCore::wire_i2c() {
             set_exception_due(0);  // its next interrupt may come before the one looked for
         };
     }
+    // The devices hang on PB8 and PB9: I2C1 reaches them when both are its AF4 pins.
+    i2c[0]->lines_reach_bus = [this](std::string &problem) {
+        const Gpio &port = ports->port_of(I2c::kSclPin);
+        bool routed = true, open_drain = true;
+        for (unsigned pin : {I2c::kSclPin, I2c::kSdaPin}) {
+            const unsigned n = pin % kPinsPerPort;
+            routed = routed && port.mode(n) == 2 && port.alternate(n) == 4;
+            open_drain = open_drain && port.open_drain(n);
+        }
+        if (!routed) {
+            problem = "START with PB8/PB9 not both in AF4 (I2C1): the devices there see nothing";
+        } else if (!open_drain) {
+            problem = "PB8/PB9 push-pull: I2C lines must be open-drain (OTYPER)";
+        }
+        return routed;
+    };
     I2cBus &bus = i2c_buses[0];
     if (options.panel_on_i2c && options.panel_present) {
         panel_i2c = std::make_unique<Ssd1306I2c>(*panel);

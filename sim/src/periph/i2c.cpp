@@ -44,7 +44,7 @@ I2c::I2c(unsigned index, DiagnosticSink diag, const ClockTree &clocks, Nvic &nvi
 }
 
 void I2c::reset() {
-    if (msl_) bus_.stop(phase_start_, phase_start_);  // the lines are released
+    if (msl_) wire_->stop(phase_start_, phase_start_);  // the lines are released
     cr1_ = cr2_ = oar1_ = oar2_ = ccr_ = fltr_ = 0;
     trise_ = 2;
     dr_ = shift_ = 0;
@@ -322,14 +322,20 @@ void I2c::complete(Cycle at) {
     phase_start_ = at;
     switch (phase) {
         case Phase::Starting:
-            bus_.start(start, at);
+            wire_ = &bus_;
+            if (lines_reach_bus) {
+                std::string problem;
+                if (!lines_reach_bus(problem)) wire_ = &unrouted_;
+                if (!problem.empty()) report_.guest_error({0, start}, CR1, problem);
+            }
+            wire_->start(start, at);
             sb_ = msl_ = busy_ = true;
             tra_ = txe_ = btf_ = false;
             cr1_ &= ~kStart;
             phase_ = Phase::WaitAddress;
             break;
         case Phase::Address:
-            if (bus_.address(shift_, start, at)) {
+            if (wire_->address(shift_, start, at)) {
                 addr_ = true;
                 tra_ = (shift_ & 1) == 0;
                 phase_ = Phase::WaitAddr;
@@ -355,7 +361,7 @@ void I2c::complete(Cycle at) {
 }
 
 void I2c::byte_sent(Cycle start, Cycle at) {
-    if (!bus_.write(shift_, start, at)) {
+    if (!wire_->write(shift_, start, at)) {
         af_ = true;
         phase_ = Phase::NackHold;
         condition_asked(at);
@@ -374,7 +380,7 @@ void I2c::byte_sent(Cycle start, Cycle at) {
 
 void I2c::byte_received(Cycle start, Cycle at) {
     const bool ack = (cr1_ & kPos) ? ack_at_start_ : (cr1_ & kAck) != 0;
-    const std::uint8_t byte = bus_.read(ack, start, at);
+    const std::uint8_t byte = wire_->read(ack, start, at);
     nacked_ = !ack;
     if (rxne_) {
         shift_ = byte;  // DR still full: the byte waits, SCL stretched
@@ -407,7 +413,7 @@ bool I2c::condition_asked(Cycle at) {
 }
 
 void I2c::stopped(Cycle start, Cycle at) {
-    bus_.stop(start, at);
+    wire_->stop(start, at);
     cr1_ &= ~kStop;
     msl_ = busy_ = tra_ = txe_ = btf_ = false;
     phase_ = Phase::Idle;

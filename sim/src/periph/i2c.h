@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "corvale/sim/model.h"
 #include "devices/i2c_bus.h"
@@ -71,6 +72,9 @@ class I2c final : public Peripheral {
 
     // Called whenever a timed phase begins (the board joins the model to its clock then).
     std::function<void()> on_schedule;
+    // Whether SCL and SDA reach the bus's devices, asked at each START; false (with `problem`
+    // saying why) leaves the transfer on lines nobody listens to. Unset: always reached.
+    std::function<bool(std::string &problem)> lines_reach_bus;
 
     // HCLK cycles of one SCL period as CCR and the APB1 divider set it now.
     Cycle scl_period() const;
@@ -119,6 +123,8 @@ class I2c final : public Peripheral {
     const ClockTree &clocks_;
     Nvic &nvic_;
     I2cBus &bus_;
+    I2cBus unrouted_;       // where a transfer goes whose lines reach no device
+    I2cBus *wire_ = &bus_;  // the one this transfer is on
 
     std::uint32_t cr1_ = 0, cr2_ = 0, oar1_ = 0, oar2_ = 0, ccr_ = 0, trise_ = 2, fltr_ = 0;
     std::uint8_t dr_ = 0, shift_ = 0;
