@@ -76,15 +76,17 @@ INSTANTIATE_TEST_SUITE_P(Pages, RamCode,
                                          Rewrite{"DataStoreFirst", true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Without FLASH_CR.PG a store to flash changes nothing and sets PGSERR (RM0383 3.8.4); the
+// code there runs on unchanged.
 TEST(RamWrites, FlashStillRefusesAGuestStore) {
     auto board = test::core_board();
     board->write_memory(kPoke, code({kStrhR1AtR2, kBxLr}));
     const std::uint32_t target = board->symbol("idle");
     const std::uint32_t before = board->read_u32(target);
     const StopReason stop = run_routine(*board, kPoke, 0x1234, target);
-    ASSERT_EQ(stop.kind, StopReason::Kind::Parked) << stop.message;
-    EXPECT_NE(stop.message.find("bus error on a 2-byte write"), std::string::npos) << stop.message;
+    ASSERT_EQ(stop.kind, StopReason::Kind::Reached) << stop.message;
     EXPECT_EQ(board->read_u32(target), before);
+    EXPECT_EQ(board->read_u32(0x4002'3C0C), 1u << 7) << "FLASH_SR: PGSERR";
 }
 
 TEST(RamWrites, TheFirmwareStoresWithoutTheCodeChangeCheck) {

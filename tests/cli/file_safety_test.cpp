@@ -92,6 +92,16 @@ const SafetyCase kCases[] = {
          return {"--uart", (d / "old.vcd").string(), "--vcd", (d / "old.vcd").string()};
      },
      7, "two outputs would write into one file"},
+    {"FlashImageIsTheElf",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--flash-image", (d / "image.elf").string()};
+     },
+     7, "is the same file as the firmware image"},
+    {"FlashImageOfTheWrongSize",
+     [](Dir d) -> std::vector<std::string> {
+         return {"--flash-image", (d / "tilt.csv").string()};
+     },
+     3, "not a flash image: it must hold 524288 bytes"},
     {"JunitOverTheElf",
      [](Dir d) -> std::vector<std::string> {
          return {"--expect-text", "ax=", "--junit", (d / "image.elf").string()};

@@ -62,8 +62,9 @@ void vstm(ThumbAsm &a) {
 const Case kCases[] = {
     {"LoadFromUnmapped", [](ThumbAsm &a) { a.ldst_imm16(true, 4, 0, 1, 0); }, kData, 0x5004'0000, 0,
      End::Fault},
+    // Without PG the flash interface refuses it (PGSERR) and the run goes on.
     {"StoreToFlash", [](ThumbAsm &a) { a.ldst_imm16(false, 4, 0, 1, 0); }, kData, 0x0800'0100, 0,
-     End::Fault},
+     End::Runs},
     {"HalfwordStoreToUnmapped", [](ThumbAsm &a) { a.ldst_imm12(false, 1, false, 0, 1, 2); }, kData,
      0x6000'0000, 0, End::Fault},
     {"LdrdUnaligned", [](ThumbAsm &a) { a.ldrd_strd(true, 2, 3, 1, 0, true, true, false); }, kData,

@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "fixtures.h"
+#include "periph/crc.h"
 #include "periph/flash_interface.h"
 #include "periph/exti.h"
+#include "periph/iwdg.h"
 #include "periph/gpio.h"
 #include "periph/gpio_ports.h"
 #include "periph/pwr.h"
@@ -16,6 +18,7 @@
 #include "periph/syscfg.h"
 #include "periph/systick.h"
 #include "periph/usart.h"
+#include "periph/wwdg.h"
 
 namespace corvale::sim::test {
 namespace {
@@ -181,6 +184,16 @@ const ResetValue kResetValues[] = {
     {"FLASH", "SR", FlashInterface::SR, 0},
     {"FLASH", "CR", FlashInterface::CR, 0x8000'0000},  // LOCK
     {"FLASH", "OPTCR", FlashInterface::OPTCR, 0x0FFF'AAED},
+    {"IWDG", "KR", Iwdg::KR, 0},  // write-only
+    {"IWDG", "PR", Iwdg::PR, 0},
+    {"IWDG", "RLR", Iwdg::RLR, 0x0FFF},
+    {"IWDG", "SR", Iwdg::SR, 0},
+    {"WWDG", "CR", Wwdg::CR, 0x7F},
+    {"WWDG", "CFR", Wwdg::CFR, 0x7F},
+    {"WWDG", "SR", Wwdg::SR, 0},
+    {"CRC", "DR", Crc::DR, 0xFFFF'FFFF},
+    {"CRC", "IDR", Crc::IDR, 0},
+    {"CRC", "CR", Crc::CR, 0},
 };
 // clang-format on
 
@@ -202,10 +215,13 @@ struct Models {
     Syscfg syscfg{log.sink()};
     GpioPorts pins{log.sink()};
     Exti exti{log.sink(), syscfg, pins, exceptions};
+    Iwdg iwdg{log.sink(), clocks};
+    Wwdg wwdg{log.sink(), clocks};
+    Crc crc{log.sink()};
 
     std::vector<Peripheral *> all() {
-        return {&rcc,   &gpio,    &gpiob, &gpioc, &gpiod, &gpioe,  &gpioh, &spi,
-                &usart, &systick, &scb,   &pwr,   &flash, &syscfg, &exti};
+        return {&rcc,     &gpio, &gpiob, &gpioc, &gpiod,  &gpioe, &gpioh, &spi,  &usart,
+                &systick, &scb,  &pwr,   &flash, &syscfg, &exti,  &iwdg,  &wwdg, &crc};
     }
     Peripheral &block(const std::string &name) {
         for (Peripheral *p : all()) {

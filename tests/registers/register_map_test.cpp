@@ -8,9 +8,12 @@
 
 // The board's models first: the device header's instance macros (SysTick, FLASH, ...) must not
 // reach their declarations.
+#include "periph/adc.h"
+#include "periph/crc.h"
 #include "periph/exti.h"
 #include "periph/flash_interface.h"
 #include "periph/gpio.h"
+#include "periph/iwdg.h"
 #include "periph/pwr.h"
 #include "periph/rcc.h"
 #include "periph/scb.h"
@@ -18,6 +21,7 @@
 #include "periph/syscfg.h"
 #include "periph/systick.h"
 #include "periph/usart.h"
+#include "periph/wwdg.h"
 
 #include "stm32f4xx.h"
 
@@ -100,6 +104,27 @@ TEST(RegisterMap, GpioSpiUsartOffsetsAgree) {
     });
 }
 
+TEST(RegisterMap, AdcOffsetsAgree) {
+    expect_same({
+        ROW(ADC_TypeDef, SR, Adc::SR),
+        ROW(ADC_TypeDef, CR1, Adc::CR1),
+        ROW(ADC_TypeDef, CR2, Adc::CR2),
+        ROW(ADC_TypeDef, SMPR1, Adc::SMPR1),
+        ROW(ADC_TypeDef, SMPR2, Adc::SMPR2),
+        ROW(ADC_TypeDef, JOFR1, Adc::JOFR1),
+        ROW(ADC_TypeDef, HTR, Adc::HTR),
+        ROW(ADC_TypeDef, LTR, Adc::LTR),
+        ROW(ADC_TypeDef, SQR1, Adc::SQR1),
+        ROW(ADC_TypeDef, SQR2, Adc::SQR2),
+        ROW(ADC_TypeDef, SQR3, Adc::SQR3),
+        ROW(ADC_TypeDef, JSQR, Adc::JSQR),
+        ROW(ADC_TypeDef, JDR1, Adc::JDR1),
+        ROW(ADC_TypeDef, DR, Adc::DR),
+    });
+    EXPECT_EQ(ADC1_COMMON_BASE - ADC1_BASE + offsetof(ADC_Common_TypeDef, CSR), Adc::CSR);
+    EXPECT_EQ(ADC1_COMMON_BASE - ADC1_BASE + offsetof(ADC_Common_TypeDef, CCR), Adc::CCR);
+}
+
 TEST(RegisterMap, PwrFlashOffsetsAgree) {
     expect_same({
         ROW(PWR_TypeDef, CR, Pwr::CR),
@@ -110,6 +135,21 @@ TEST(RegisterMap, PwrFlashOffsetsAgree) {
         ROW(FLASH_TypeDef, SR, FlashInterface::SR),
         ROW(FLASH_TypeDef, CR, FlashInterface::CR),
         ROW(FLASH_TypeDef, OPTCR, FlashInterface::OPTCR),
+    });
+}
+
+TEST(RegisterMap, WatchdogCrcOffsetsAgree) {
+    expect_same({
+        ROW(IWDG_TypeDef, KR, Iwdg::KR),
+        ROW(IWDG_TypeDef, PR, Iwdg::PR),
+        ROW(IWDG_TypeDef, RLR, Iwdg::RLR),
+        ROW(IWDG_TypeDef, SR, Iwdg::SR),
+        ROW(WWDG_TypeDef, CR, Wwdg::CR),
+        ROW(WWDG_TypeDef, CFR, Wwdg::CFR),
+        ROW(WWDG_TypeDef, SR, Wwdg::SR),
+        ROW(CRC_TypeDef, DR, Crc::DR),
+        ROW(CRC_TypeDef, IDR, Crc::IDR),
+        ROW(CRC_TypeDef, CR, Crc::CR),
     });
 }
 
@@ -185,8 +225,12 @@ TEST(RegisterMap, BaseAddressesAgree) {
         {"EXTI", EXTI_BASE, Exti::kBase},
         {"SPI1", SPI1_BASE, Spi::kBase},
         {"USART2", USART2_BASE, Usart::kBase},
+        {"ADC1", ADC1_BASE, Adc::kBase},
         {"PWR", PWR_BASE, Pwr::kBase},
         {"FLASH", FLASH_R_BASE, FlashInterface::kBase},
+        {"IWDG", IWDG_BASE, Iwdg::kBase},
+        {"WWDG", WWDG_BASE, Wwdg::kBase},
+        {"CRC", CRC_BASE, Crc::kBase},
         {"SysTick", SysTick_BASE, SysTickTimer::kBase},
         {"SCB", SCB_BASE, Scb::kBase},
     };

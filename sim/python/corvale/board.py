@@ -199,6 +199,15 @@ class Board:
             return self._core.pin(int(text[2:]))
         raise ValueError(f"the board models port A only: PA0 to PA15, got {name!r}")
 
+    def set_analog(self, pin, volts):
+        """The voltage on an ADC1 input ("PA0"; PA0-PA7, PB0-PB1, PC0-PC5), 0 to 3.6 V, from now
+        on; ValueError for another pin or a voltage out of range."""
+        self._core.set_analog(str(pin), float(volts))
+
+    def set_temperature(self, celsius):
+        """The die temperature the ADC's sensor (channel 18) reads; 25 degC from the start."""
+        self._core.set_temperature(float(celsius))
+
     @property
     def diagnostics(self) -> List[Diagnostic]:
         return [Diagnostic(*d) for d in self._core.diagnostics()]

@@ -156,9 +156,12 @@ void bind_panel(BoardClass &c) {
         .def_property_readonly("panel_on",
                                [](PythonBoard &b) { return b.idle().panel().display_on(); })
         .def("console", [](PythonBoard &b) { return py::bytes(b.console()); })
-        .def("pin", [](PythonBoard &b, unsigned pin) {
-            return static_cast<int>(b.idle().pins().level(pin));
-        });
+        .def("pin", [](PythonBoard &b,
+                       unsigned pin) { return static_cast<int>(b.idle().pins().level(pin)); })
+        .def("set_analog", [](PythonBoard &b, const std::string &pin,
+                              double volts) { b.idle().set_analog(pin, volts); })
+        .def("set_temperature",
+             [](PythonBoard &b, double celsius) { b.idle().set_temperature(celsius); });
 }
 
 void bind_sensor(BoardClass &c) {

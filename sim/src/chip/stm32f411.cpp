@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "periph/crc.h"
 #include "periph/dbgmcu.h"
 #include "periph/device_signature.h"
 
@@ -46,8 +47,9 @@ constexpr Block kBlocks[] = {
     {"TIM4",      0x4000'0800,  k1K,     Timer,   Model::None,          apb1(2, "TIM4EN"),      irqs(30),                        false},
     {"TIM5",      0x4000'0C00,  k1K,     Timer,   Model::None,          apb1(3, "TIM5EN"),      irqs(50),                        false},
     {"RTC",       0x4000'2800,  k1K,     Rtc,     Model::None,          kNoGate,                irqs(2, 3, 41),                  false},
-    {"WWDG",      0x4000'2C00,  k1K,     Wwdg,    Model::None,          apb1(11, "WWDGEN"),     irqs(0),                         false},
-    {"IWDG",      0x4000'3000,  k1K,     Iwdg,    Model::None,          kNoGate,                irqs(),                          false},
+    {"WWDG",      0x4000'2C00,  k1K,     Wwdg,    Model::Wwdg,          apb1(11, "WWDGEN"),     irqs(0),                         true},
+    // The IWDG runs on LSI, with no bus clock gate of its own.
+    {"IWDG",      0x4000'3000,  k1K,     Iwdg,    Model::Iwdg,          kNoGate,                irqs(),                          true},
     {"I2S2ext",   0x4000'3400,  k1K,     Spi,     Model::None,          apb1(14, "SPI2EN"),     irqs(36),                        false},
     {"SPI2",      0x4000'3800,  k1K,     Spi,     Model::None,          apb1(14, "SPI2EN"),     irqs(36),                        false},
     {"SPI3",      0x4000'3C00,  k1K,     Spi,     Model::None,          apb1(15, "SPI3EN"),     irqs(51),                        false},
@@ -61,7 +63,7 @@ constexpr Block kBlocks[] = {
     {"TIM1",      0x4001'0000,  k1K,     Timer,   Model::None,          apb2(0, "TIM1EN"),      irqs(24, 25, 26, 27),            false},
     {"USART1",    0x4001'1000,  k1K,     Usart,   Model::None,          apb2(4, "USART1EN"),    irqs(37),                        false},
     {"USART6",    0x4001'1400,  k1K,     Usart,   Model::None,          apb2(5, "USART6EN"),    irqs(71),                        false},
-    {"ADC1",      0x4001'2000,  k1K,     Adc,     Model::None,          apb2(8, "ADC1EN"),      irqs(18),                        false},
+    {"ADC1",      0x4001'2000,  k1K,     Adc,     Model::Adc,           apb2(8, "ADC1EN"),      irqs(18),                        true},
     {"SDIO",      0x4001'2C00,  k1K,     Sdio,    Model::None,          apb2(11, "SDIOEN"),     irqs(49),                        false},
     {"SPI1",      0x4001'3000,  k1K,     Spi,     Model::Spi,           apb2(12, "SPI1EN"),     irqs(35),                        true},
     {"SPI4",      0x4001'3400,  k1K,     Spi,     Model::None,          apb2(13, "SPI4EN"),     irqs(84),                        false},
@@ -78,9 +80,9 @@ constexpr Block kBlocks[] = {
     {"GPIOD",     0x4002'0C00,  k1K,     Gpio,    Model::Gpio,          ahb1(3, "GPIODEN"),     irqs(),                          false},
     {"GPIOE",     0x4002'1000,  k1K,     Gpio,    Model::Gpio,          ahb1(4, "GPIOEEN"),     irqs(),                          false},
     {"GPIOH",     0x4002'1C00,  k1K,     Gpio,    Model::Gpio,          ahb1(7, "GPIOHEN"),     irqs(),                          false},
-    {"CRC",       0x4002'3000,  k1K,     Crc,     Model::None,          ahb1(12, "CRCEN"),      irqs(),                          false},
+    {"CRC",       0x4002'3000,  k1K,     Crc,     Model::Own,           ahb1(12, "CRCEN"),      irqs(),                          false, make_crc},
     {"RCC",       0x4002'3800,  k1K,     Rcc,     Model::Rcc,           kNoGate,                irqs(5),                         false},
-    {"FLASH",     0x4002'3C00,  k1K,     Flash,   Model::FlashInterface, kNoGate,               irqs(4),                         false},
+    {"FLASH",     0x4002'3C00,  k1K,     Flash,   Model::FlashInterface, kNoGate,               irqs(4),                         true},
     {"DMA1",      0x4002'6000,  k1K,     Dma,     Model::None,          ahb1(21, "DMA1EN"),     irqs(11, 12, 13, 14, 15, 16, 17, 47), false},
     {"DMA2",      0x4002'6400,  k1K,     Dma,     Model::None,          ahb1(22, "DMA2EN"),     irqs(56, 57, 58, 59, 60, 68, 69, 70), false},
     // AHB2

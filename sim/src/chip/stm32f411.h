@@ -61,9 +61,12 @@ enum class Model : std::uint8_t {
     Usart,
     I2c,  // one model per block, by its base
     Pwr,
+    Adc,
     Syscfg,
     Exti,
     FlashInterface,
+    Iwdg,
+    Wwdg,
     Dwt,
     InScs,  // inside the System Control Space, which the board splits itself
 };

@@ -60,6 +60,7 @@ void check_file_roles(const CliOptions &o) {
                           {"--vcd", &o.vcd, true},
                           {"--trace", &o.trace, true},
                           {"--uart", &o.uart, true},
+                          {"--flash-image", &o.flash_image, true},
                           {"--junit", &o.junit, true}};
     std::vector<std::pair<const Role *, Identity>> seen;
     // stdout gets the console (without --uart) and the summary: an output naming it too would

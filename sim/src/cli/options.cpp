@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "cli/exit_codes.h"
+#include "periph/adc.h"
 
 namespace corvale::sim::cli {
 
@@ -21,12 +22,30 @@ constexpr const char *kScenarioGrammar =
     "  times from 0 up, strictly increasing; between points the vector is interpolated\n"
     "  linearly, before the first and after the last it is held\n"
     "  '#' starts a comment; blank lines are skipped; an optional first line of names\n"
-    "  (time_s,x,y,z[,button]) is a header; at most 16 MiB, from a file or a pipe";
+    "  (time_s,x,y,z[,button]) is a header; at most 16 MiB, from a file or a pipe\n"
+    "  analog columns: a header may name more columns after the four (beside button), each\n"
+    "  an ADC1 input (PA0 or analog:PA0; PA0-PA7, PB0-PB1, PC0-PC5); each point then gives\n"
+    "  every named column, volts 0 to 3.6, interpolated and held as the vector is (--analog\n"
+    "  for the same pin wins)";
 
 constexpr const char *kLiveKeys =
     "Live view (stdout a terminal, no --headless): arrow keys tilt the board,\n"
     "0 levels it, b presses the user button for 100 ms (held while the key repeats),\n"
     "q quits; the status line shows the LED LD2 (filled disc: lit).";
+
+// "PA0=1.65": the pin and its voltage, or why not, in words.
+std::string parse_analog(const std::string &text, CliOptions::AnalogInput &input) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0)
+        return fmt::format("expected PIN=VOLTS (e.g. PA0=1.65), got '{}'", text);
+    input.pin = text.substr(0, equals);
+    const std::string number = text.substr(equals + 1);
+    const auto [end, ec] =
+        std::from_chars(number.data(), number.data() + number.size(), input.volts);
+    if (number.empty() || ec != std::errc() || end != number.data() + number.size())
+        return fmt::format("{}: '{}' is not a voltage", input.pin, number);
+    return analog_input_error(input.pin, input.volts);
+}
 
 std::optional<std::array<double, 3>> parse_vector(const std::string &text) {
     std::array<double, 3> v{};
@@ -137,9 +156,16 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
                "constant acceleration in g, each within 16 (default: the sensor lies level, "
                "0,0,1)")
             ->type_name("X,Y,Z");
-    auto *sc = app.add_option("--scenario", o.scenario,
-                              "acceleration over time, a CSV file (see Scenario files below)")
-                   ->type_name("FILE");
+    auto *sc =
+        app.add_option(
+               "--scenario", o.scenario,
+               "acceleration (and analog inputs) over time, a CSV file (see Scenario files below)")
+            ->type_name("FILE");
+    std::vector<std::string> analog;
+    app.add_option("--analog", analog,
+                   "the voltage on an ADC1 input, 0 to 3.6 V (VREF+ 3.3 V), from the start "
+                   "(repeatable; pins PA0-PA7, PB0-PB1, PC0-PC5; default 0 V)")
+        ->type_name("PIN=VOLTS");
     auto *tilt = app.add_flag("--tilt", o.tilt, "built-in gentle tilt (what `make run` uses)");
     auto *none =
         app.add_flag("--no-sensor", o.no_sensor, "no accelerometer on the bus (MISO floats high)");
@@ -178,6 +204,11 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
         ->check(kFileName)
         ->type_name("FILE");
     app.add_option("--uart", o.uart, "write the serial console to FILE instead of stdout")
+        ->check(kFileName)
+        ->type_name("FILE");
+    app.add_option("--flash-image", o.flash_image,
+                   "keep the flash across runs in FILE (512 KB): loaded over the ELF's contents "
+                   "at the start if it exists, written at the end; the ELF is never changed")
         ->check(kFileName)
         ->type_name("FILE");
     app.add_flag("--headless", o.headless, "no live panel in the terminal");
@@ -242,6 +273,15 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
                 << " g is beyond the sensor's widest range (±" << kWidestRangeG << " g)\n";
             return {std::nullopt, kExitBadOption};
         }
+    }
+    for (const std::string &text : analog) {
+        CliOptions::AnalogInput input;
+        const std::string error = parse_analog(text, input);
+        if (!error.empty()) {
+            err << "corvale-sim: error: --analog: " << error << "\n";
+            return {std::nullopt, kExitBadOption};
+        }
+        o.analog.push_back(input);
     }
     o.pace = realtime ? Pace::Realtime : fast ? Pace::Fast : Pace::Auto;
     o.hot_engine = engine == "hot";

@@ -21,6 +21,12 @@ struct CliOptions {
     Pace pace = Pace::Auto;
     std::optional<std::array<double, 3>> accel;  // g
     std::string scenario;
+    // --analog PIN=VOLTS: the voltage on an ADC1 input, checked (periph/adc.h).
+    struct AnalogInput {
+        std::string pin;
+        double volts;
+    };
+    std::vector<AnalogInput> analog;
     bool tilt = false;
     bool no_sensor = false;
     bool no_panel = false;
@@ -32,6 +38,8 @@ struct CliOptions {
     std::string vcd;
     std::string trace;
     std::string uart;  // empty: stdout
+    std::string
+        flash_image;  // kept across runs: read at the start if it exists, written at the end
     double hse_mhz = 8.0;
     std::optional<std::uint16_t> gdb_port;  // serve GDB on 127.0.0.1 before the run (0: any port)
     bool hot_engine = true;    // --engine hot: the board's own engine runs hot code (unicorn: not)

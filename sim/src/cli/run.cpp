@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <limits>
+#include <fstream>
 #include <set>
 #include <thread>
 #include <utility>
@@ -18,7 +20,9 @@
 #include "cli/debug_session.h"
 #include "cli/elf_check.h"
 #include "cli/exit_codes.h"
+#include "chip/memory_map.h"
 #include "cli/file_roles.h"
+#include "cli/output_file.h"
 #include "cli/outputs.h"
 #include "core/elf_image.h"
 #include "corvale/sim/board.h"
@@ -54,6 +58,20 @@ Scenario load_scenario(const std::string &path) {
     }
 }
 
+// A flash image to load must hold the whole flash; one not there yet is made at the end.
+void check_flash_image(const std::string &path) {
+    if (path.empty()) return;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return;
+    const auto expected = static_cast<off_t>(chip::kFlash.size);
+    if (!S_ISREG(info.st_mode) || info.st_size != expected)
+        throw CliError(
+            kExitMissingFile,
+            fmt::format("{}: not a flash image: it must hold {} bytes (the whole flash), "
+                        "it holds {}",
+                        path, expected, static_cast<long long>(info.st_size)));
+}
+
 // Warnings from the models, once per kind and address. While the live panel owns the terminal
 // they are held back and printed after it closes.
 class DiagnosticPrinter {
@@ -64,16 +82,22 @@ class DiagnosticPrinter {
         const auto &all = board.diagnostics();
         for (; next_ < all.size(); ++next_) {
             const Diagnostic &d = all[next_];
-            if (d.kind == Diagnostic::Kind::Info) continue;
-            if (!seen_.insert({static_cast<int>(d.kind), d.address}).second) continue;
-            std::string line =
-                fmt::format("corvale-sim: warning: {} (address 0x{:08x}, pc 0x{:08x}, cycle {})\n",
-                            d.message, d.address, d.pc, d.cycle);
-            if (defer_) {
-                held_.push_back(std::move(line));
-            } else {
-                std::fputs(line.c_str(), stderr);
+            if (d.kind == Diagnostic::Kind::Info) {
+                // Of the board's own notes, the watchdog resets are told as they come.
+                if (d.message.find("watchdog reset at") != std::string::npos)
+                    emit(fmt::format("corvale-sim: {} (cycle {})\n", d.message, d.cycle));
+                continue;
             }
+            if (!seen_.insert({static_cast<int>(d.kind), d.address}).second) continue;
+            emit(fmt::format("corvale-sim: warning: {} (address 0x{:08x}, pc 0x{:08x}, cycle {})\n",
+                             d.message, d.address, d.pc, d.cycle));
+        }
+    }
+    void emit(std::string line) {
+        if (defer_) {
+            held_.push_back(std::move(line));
+        } else {
+            std::fputs(line.c_str(), stderr);
         }
     }
     // A line of the program's own (how the debug session ended), held back like the warnings.
@@ -217,6 +241,7 @@ class UploadWatch {
 int run_simulation(const CliOptions &options) {
     check_file_roles(options);
     check_firmware_file(options.elf);
+    check_flash_image(options.flash_image);
     // Input files are all checked before the board is built.
     std::optional<Scenario> scenario;
     if (!options.scenario.empty()) scenario = load_scenario(options.scenario);
@@ -234,6 +259,7 @@ int run_simulation(const CliOptions &options) {
     board_options.sensor_on_i2c = options.sensor_on_i2c;
     board_options.run_hot_code = options.hot_engine;
     board_options.fast_forward = options.fast_forward;
+    board_options.flash_image = options.flash_image;
     // Nothing here reads the access log or the bus's own record (outputs hook the events), and
     // both grow with every register access and transaction of a long run.
     board_options.access_log_capacity = 0;
@@ -255,7 +281,15 @@ int run_simulation(const CliOptions &options) {
         }
         throw CliError(kExitNotArmElf, e.what());
     }
+    if (scenario && !scenario->analog().empty()) {
+        const auto script = std::make_shared<const Scenario>(*scenario);
+        for (std::size_t i = 0; i < script->analog().size(); ++i)
+            board.set_analog(script->analog()[i].pin,
+                             [script, i](double seconds) { return script->analog_at(i, seconds); });
+    }
     apply_sensor_options(options, std::move(scenario), board);
+    for (const CliOptions::AnalogInput &input : options.analog)
+        board.set_analog(input.pin, input.volts);
     std::optional<Checks> checks;
     if (!options.expect_texts.empty() || !options.fail_texts.empty() || !options.junit.empty())
         checks.emplace(options, board);
@@ -421,6 +455,17 @@ int run_simulation(const CliOptions &options) {
     }
 
     outputs.finish();
+    if (!options.flash_image.empty()) {
+        write_replacing(options.flash_image, [&](const std::string &path) {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char *>(board.flash().data()),
+                      static_cast<std::streamsize>(board.flash().size()));
+            out.close();
+            if (!out)
+                throw CliError(kExitOutputError, fmt::format("{}: cannot write the flash image",
+                                                             options.flash_image));
+        });
+    }
     keyboard.reset();
     view.reset();
     diagnostics.release();

@@ -5,6 +5,9 @@
 #include <fmt/format.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string_view>
 #include <stdexcept>
 
 #include "core/board_impl.h"
@@ -18,7 +21,18 @@ BoardCore::BoardCore(BoardOptions opts)
     log.set_capacity(options.access_log_capacity);
     sink = [this](const Diagnostic &d) { record_diagnostic(d); };
     rcc = std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads);
-    rcc->on_clock_change = [this](Cycle at) { clock.change(at, rcc->hclk_hz()); };
+    rcc->on_clock_change = [this](Cycle at) {
+        if (iwdg) iwdg->rescale(at, clock.hz(), rcc->hclk_hz());
+        clock.change(at, rcc->hclk_hz());
+        if (pwr) check_regulator(at);
+    };
+    // A 1 written to an RSTR bit resets the blocks whose RCC enable bit has the same place.
+    rcc->on_block_reset = [this](std::uint32_t reg, unsigned bit, Cycle) {
+        for (const auto &region : regions)
+            if (region->row && region->peripheral && region->row->gate.present() &&
+                region->row->gate.reg == reg + kEnableFromReset && region->row->gate.bit == bit)
+                region->peripheral->reset();
+    };
     ports = std::make_unique<GpioPorts>(sink);
     gpio = &ports->a();
     // The Nucleo's pull-up on the user button's line: PC13 reads high until B1 is pressed.
@@ -58,6 +72,7 @@ BoardCore::BoardCore(BoardOptions opts)
             systick->clear_pending();
             exceptions.set_pending(kSysTick);
         }
+        if (extra_due <= now) sync_extra(now);
     };
     scb->on_reset_request = [this](Cycle) {
         if (request == Request::None) request = Request::Reset;
@@ -69,11 +84,52 @@ BoardCore::BoardCore(BoardOptions opts)
     };
 
     pwr = std::make_unique<Pwr>(sink);
-    flash_interface = std::make_unique<FlashInterface>(sink);
+    pwr->pll_on = [this] { return rcc->pll_locked(); };
+    flash_interface = std::make_unique<FlashInterface>(sink, rcc.get(), flash);
+    flash_interface->on_interrupt = [this](bool high) {
+        nvic->set_line(FlashInterface::kIrq, high);
+    };
+    flash_interface->on_bus_error = [this] {
+        if (!live && !block) return;  // a debugger's or test's own access: no processor fault
+        imprecise_bus_error = "FLASH KEYR written with a wrong key";
+        set_exception_due(0);
+    };
+    flash_interface->on_memory_change = [this](std::uint32_t offset, std::uint32_t size) {
+        stale_lo = std::min(stale_lo, offset);
+        stale_hi = std::max(stale_hi, offset + size);
+        set_exception_due(0);  // the next block boundary hands back to the run loop, which
+                               // refreshes the code before Unicorn goes on
+    };
     dwt = std::make_unique<Dwt>(sink);
     debug_block = std::make_unique<DebugBlock>(sink);
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
+    iwdg = std::make_unique<Iwdg>(sink, *rcc);
+    wwdg = std::make_unique<Wwdg>(sink, *rcc);
+    auto schedule = [this] {
+        refresh_extra_due();
+        set_exception_due(0);
+    };
+    iwdg->on_schedule = schedule;
+    wwdg->on_schedule = schedule;
+    flash_interface->on_schedule = schedule;
+    iwdg->on_expire = [this](Cycle at) {
+        if (!watchdog_reset) watchdog_reset = WatchdogReset{"IWDG", at, "its counter reached 0"};
+    };
+    wwdg->on_expire = [this](Cycle at, const char *why) {
+        if (!watchdog_reset) watchdog_reset = WatchdogReset{"WWDG", at, why};
+    };
+    wwdg->on_interrupt = [this](bool high) { nvic->set_line(Wwdg::kIrq, high); };
     timed = {systick.get(), spi.get(), usart.get()};  // the access path syncs these by name
+    for (Peripheral *p :
+         std::initializer_list<Peripheral *>{iwdg.get(), wwdg.get(), flash_interface.get()})
+        add_timed(*p, false);
+    adc = std::make_unique<Adc>(sink, *rcc, analog, [this](AnalogPin p) -> std::optional<unsigned> {
+        if (const Gpio *port = ports->port(p.port)) return port->mode(p.pin);
+        return std::nullopt;
+    });
+    adc->on_interrupt = [this](bool high) { nvic->set_line(Adc::kIrq, high); };
+    adc->on_schedule = schedule;
+    add_timed(*adc, true);
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
 }
@@ -126,6 +182,9 @@ void BoardCore::add_timed(Peripheral &model, bool drives_interrupts) {
     timed.push_back(&model);
     timed_extra.push_back(&model);
     if (drives_interrupts) interrupt_sources.push_back(&model);
+    for (auto &region : regions)  // when wired after the map is made
+        if (region->peripheral == &model) region->timed_extra = true;
+    refresh_extra_due();
 }
 
 BoardCore::~BoardCore() {
@@ -185,6 +244,7 @@ void BoardCore::load(const std::string &path) {
         std::memcpy(flash.data() + (segment.paddr - kFlashBase), segment.bytes.data(),
                     segment.bytes.size());
     }
+    if (!options.flash_image.empty()) load_flash_image(options.flash_image);
     image = std::move(loaded);
     heap_end_symbol = image->find("__sbrk_heap_end");
     heap_floor_symbol = image->find("_end");
@@ -203,6 +263,18 @@ void BoardCore::load(const std::string &path) {
         uc_ctl_remove_cache(uc, kRamBase, kRamBase + kRamSize);
     }
     reset();
+}
+
+void BoardCore::load_flash_image(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;  // none yet: the first run starts from the ELF
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (bytes.size() != kFlashSize)
+        throw std::runtime_error(fmt::format("{}: a flash image holds {} bytes, this one {}", path,
+                                             kFlashSize, bytes.size()));
+    // Into the one buffer Unicorn, the decoder and the flash interface all read.
+    std::memcpy(flash.data(), bytes.data(), kFlashSize);
 }
 
 void BoardCore::reset() {
@@ -236,21 +308,65 @@ void BoardCore::reset() {
 }
 
 void BoardCore::system_reset() {
+    // The reset pulse drives NRST low whatever its source (RM0383 6.1.2), so PINRSTF is set too.
+    std::uint32_t cause = Rcc::kCsrPinRstf | Rcc::kCsrSftRstf;
+    if (watchdog_reset) {
+        const WatchdogReset &w = *watchdog_reset;
+        const bool independent = std::string_view(w.block) == "IWDG";
+        cause = Rcc::kCsrPinRstf | (independent ? Rcc::kCsrIwdgRstf : Rcc::kCsrWwdgRstf);
+        const std::uint32_t pc = reg(UC_ARM_REG_PC);
+        record_diagnostic(Diagnostic{Diagnostic::Kind::Info, pc,
+                                     independent ? Iwdg::kBase : Wwdg::kBase, w.at,
+                                     fmt::format("{} watchdog reset at {:.6f} s in {}: {}", w.block,
+                                                 seconds_at(w.at), where(pc), w.why)});
+        watchdog_reset.reset();
+    }
     // The devices outside the chip keep their power, and RAM its contents.
+    const std::uint32_t flags = rcc->reset_flags();
     reset_models();
     checks_active = checks_needed();
+    rcc->set_reset_flags(flags | cause);
     clock.change(cycles, Rcc::kHsiHz);
     reset_processor();
 }
 
+void BoardCore::check_regulator(Cycle at) {
+    // RM0383 5.1.3: the regulator's scale bounds HCLK once the PLL runs (VOS applies then).
+    const std::uint64_t hz = rcc->hclk_hz(), max = pwr->max_hclk_hz();
+    if (!rcc->pll_locked() || hz <= max) return;
+    record_diagnostic(Diagnostic{
+        Diagnostic::Kind::GuestError, reg(UC_ARM_REG_PC), Pwr::kBase + Pwr::CR, at,
+        fmt::format("PWR HCLK {} MHz exceeds regulator scale {} (VOS {}), which allows {} MHz",
+                    hz / 1'000'000, 4 - std::max(pwr->vos(), 1u), pwr->vos(), max / 1'000'000)});
+}
+
+void BoardCore::sync_extra(Cycle now) {
+    for (Peripheral *p : timed_extra)
+        if (p->next_event() <= now) p->sync(now);
+    refresh_extra_due();
+    if (watchdog_reset) set_exception_due(0);
+}
+
+void BoardCore::refresh_extra_due() {
+    const Cycle before = extra_due;
+    extra_due = kNever;
+    for (const Peripheral *p : timed_extra) extra_due = std::min(extra_due, p->next_event());
+    // An event come nearer is to be met at its own block boundary.
+    if (extra_due < before) set_exception_due(0);
+}
+
 void BoardCore::reset_models() {
-    for (Peripheral *p : std::initializer_list<Peripheral *>{
-             rcc.get(), spi.get(), usart.get(), systick.get(), scb.get(), pwr.get(),
-             flash_interface.get(), dwt.get(), debug_block.get()})
+    for (Peripheral *p :
+         std::initializer_list<Peripheral *>{rcc.get(), spi.get(), usart.get(), systick.get(),
+                                             scb.get(), pwr.get(), flash_interface.get(), dwt.get(),
+                                             debug_block.get(), iwdg.get(), wwdg.get(), adc.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
     ports->reset();
     syscfg->reset();
     exti->reset();  // after the ports, whose reset may have made edges
+    refresh_extra_due();
+    watchdog_reset.reset();
+    imprecise_bus_error.clear();
     for (auto &model : own_models) model->reset();
     for (auto &model : i2c) model->reset();
 }
@@ -436,7 +552,12 @@ bool BoardCore::host_access(std::uint32_t address, unsigned size, bool write,
     } else {
         value = p->read(address - p->base(), size, ctx);
     }
+    refresh_extra_due();
     return true;
+}
+
+const std::vector<std::uint8_t> &Board::flash() const {
+    return impl_->flash;
 }
 
 std::vector<std::uint8_t> Board::read_memory(std::uint32_t address, std::size_t size) const {
@@ -630,6 +751,27 @@ void Board::on_pin(PinBus::Listener listener) {
 }
 void Board::on_frame(std::function<void()> listener) {
     impl_->frame_listeners.push_back(std::move(listener));
+}
+
+void Board::set_analog(const std::string &pin, double volts) {
+    const std::string error = analog_input_error(pin, volts);
+    if (!error.empty()) throw std::invalid_argument(error);
+    const unsigned channel = *adc_channel(pin);
+    impl_->analog.volts[channel] = volts;
+    impl_->analog.scripted[channel] = nullptr;
+}
+
+void Board::set_analog(const std::string &pin, std::function<double(double seconds)> volts) {
+    const std::string error = analog_input_error(pin, 0.0);
+    if (!error.empty()) throw std::invalid_argument(error);
+    BoardCore &b = *impl_;
+    b.analog.scripted[*adc_channel(pin)] = [&b, volts = std::move(volts)](Cycle at) {
+        return volts(b.seconds_at(at));
+    };
+}
+
+void Board::set_temperature(double celsius) {
+    impl_->analog.temperature_c = celsius;
 }
 
 const BoardOptions &Board::options() const {

@@ -128,10 +128,16 @@ Peripheral *BoardCore::model_for(const chip::Block &row) {
             return i2c[(row.base - I2c::kI2c1Base) / I2c::kStride].get();
         case chip::Model::Pwr:
             return pwr.get();
+        case chip::Model::Adc:
+            return adc.get();
         case chip::Model::FlashInterface:
             return flash_interface.get();
         case chip::Model::Dwt:
             return dwt.get();
+        case chip::Model::Iwdg:
+            return iwdg.get();
+        case chip::Model::Wwdg:
+            return wwdg.get();
         case chip::Model::Own:
         case chip::Model::None:
         case chip::Model::InScs:
@@ -158,6 +164,8 @@ void BoardCore::map_peripherals() {
             region->gate_mask = 1u << region->gate_bit;
         }
         region->fast_forward_ok = p != rcc.get();
+        region->timed_extra =
+            p && std::find(timed_extra.begin(), timed_extra.end(), p) != timed_extra.end();
         regions.push_back(std::move(region));
         const uc_err err = uc_mmio_map(uc, base, size, &read_callback, regions.back().get(),
                                        &write_callback, regions.back().get());
@@ -215,6 +223,7 @@ Peripheral *BoardCore::target(std::uint32_t address, bool &clocked, bool &fast_f
 
 void BoardCore::sync_models(Cycle now) {
     for (Peripheral *p : timed) p->sync(now);
+    if (!timed_extra.empty()) refresh_extra_due();
 }
 
 std::array<std::uint32_t, 16> BoardCore::read_core_registers() const {
@@ -277,17 +286,12 @@ namespace {
 // sync_models' work for an access, in its order; but a model with nothing due by `now` is left
 // alone: its sync would change nothing that can be seen (SysTick would only move the cycle its
 // count is reckoned from). These are the models of `timed` (board.cpp), as fast_forward's limit.
-[[gnu::noinline]] void sync_extra(BoardCore &b, Cycle now) {
-    for (Peripheral *p : b.timed_extra)
-        if (p->next_event() <= now) p->sync(now);
-}
-
 inline void sync_due(BoardCore &b, Cycle now) {
     if (b.systick->next_event() <= now) b.systick->sync(now);
     b.spi->sync(now);
     b.usart->sync(now);
-    if (!b.timed_extra.empty()) [[unlikely]]
-        sync_extra(b, now);
+    if (b.extra_due <= now) [[unlikely]]
+        b.sync_extra(now);
 }
 
 // The model behind the access, whether its clock is on, and whether fast-forward may apply.
@@ -343,6 +347,8 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext 
         report_unmodelled(*this, ctx, address, false);
     } else if (clocked) {
         value = p->read(address - (region.peripheral ? region.base : p->base()), size, ctx);
+        if (region.timed_extra) [[unlikely]]
+            refresh_extra_due();
     } else {
         report_unclocked(*this, region, ctx, address, false);
     }
@@ -374,6 +380,8 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
         report_unmodelled(*this, ctx, address, true);
     } else if (clocked) {
         p->write(address - (region.peripheral ? region.base : p->base()), size, value, ctx);
+        if (region.timed_extra) [[unlikely]]
+            refresh_extra_due();
     } else {
         report_unclocked(*this, region, ctx, address, true);
     }
@@ -494,8 +502,7 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
     // budget's end and the stuck deadline (stepping stops at the first read past it).
     Cycle limit =
         std::min({cycle_limit, systick->next_event(), spi->next_event(), usart->next_event()});
-    if (!timed_extra.empty()) [[unlikely]]
-        for (const Peripheral *p : timed_extra) limit = std::min(limit, p->next_event());
+    limit = std::min(limit, extra_due);
     const Cycle deadline = streak_start + stuck_cycles();
     if (deadline >= streak_start) limit = std::min(limit, deadline + 1);
     if (limit <= a.cycle + period) return;

@@ -95,6 +95,10 @@ bool BoardCore::exception_check(std::uint32_t address) {
     sync_interrupt_sources(cycles);
     exceptions.sample_at(cycles);
     set_exception_due(kNever);
+    if (watchdog_reset) [[unlikely]] {
+        request = Request::Reset;
+        return true;
+    }
     const unsigned n = exceptions.highest_pending();
     if (n != 0 && exceptions.group_priority(n) < execution_priority()) {
         request = Request::Exception;
@@ -104,22 +108,29 @@ bool BoardCore::exception_check(std::uint32_t address) {
                                     n >= kSysTick ? "interrupt" : "pending", where(address));
         return true;
     }
-    // Nothing may be taken now: look again when SysTick or another source next interrupts, or
-    // something changes.
-    set_exception_due(std::min(systick->interrupt_due(), next_source_interrupt()));
+    // Nothing may be taken now: look again when SysTick or another source next interrupts, a
+    // watchdog or the flash interface has an event, or something changes.
+    set_exception_due(std::min({systick->interrupt_due(), next_source_interrupt(), extra_due}));
     return false;
 }
 
 Cycle BoardCore::wake_cycle(bool ignore_primask, bool any) {
     exceptions.sample_at(cycles);
+    if (watchdog_reset) return cycles;
     const int priority = execution_priority(ignore_primask);
     const unsigned n = exceptions.highest_pending();
     if (n != 0 && exceptions.group_priority(n) < priority) return cycles;
-    // Of the sources that pend exceptions by themselves, SysTick is the one the board models.
+    // The sources that pend exceptions by themselves: SysTick and WWDG's early wakeup; and a
+    // watchdog's reset comes whatever the masks.
+    Cycle wake = std::min(iwdg->expiry(), wwdg->expiry());
     const Cycle tick = systick->interrupt_due();
     if (tick != kNever && (any || exceptions.group_priority(kSysTick) < priority))
-        return std::max(tick, cycles);
-    return kNever;
+        wake = std::min(wake, tick);
+    const Cycle early = wwdg->interrupt_due();
+    if (early != kNever && exceptions.irq_enabled(Wwdg::kIrq) &&
+        (any || exceptions.group_priority(16 + Wwdg::kIrq) < priority))
+        wake = std::min(wake, early);
+    return wake == kNever ? kNever : std::max(wake, cycles);
 }
 
 void BoardCore::sleep_hint(std::uint32_t at) {

@@ -6,6 +6,7 @@
 //   board_exceptions.cpp exception entry, return and tail-chaining, faults, sleep, reports
 //   board_debug.cpp      break- and watchpoints, steps and halts for a debugger
 //   board_interpret.cpp  hot flash code run by the board itself instead of Unicorn
+//   board_flash.cpp      stores to flash handed to the flash interface; stale code dropped
 //   usage_faults.cpp     the UsageFaults Unicorn does not raise (alignment, division by zero)
 //   fixed_to_float.cpp   VCVT from fixed-point to float, which Unicorn rounds wrongly
 #pragma once
@@ -37,6 +38,7 @@
 #include "devices/spi_bus.h"
 #include "devices/ssd1306.h"
 #include "devices/ssd1306_i2c.h"
+#include "periph/adc.h"
 #include "periph/debug_block.h"
 #include "periph/dwt.h"
 #include "periph/flash_interface.h"
@@ -45,6 +47,7 @@
 #include "periph/gpio.h"
 #include "periph/gpio_ports.h"
 #include "periph/i2c.h"
+#include "periph/iwdg.h"
 #include "periph/nvic.h"
 #include "periph/pwr.h"
 #include "periph/rcc.h"
@@ -54,6 +57,7 @@
 #include "periph/syscfg.h"
 #include "periph/systick.h"
 #include "periph/usart.h"
+#include "periph/wwdg.h"
 
 namespace corvale::sim {
 
@@ -134,14 +138,44 @@ struct BoardCore {
     std::unique_ptr<FlashInterface> flash_interface;
     std::unique_ptr<DebugBlock> debug_block;
     std::unique_ptr<Dwt> dwt;
+    AnalogInputs analog;  // what the board puts on ADC1's inputs
+    std::unique_ptr<Adc> adc;
+    std::unique_ptr<Iwdg> iwdg;
+    std::unique_ptr<Wwdg> wwdg;
+    // A watchdog ran out: the system reset it asks for, taken at the next block boundary.
+    struct WatchdogReset {
+        const char *block;
+        Cycle at;
+        std::string why;
+    };
+    std::optional<WatchdogReset> watchdog_reset;
+    void check_regulator(Cycle at);  // HCLK against PWR's regulator scale, after a change
+    // RCC's reset registers sit 0x20 below the enable registers of the same blocks (6.3.5-12).
+    static constexpr std::uint32_t kEnableFromReset = Rcc::AHB1ENR - Rcc::AHB1RSTR;
+    // Flash programming (board_flash.cpp): a store to flash that Unicorn refused (the mapping
+    // is read-only) goes to the flash interface; the bytes it changed make decoded and
+    // translated code there stale until the run loop next starts Unicorn.
+    bool store_to_flash(std::uint32_t pc);
+    void refresh_flash_code();
+    std::uint32_t stale_lo = 0xFFFF'FFFF, stale_hi = 0;  // flash offsets changed, [lo, hi)
+    bool stepping_store = false;  // Unicorn runs the one store again: the block hook stands by
+    // A register write answered with a bus error (FLASH's wrong key): an imprecise BusFault,
+    // taken at the next block boundary (RM0383 3.5.1; ARMv7-M B3.2.15 IMPRECISERR).
+    std::string imprecise_bus_error;
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     std::vector<Peripheral *> timed;           // models whose state moves with time
     // Of those, the ones past SysTick, SPI1 and USART2 (which the access path syncs by name),
     // and the ones that drive interrupt lines.
     std::vector<Peripheral *> timed_extra, interrupt_sources;
-    // Wires a timed model into the clock: synced before every register access and at its events.
+    // The earliest next_event() of timed_extra, kept as accesses to them, syncs and resets
+    // change it, so a register access or a block boundary compares one cycle.
+    Cycle extra_due = kNever;
+    // Wires a timed model into the clock: synced before a register access or a block boundary
+    // at or past its next event, and followed by a sleeping core.
     void add_timed(Peripheral &model, bool drives_interrupts);
+    void sync_extra(Cycle now);  // the timed_extra models with an event due by `now`
+    void refresh_extra_due();    // after anything that may move their next events
     // The earliest next_interrupt() of the interrupt sources; those due by `now` are synced.
     Cycle next_source_interrupt();
     void sync_interrupt_sources(Cycle now);
@@ -161,8 +195,11 @@ struct BoardCore {
     std::optional<std::uint32_t> heap_end_symbol, heap_floor_symbol;
 
     void load(const std::string &path);
+    void load_flash_image(const std::string &path);  // BoardOptions::flash_image, if it exists
     void reset();
-    void system_reset();  // AIRCR.SYSRESETREQ: the chip restarts; RAM and time run on
+    // AIRCR.SYSRESETREQ or a watchdog (watchdog_reset): the chip restarts, RCC_CSR tells why;
+    // RAM and time run on.
+    void system_reset();
     void reset_models();
     void reset_processor();
     double seconds_at(Cycle cycle) const { return clock.seconds_at(cycle); }
@@ -221,6 +258,7 @@ struct BoardCore {
         uc_mem_type type{};
         std::uint32_t address = 0;
         unsigned size = 0;
+        std::uint32_t value = 0;  // of a write
     } bad_access;
 
     Cycle cycle_limit = kNever;
@@ -252,7 +290,7 @@ struct BoardCore {
     bool trap_at(std::uint32_t address, const Block &next);
     bool idle_loop(std::uint32_t address, const Block &next);
     void on_interrupt(std::uint32_t intno);
-    void on_bad_access(uc_mem_type type, std::uint32_t address, unsigned size);
+    void on_bad_access(uc_mem_type type, std::uint32_t address, unsigned size, std::uint32_t value);
     void settle();  // commit the interrupted block after uc_emu_start
     std::uint32_t current_pc(std::uint32_t address, unsigned size, bool write);
     AccessContext context_of(std::uint32_t pc, std::uint64_t *instructions_at = nullptr);
@@ -279,6 +317,7 @@ struct BoardCore {
         Kind kind = Kind::Block;
         const chip::Block *row = nullptr;    // the chip table's row, for reports
         mutable bool gate_reported = false;  // an access while its clock was off was reported
+        bool timed_extra = false;  // its model is one of timed_extra: an access may move extra_due
     };
     std::vector<std::unique_ptr<Region>> regions;
     AccessLog log;

@@ -31,15 +31,17 @@ BoardCore &impl(void *user) {
 }
 
 void block_hook(uc_engine *, std::uint64_t address, std::uint32_t size, void *user) {
+    if (impl(user).stepping_store) [[unlikely]]
+        return;
     impl(user).on_block(static_cast<std::uint32_t>(address), size);
 }
 void interrupt_hook(uc_engine *, std::uint32_t intno, void *user) {
     impl(user).on_interrupt(intno);
 }
-bool bad_access_hook(uc_engine *, uc_mem_type type, std::uint64_t address, int size, std::int64_t,
-                     void *user) {
-    impl(user).on_bad_access(type, static_cast<std::uint32_t>(address),
-                             static_cast<unsigned>(size));
+bool bad_access_hook(uc_engine *, uc_mem_type type, std::uint64_t address, int size,
+                     std::int64_t value, void *user) {
+    impl(user).on_bad_access(type, static_cast<std::uint32_t>(address), static_cast<unsigned>(size),
+                             static_cast<std::uint32_t>(value));
     return false;  // not handled: Unicorn stops with the error
 }
 
@@ -294,6 +296,23 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
 
 bool BoardCore::boundary_checks(std::uint32_t address, const Block &next) {
     if (request != Request::None) return true;
+    if (stale_lo < stale_hi) [[unlikely]] {  // flash changed: back to the run loop, on from here
+        request = Request::Split;
+        split_at = address;
+        return true;
+    }
+    if (!imprecise_bus_error.empty()) [[unlikely]] {
+        request = Request::Fault;
+        fault = PendingFault{
+            kBusFault,
+            1u << 10,
+            0,
+            std::nullopt,
+            address,
+            fmt::format("imprecise bus error ({}), before {}", imprecise_bus_error, where(address))};
+        imprecise_bus_error.clear();
+        return true;
+    }
     if (cycles >= cycle_limit) {
         request_stop(StopReason::Kind::Budget, address,
                      fmt::format("cycle budget reached at {}", where(address)));
@@ -445,8 +464,9 @@ void BoardCore::on_interrupt(std::uint32_t intno) {
     uc_emu_stop(uc);
 }
 
-void BoardCore::on_bad_access(uc_mem_type type, std::uint32_t address, unsigned size) {
-    bad_access = BadAccess{true, type, address, size};
+void BoardCore::on_bad_access(uc_mem_type type, std::uint32_t address, unsigned size,
+                              std::uint32_t value) {
+    bad_access = BadAccess{true, type, address, size, value};
 }
 
 void BoardCore::settle() {
@@ -514,6 +534,8 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                 return stop_report;
             }
         }
+        if (stale_lo < stale_hi) [[unlikely]]
+            refresh_flash_code();
         const std::uint32_t pc = reg(UC_ARM_REG_PC);
         if (split && pc == split) split = 0;
         if (until && pc == end) {
@@ -593,6 +615,9 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                     bad_access.address & ~1u,
                     fmt::format("instruction fetch from 0x{:08x} (bus error), branched to from {}",
                                 bad_access.address, where(from))};
+            } else if (bad_access.valid && bad_access.type == UC_MEM_WRITE_PROT &&
+                       store_to_flash(current_pc(bad_access.address, bad_access.size, true))) {
+                // The flash interface took the store (programmed, or refused with its flags).
             } else if (bad_access.valid) {
                 const bool write = bad_access.type == UC_MEM_WRITE_UNMAPPED ||
                                    bad_access.type == UC_MEM_WRITE_PROT;

@@ -15,6 +15,8 @@
 
 #include <fmt/format.h>
 
+#include "periph/adc.h"
+
 namespace corvale::sim {
 namespace {
 
@@ -80,12 +82,49 @@ bool is_name(std::string_view field) {
                        [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
 }
 
+// A header's analog column, `PA0` or `analog:PA0`: the pin's name, or empty if it names none.
+std::string_view analog_pin(std::string_view field) {
+    constexpr std::string_view kPrefix = "analog:";
+    if (field.substr(0, kPrefix.size()) == kPrefix) field.remove_prefix(kPrefix.size());
+    return adc_channel(field) ? field : std::string_view{};
+}
+
+bool header_field(std::string_view field) {
+    return is_name(field) || field.substr(0, 7) == "analog:";
+}
+
+constexpr int kButtonColumn = -1;  // in a layout; an analog column is its index in `analog`
+
+// What the header's columns past the four hold: the button, or an analog input (added to
+// `analog`); throws through `fail` for a column that names neither.
+template <typename Fail>
+std::vector<int> header_columns(const std::vector<Field> &fields, Fail fail,
+                                std::vector<Scenario::AnalogColumn> &analog) {
+    std::vector<int> layout;
+    for (std::size_t i = 4; i < fields.size(); ++i) {
+        if (fields[i].text == "button") {
+            layout.push_back(kButtonColumn);
+            continue;
+        }
+        const std::string_view pin = analog_pin(fields[i].text);
+        if (pin.empty())
+            fail(fields[i].column, fmt::format("'{}' names no column (button, or an analog input "
+                                               "PA0-PA7, PB0-PB1, PC0-PC5, or analog:PA0)",
+                                               shown(fields[i].text)));
+        layout.push_back(static_cast<int>(analog.size()));
+        analog.push_back({std::string(pin), {}});
+    }
+    return layout;
+}
+
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
 Scenario Scenario::parse(std::string_view text, const std::string &name) {
     std::vector<ScenarioPoint> points;
+    std::vector<AnalogColumn> analog;
+    std::vector<int> layout = {kButtonColumn};  // the columns past the four
     bool seen_content = false;
     std::size_t line_no = 0;
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
@@ -108,9 +147,12 @@ Scenario Scenario::parse(std::string_view text, const std::string &name) {
         const auto fail = [&](std::size_t column, const std::string &what) {
             throw ScenarioError(fmt::format("{}:{}:{}: {}", name, line_no, column, what));
         };
-        if (first_content && (fields.size() == 4 || fields.size() == 5) &&
-            std::all_of(fields.begin(), fields.end(),
-                        [](const Field &f) { return is_name(f.text); })) {
+        if (first_content && fields.size() >= 4 &&
+            std::all_of(fields.begin(), fields.begin() + 4,
+                        [](const Field &f) { return is_name(f.text); }) &&
+            std::all_of(fields.begin() + 4, fields.end(),
+                        [](const Field &f) { return header_field(f.text); })) {
+            if (fields.size() > 4) layout = header_columns(fields, fail, analog);
             continue;
         }
         if (fields.size() == 1) {
@@ -124,13 +166,24 @@ Scenario Scenario::parse(std::string_view text, const std::string &name) {
                                                      : "spaces"));
             }
         }
-        if (fields.size() != 4 && fields.size() != 5) {
+        if (analog.empty() && fields.size() != 4 && fields.size() != 5) {
             fail(fields.size() > 5 ? fields[5].column : line.size() + 1,
                  fmt::format("expected 4 numbers (time_s,x,y,z) and an optional button, got {}",
                              fields.size()));
         }
+        // With analog columns, every point gives every column the header names.
+        const std::size_t columns = 4 + layout.size();
+        if (!analog.empty() && fields.size() != columns) {
+            std::string names = "time_s,x,y,z";
+            for (const int column : layout)
+                names += "," + (column == kButtonColumn ? std::string("button")
+                                                        : analog[std::size_t(column)].pin);
+            fail(fields.size() > columns ? fields[columns].column : line.size() + 1,
+                 fmt::format("expected {} numbers ({}), got {}", columns, names, fields.size()));
+        }
 
-        double v[5];
+        double v[4];
+        int button = -1;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             const Field &f = fields[i];
             bool out_of_range = false;
@@ -139,7 +192,18 @@ Scenario Scenario::parse(std::string_view text, const std::string &name) {
             if (!parsed) fail(f.column, fmt::format("'{}' is not a number", shown(f.text)));
             if (!std::isfinite(*parsed))
                 fail(f.column, fmt::format("'{}' is not finite", shown(f.text)));
-            v[i] = *parsed;
+            if (i < 4) {
+                v[i] = *parsed;
+            } else if (layout[i - 4] == kButtonColumn) {
+                if (*parsed != 0.0 && *parsed != 1.0)
+                    fail(f.column, fmt::format("button '{}' is not 0 or 1", shown(f.text)));
+                button = static_cast<int>(*parsed);
+            } else {
+                AnalogColumn &a = analog[std::size_t(layout[i - 4])];
+                const std::string error = analog_input_error(a.pin, *parsed);
+                if (!error.empty()) fail(f.column, error);
+                a.volts.push_back(*parsed);
+            }
         }
         const std::size_t time_column = fields[0].column;
         if (v[0] < 0.0) fail(time_column, fmt::format("time is negative ({})", v[0]));
@@ -150,17 +214,10 @@ Scenario Scenario::parse(std::string_view text, const std::string &name) {
             if (v[0] == previous)
                 fail(time_column, fmt::format("time repeats ({} after {})", v[0], previous));
         }
-        int button = -1;
-        if (fields.size() == 5) {
-            if (v[4] != 0.0 && v[4] != 1.0)
-                fail(fields[4].column,
-                     fmt::format("button '{}' is not 0 or 1", shown(fields[4].text)));
-            button = static_cast<int>(v[4]);
-        }
         points.push_back({v[0], {v[1], v[2], v[3]}, button});
     }
     if (points.empty()) throw ScenarioError(fmt::format("{}: no samples", name));
-    return Scenario(std::move(points));
+    return Scenario(std::move(points), std::move(analog));
 }
 
 Scenario Scenario::load(const std::string &path) {
@@ -210,6 +267,19 @@ std::vector<ButtonChange> Scenario::button_changes() const {
         changes.push_back({p.seconds, pressed});
     }
     return changes;
+}
+
+double Scenario::analog_at(std::size_t column, double seconds) const {
+    const auto &p = points_;
+    const std::vector<double> &v = analog_.at(column).volts;
+    if (!(seconds > p.front().seconds)) return v.front();  // also NaN
+    if (seconds >= p.back().seconds) return v.back();
+    const auto after =
+        std::upper_bound(p.begin(), p.end(), seconds,
+                         [](double s, const ScenarioPoint &q) { return s < q.seconds; });
+    const std::size_t i = static_cast<std::size_t>(after - p.begin());
+    const double f = (seconds - p[i - 1].seconds) / (p[i].seconds - p[i - 1].seconds);
+    return std::lerp(v[i - 1], v[i], f);
 }
 
 Vec3 Scenario::at(double seconds) const {

@@ -8,7 +8,10 @@
 //   - an optional fifth field, button: 0 or 1, the Nucleo's user button B1 released or pressed
 //     from that time on (a line without it leaves the button as it was; released at the start);
 //   - an optional header: the first line, when all its four or five fields are names
-//     (time_s,x,y,z or time_s,x,y,z,button).
+//     (time_s,x,y,z or time_s,x,y,z,button);
+//   - analog columns: a header may name more columns after the four (beside `button`), each an
+//     ADC1 input pin (`PA0` or `analog:PA0`: PA0-PA7, PB0-PB1, PC0-PC5); every point then gives
+//     every named column, the voltages 0 to 3.6 V, interpolated and held as the vector is.
 // Between points the vector is interpolated linearly; before the first and after the last it is
 // held. A file is read up to kMaxFileBytes, from a regular file or a pipe.
 #pragma once
@@ -51,9 +54,19 @@ class Scenario {
     // Where the button column changes the button's state, in time order.
     std::vector<ButtonChange> button_changes() const;
 
+    // The analog columns: their pins ("PA0") in header order, and a column's voltage.
+    struct AnalogColumn {
+        std::string pin;
+        std::vector<double> volts;  // one per point
+    };
+    const std::vector<AnalogColumn> &analog() const { return analog_; }
+    double analog_at(std::size_t column, double seconds) const;
+
   private:
-    explicit Scenario(std::vector<ScenarioPoint> points) : points_(std::move(points)) {}
+    explicit Scenario(std::vector<ScenarioPoint> points, std::vector<AnalogColumn> analog = {})
+        : points_(std::move(points)), analog_(std::move(analog)) {}
     std::vector<ScenarioPoint> points_;
+    std::vector<AnalogColumn> analog_;
 };
 
 }  // namespace corvale::sim

@@ -1,5 +1,8 @@
 #include "periph/flash_interface.h"
 
+#include <algorithm>
+#include <string>
+
 #include "periph/bus_lanes.h"
 
 namespace corvale::sim {
@@ -22,11 +25,14 @@ constexpr std::uint32_t kOptcrWritable = 0x8FFF'FFEF, kOptLock = 1u << 0, kOptSt
 constexpr std::uint32_t kOptcrReset = 0x0FFF'AAED;
 }  // namespace
 
-FlashInterface::FlashInterface(DiagnosticSink diag) : report_(std::move(diag), "FLASH", kBase) {
+FlashInterface::FlashInterface(DiagnosticSink diag, const ClockTree *clocks,
+                               std::span<std::uint8_t> memory)
+    : report_(std::move(diag), "FLASH", kBase), clocks_(clocks), memory_(memory) {
     reset();
 }
 
 void FlashInterface::reset() {
+    busy_until_ = kNever;
     acr_ = sr_ = 0;
     cr_ = kCrReset;
     optcr_ = kOptcrReset;
@@ -42,6 +48,7 @@ unsigned FlashInterface::min_latency(std::uint64_t hclk_hz) {
 }
 
 std::uint32_t FlashInterface::read(std::uint32_t offset, unsigned size, const AccessContext &ctx) {
+    sync(ctx.cycle);
     return lane_read(read_word(word_offset(offset), ctx), offset, size);
 }
 
@@ -66,6 +73,7 @@ std::uint32_t FlashInterface::read_word(std::uint32_t offset, const AccessContex
 
 void FlashInterface::write(std::uint32_t offset, unsigned size, std::uint32_t value,
                            const AccessContext &ctx) {
+    sync(ctx.cycle);
     write_word(word_offset(offset), value << (8 * (offset & 3u)), lanes_written(offset, size), ctx);
 }
 
@@ -86,6 +94,7 @@ void FlashInterface::write_word(std::uint32_t offset, std::uint32_t value, std::
             break;
         case SR:
             sr_ &= ~(value & kSrClearable);
+            update_line();
             break;
         case CR:
             write_cr(merged(cr_), ctx);
@@ -124,6 +133,7 @@ void FlashInterface::write_key(std::uint32_t value, const AccessContext &ctx) {
                             "wrong unlock sequence: bus error, CR stays locked until reset");
         cr_locked_for_good_ = true;
         key_step_ = 0;
+        if (on_bus_error) on_bus_error();
         return;
     }
     if (++key_step_ == 2) {
@@ -155,11 +165,125 @@ void FlashInterface::write_cr(std::uint32_t value, const AccessContext &ctx) {
         return;
     }
     if (value & ~kCrWritable) report_.guest_error(ctx, CR, "CR reserved bits set");
-    cr_ = value & kCrWritable;
-    if (cr_ & (kPg | kSer | kMer | kStrt)) {
-        report_.not_modelled(ctx, CR, "flash programming and erase");
+    const bool strt = value & kStrt;
+    cr_ = value & kCrWritable & ~kStrt;  // STRT reads back 0 once the operation is under way
+    if (((cr_ >> 8) & 3u) == 3u) report_.not_modelled(ctx, CR, "x64 parallelism (PSIZE 11)");
+    if (strt) start(ctx);
+    update_line();
+}
+
+std::uint32_t FlashInterface::sector_offset(unsigned n) {
+    return n < 4 ? n * 0x4000 : n == 4 ? 0x1'0000 : (n - 4) * 0x2'0000;
+}
+
+std::uint32_t FlashInterface::sector_size(unsigned n) {
+    return n < 4 ? 0x4000 : n == 4 ? 0x1'0000 : 0x2'0000;
+}
+
+unsigned FlashInterface::sector_of(std::uint32_t offset) {
+    unsigned n = 0;
+    while (n + 1 < kSectors && offset >= sector_offset(n + 1)) ++n;
+    return n;
+}
+
+void FlashInterface::busy_for(Cycle now, std::uint64_t microseconds) {
+    const std::uint64_t hz = clocks_ ? clocks_->hclk_hz() : 16'000'000;
+    const Cycle from = busy_until_ != kNever && busy_until_ > now ? busy_until_ : now;
+    busy_until_ =
+        from + microseconds * (hz / 1'000'000) + microseconds * (hz % 1'000'000) / 1'000'000;
+    sr_ |= kSrBsy;
+    if (on_schedule) on_schedule();
+}
+
+void FlashInterface::fail(std::uint32_t flags) {
+    sr_ |= flags;
+    if (cr_ & (1u << 25)) sr_ |= kSrOperr;  // ERRIE
+    update_line();
+}
+
+void FlashInterface::update_line() {
+    const bool eop = (sr_ & kSrEop) && (cr_ & (1u << 24));
+    const bool err = (sr_ & kSrOperr) && (cr_ & (1u << 25));
+    if (on_interrupt) on_interrupt(eop || err);
+}
+
+void FlashInterface::sync(Cycle now) {
+    if (busy_until_ > now) return;
+    busy_until_ = kNever;
+    sr_ &= ~kSrBsy;
+    if (cr_ & (1u << 24)) sr_ |= kSrEop;  // EOPIE
+    update_line();
+}
+
+void FlashInterface::erase(std::uint32_t offset, std::uint32_t size) {
+    if (offset + size <= memory_.size())
+        std::fill(memory_.begin() + offset, memory_.begin() + offset + size, 0xFF);
+    if (on_memory_change) on_memory_change(offset, size);
+}
+
+void FlashInterface::start(const AccessContext &ctx) {
+    // Typical durations in ms by PSIZE (x8, x16, x32): a 16, 64 or 128 KB sector, mass erase.
+    static constexpr std::uint64_t kSectorMs[3][3] = {
+        {400, 1200, 2000}, {300, 700, 1100}, {250, 550, 1000}};
+    static constexpr std::uint64_t kMassMs[3] = {8000, 5500, 4000};
+    const unsigned p = std::min((cr_ >> 8) & 3u, 2u);
+    const bool ser = cr_ & kSer, mer = cr_ & kMer;
+    if (ser == mer || (cr_ & kPg)) {
+        report_.guest_error(ctx, CR, "STRT needs exactly one of SER and MER, without PG");
+        fail(kSrPgserr);
+        return;
     }
-    if (cr_ & kCrIrq) report_.not_modelled(ctx, CR, "flash interface interrupts");
+    if (mer) {
+        for (unsigned n = 0; n < kSectors; ++n) {
+            if (protected_sector(n)) {
+                fail(kSrWrperr);
+                return;
+            }
+        }
+        erase(0, sector_offset(kSectors - 1) + sector_size(kSectors - 1));
+        busy_for(ctx.cycle, kMassMs[p] * 1000);
+        return;
+    }
+    const unsigned snb = (cr_ >> 3) & 0xFu;
+    if (snb >= kSectors) {
+        report_.guest_error(ctx, CR, "SNB " + std::to_string(snb) + ": the F411 has sectors 0-7");
+        fail(kSrPgserr);
+        return;
+    }
+    if (protected_sector(snb)) {
+        fail(kSrWrperr);
+        return;
+    }
+    erase(sector_offset(snb), sector_size(snb));
+    const unsigned kind = snb < 4 ? 0 : snb == 4 ? 1 : 2;
+    busy_for(ctx.cycle, kSectorMs[p][kind] * 1000);
+}
+
+void FlashInterface::store(std::uint32_t offset, unsigned size, std::uint32_t value,
+                           const AccessContext &ctx) {
+    sync(ctx.cycle);
+    if ((cr_ & kLock) || !(cr_ & kPg) || (cr_ & (kSer | kMer))) {
+        fail(kSrPgserr);
+        return;
+    }
+    if (size != psize_bytes()) {
+        fail(kSrPgperr);
+        return;
+    }
+    if (offset % size != 0) {
+        fail(kSrPgaerr);
+        return;
+    }
+    if (protected_sector(sector_of(offset))) {
+        fail(kSrWrperr);
+        return;
+    }
+    if (offset + size <= memory_.size()) {
+        for (unsigned i = 0; i < size; ++i)
+            memory_[offset + i] &= static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    if (on_memory_change) on_memory_change(offset, size);
+    busy_for(ctx.cycle, 16);
 }
 
 void FlashInterface::write_optcr(std::uint32_t value, const AccessContext &ctx) {

@@ -3,13 +3,28 @@
 // ACR: LATENCY (wait states), PRFTEN, ICEN, DCEN stored; ICRST/DCRST may only be set while the
 // matching cache is off (reported otherwise and ignored) and read back as written. The board can
 // compare latency() with min_latency(hclk) to catch a clock raised before the wait states.
-// KEYR unlocks CR with 0x45670123 then 0xCDEF89AB; a wrong key locks CR until reset (the chip
-// answers with a bus error, reported here). OPTKEYR unlocks OPTCR with 0x08192A3B then 0x4C5D6E7F.
-// Not modelled (reported): programming, erase and option byte programming (PG, SER, MER, STRT,
-// OPTSTRT), interrupts.
+// KEYR unlocks CR with 0x45670123 then 0xCDEF89AB; a wrong key locks CR until reset and answers
+// with a bus error (on_bus_error: the board takes it as an imprecise BusFault), and is reported
+// as a guest error. OPTKEYR unlocks OPTCR with 0x08192A3B then 0x4C5D6E7F.
+// Programming (3.6.2): with PG set, a store of PSIZE's width (x8, x16, x32) to flash clears the
+// bits that are 0 in the value (the cells go from 1 to 0 only: programming over data already
+// programmed ANDs with it), and BSY is set for 16 us. The board hands such stores to store().
+// Erase (3.6.3): STRT with SER erases sector SNB (0-7: 16, 16, 16, 16, 64, 128, 128, 128 KB),
+// with MER all of them, to 0xFF at once; BSY stays set for a virtual duration near the
+// datasheet's typical figures: per 16/64/128 KB sector 400/1200/2000 ms at x8, 300/700/1100 ms at
+// x16, 250/550/1000 ms at x32; mass erase 8, 5.5 and 4 s. When an operation ends, EOP is set if
+// EOPIE is. Errors, write 1 to clear: a store without PG (or with SER or MER) sets PGSERR; one
+// whose width differs from PSIZE PGPERR; a misaligned one PGAERR; a store or erase of a sector
+// whose nWRP bit is clear WRPERR; any of these, with ERRIE, OPERR too. A store with an error
+// changes nothing. Interrupt line 4 (FLASH) is high while EOP with EOPIE, or OPERR with ERRIE,
+// is set. Durations are counted at HCLK as it stands when the operation starts.
+// Not modelled (reported): option byte programming (OPTSTRT), x64 parallelism (PSIZE 11, which
+// needs an external VPP), the core's stall on flash reads during an operation, read protection.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 
 #include "corvale/sim/model.h"
 #include "periph/reporter.h"
@@ -28,7 +43,33 @@ class FlashInterface : public Peripheral {
     };
     static constexpr std::uint32_t kBase = 0x4002'3C00;
 
-    explicit FlashInterface(DiagnosticSink diag);
+    static constexpr std::uint32_t kSrEop = 1u << 0, kSrOperr = 1u << 1, kSrWrperr = 1u << 4,
+                                   kSrPgaerr = 1u << 5, kSrPgperr = 1u << 6, kSrPgserr = 1u << 7,
+                                   kSrBsy = 1u << 16;
+    static constexpr unsigned kSectors = 8;
+    static constexpr unsigned kIrq = 4;
+
+    explicit FlashInterface(DiagnosticSink diag, const ClockTree *clocks = nullptr,
+                            std::span<std::uint8_t> memory = {});
+
+    // Set by the board: the level of interrupt line 4.
+    std::function<void(bool)> on_interrupt;
+    // Set by the board: flash bytes [offset, offset + size) changed (erase or programming), so
+    // code decoded or translated from them is stale; and next_event() moved.
+    std::function<void(std::uint32_t offset, std::uint32_t size)> on_memory_change;
+    std::function<void()> on_schedule;
+    // Set by the board: the write just made ends in a bus error (a wrong KEYR key).
+    std::function<void()> on_bus_error;
+
+    // A store of `size` bytes of `value` at flash offset `offset` by the processor: programmed
+    // if the interface allows it, else the error flags set and the flash left as it was.
+    void store(std::uint32_t offset, unsigned size, std::uint32_t value, const AccessContext &ctx);
+    void sync(Cycle now) override;
+    Cycle next_event() const override { return busy_until_; }
+    // Sector n's offset in flash and its size (RM0383 Table 4).
+    static std::uint32_t sector_offset(unsigned n);
+    static std::uint32_t sector_size(unsigned n);
+    static unsigned sector_of(std::uint32_t offset);
 
     const char *name() const override { return "FLASH"; }
     std::uint32_t base() const override { return kBase; }
@@ -51,8 +92,18 @@ class FlashInterface : public Peripheral {
     void write_optkey(std::uint32_t value, const AccessContext &ctx);
     void write_cr(std::uint32_t value, const AccessContext &ctx);
     void write_optcr(std::uint32_t value, const AccessContext &ctx);
+    void start(const AccessContext &ctx);  // STRT: an erase
+    void erase(std::uint32_t offset, std::uint32_t size);
+    bool protected_sector(unsigned n) const { return ((optcr_ >> (16 + n)) & 1u) == 0; }
+    void busy_for(Cycle now, std::uint64_t microseconds);
+    void fail(std::uint32_t flags);
+    void update_line();
+    unsigned psize_bytes() const { return 1u << ((cr_ >> 8) & 3u); }
 
     Reporter report_;
+    const ClockTree *clocks_;
+    std::span<std::uint8_t> memory_;
+    Cycle busy_until_ = kNever;
     std::uint32_t acr_ = 0, sr_ = 0, cr_ = 0, optcr_ = 0;
     unsigned key_step_ = 0, optkey_step_ = 0;
     bool cr_locked_for_good_ = false;  // wrong key: no unlocking until reset

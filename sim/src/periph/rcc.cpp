@@ -29,7 +29,7 @@ constexpr std::uint32_t kAhb1LpOnly = (1u << 15) | (1u << 16);  // FLITFLPEN, SR
 constexpr std::uint32_t kBdcrWritable = 0x0001'830D;
 // CSR (6.3.21): LSION 0, LSIRDY 1, RMVF 24, reset flags 31:25.
 constexpr std::uint32_t kCsrLsiOn = 1u << 0, kCsrLsiRdy = 1u << 1, kCsrRmvf = 1u << 24,
-                        kCsrResetFlags = 0xFE00'0000, kCsrReset = 0x0E00'0000;
+                        kCsrReset = 0x0E00'0000;
 constexpr std::uint32_t kSscgrWritable = 0xCFFF'FFFF, kSscgEn = 1u << 31;
 constexpr std::uint32_t kPllI2sWritable = 0x7000'7FFF, kPllI2sReset = 0x2000'3010;
 constexpr std::uint32_t kDckcfgrWritable = 1u << 24;  // TIMPRE

@@ -7,8 +7,10 @@
 // switch, HPRE/PPRE1/PPRE2, the ready flags and clears of CIR, reset flags of CSR with RMVF,
 // LSI (ready on the first CSR read after LSION). Stored but without effect: MCO fields, RTCPRE,
 // I2SSRC, PLLI2S (locks like the main PLL), SSCGR, DCKCFGR, the low-power enable registers.
-// Not modelled (reported): peripheral resets through the *RSTR registers unless the board sets
-// on_block_reset, the backup domain (BDCR: LSE, RTC), spread spectrum, clock security system.
+// Peripheral resets through the *RSTR registers go to on_block_reset (the board resets the blocks
+// whose enable bit has the same place) at the write of the 1; a block held in reset is not
+// kept there. Not modelled (reported): RSTR writes when on_block_reset is unset, the backup
+// domain (BDCR: LSE, RTC), spread spectrum, clock security system.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +50,11 @@ class Rcc : public Peripheral, public ClockTree {
     static constexpr std::uint32_t kBase = 0x4002'3800;
     static constexpr std::uint64_t kHsiHz = 16'000'000;
     static constexpr std::uint64_t kMaxSysclkHz = 100'000'000;  // F411 maximum
+    // CSR's reset flags (6.3.21), which a system reset keeps and RMVF clears.
+    static constexpr std::uint32_t kCsrBorRstf = 1u << 25, kCsrPinRstf = 1u << 26,
+                                   kCsrPorRstf = 1u << 27, kCsrSftRstf = 1u << 28,
+                                   kCsrIwdgRstf = 1u << 29, kCsrWwdgRstf = 1u << 30,
+                                   kCsrLpwrRstf = 1u << 31, kCsrResetFlags = 0xFE00'0000;
 
     Rcc(DiagnosticSink diag, std::uint64_t hse_hz, std::optional<unsigned> hse_ready_after_reads);
 
@@ -61,7 +68,12 @@ class Rcc : public Peripheral, public ClockTree {
     const char *name() const override { return "RCC"; }
     std::uint32_t base() const override { return kBase; }
     std::uint32_t size() const override { return 0x400; }
-    void reset() override;
+    void reset() override;  // power-on: PORRSTF, PINRSTF, BORRSTF
+    // CSR's reset flags; a system reset puts back those it found and sets its own.
+    std::uint32_t reset_flags() const { return csr_ & kCsrResetFlags; }
+    void set_reset_flags(std::uint32_t flags) {
+        csr_ = (csr_ & ~kCsrResetFlags) | (flags & kCsrResetFlags);
+    }
     std::uint32_t read(std::uint32_t offset, unsigned size, const AccessContext &ctx) override;
     void write(std::uint32_t offset, unsigned size, std::uint32_t value,
                const AccessContext &ctx) override;

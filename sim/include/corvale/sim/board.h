@@ -39,6 +39,10 @@ struct BoardOptions {
     // Most entries the access log keeps (the oldest half goes when full); 0 keeps none, which
     // long command-line runs want: the log grows by about 60 000 entries a virtual second.
     std::size_t access_log_capacity = static_cast<std::size_t>(-1);
+    // A file holding the whole flash (512 KB) as a previous run left it: when it exists,
+    // load_elf() puts it over the ELF's flash contents (the ELF itself is never changed); a file
+    // of another size is an error (std::runtime_error). Board::flash() gives what to write back.
+    std::string flash_image;
 };
 
 // One peripheral register access, at the accessing instruction's PC and start cycle. Identical
@@ -144,6 +148,7 @@ class Board {
     std::optional<SymbolInfo> find_symbol_info(const std::string &name) const;
     std::string function_at(std::uint32_t address) const;
     std::vector<std::uint8_t> read_memory(std::uint32_t address, std::size_t size) const;
+    const std::vector<std::uint8_t> &flash() const;  // the whole flash, as programmed
     void write_memory(std::uint32_t address, const std::vector<std::uint8_t> &bytes);
     std::uint32_t read_u32(std::uint32_t address) const;
     void write_u32(std::uint32_t address, std::uint32_t value);
@@ -210,6 +215,14 @@ class Board {
     void on_serial(SerialSink sink);
     void on_pin(PinBus::Listener listener);
     void on_frame(std::function<void()> listener);  // after each completed panel upload
+
+    // Analog inputs of ADC1: the voltage on a pin with an ADC channel (PA0-PA7, PB0-PB1,
+    // PC0-PC5), 0 to 3.6 V (VREF+ is 3.3 V: above it the code is full scale), from now on; or
+    // over virtual time (seconds since reset) instead. Throws std::invalid_argument for another
+    // pin or a voltage out of range or not a number. 0 V on every pin from the start.
+    void set_analog(const std::string &pin, double volts);
+    void set_analog(const std::string &pin, std::function<double(double seconds)> volts);
+    void set_temperature(double celsius);  // the die's, for the sensor on channel 18 (25 degC)
 
     const BoardOptions &options() const;
 

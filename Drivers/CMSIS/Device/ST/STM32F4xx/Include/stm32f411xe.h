@@ -1,7 +1,7 @@
 // STM32F411xE device description: interrupt numbers, peripheral register blocks, base addresses
 // and bit fields, written from the reference manual RM0383. Only the blocks this firmware uses
-// (RCC, GPIO, SPI, USART, PWR, FLASH interface) and I2C for the test images are described;
-// timers, DMA, ADC, RTC and the others are left out. Offsets are checked at compile time against the manual's tables.
+// (RCC, GPIO, SPI, USART, PWR, FLASH interface), ADC1 and I2C1-I2C3 are described; timers, DMA,
+// RTC and the others are left out. Offsets are checked at compile time against the manual's tables.
 #pragma once
 
 #include <stddef.h>
@@ -297,6 +297,42 @@ CORVALE_OFFSET_CHECK(EXTI_TypeDef, RTSR, 0x08);
 CORVALE_OFFSET_CHECK(EXTI_TypeDef, FTSR, 0x0C);
 CORVALE_OFFSET_CHECK(EXTI_TypeDef, SWIER, 0x10);
 CORVALE_OFFSET_CHECK(EXTI_TypeDef, PR, 0x14);
+// Independent watchdog (RM0383 17.4.5).
+typedef struct {
+    __IO uint32_t KR;   // key
+    __IO uint32_t PR;   // prescaler
+    __IO uint32_t RLR;  // reload
+    __IO uint32_t SR;   // status
+} IWDG_TypeDef;
+
+CORVALE_OFFSET_CHECK(IWDG_TypeDef, KR, 0x00);
+CORVALE_OFFSET_CHECK(IWDG_TypeDef, PR, 0x04);
+CORVALE_OFFSET_CHECK(IWDG_TypeDef, RLR, 0x08);
+CORVALE_OFFSET_CHECK(IWDG_TypeDef, SR, 0x0C);
+
+// Window watchdog (RM0383 18.6.4).
+typedef struct {
+    __IO uint32_t CR;   // control
+    __IO uint32_t CFR;  // configuration
+    __IO uint32_t SR;   // status
+} WWDG_TypeDef;
+
+CORVALE_OFFSET_CHECK(WWDG_TypeDef, CR, 0x00);
+CORVALE_OFFSET_CHECK(WWDG_TypeDef, CFR, 0x04);
+CORVALE_OFFSET_CHECK(WWDG_TypeDef, SR, 0x08);
+
+// CRC calculation unit (RM0383 4.4.4).
+typedef struct {
+    __IO uint32_t DR;    // data
+    __IO uint8_t IDR;    // independent data
+    uint8_t RESERVED0;   // bits 15:8 of the word at 0x04
+    uint16_t RESERVED1;  // bits 31:16
+    __IO uint32_t CR;    // control
+} CRC_TypeDef;
+
+CORVALE_OFFSET_CHECK(CRC_TypeDef, DR, 0x00);
+CORVALE_OFFSET_CHECK(CRC_TypeDef, IDR, 0x04);
+CORVALE_OFFSET_CHECK(CRC_TypeDef, CR, 0x08);
 
 // ---- Memory map (RM0383 2.3) ------------------------------------------------------------------
 #define FLASH_BASE 0x08000000UL  // main flash memory, 512 KB
@@ -317,6 +353,9 @@ CORVALE_OFFSET_CHECK(EXTI_TypeDef, PR, 0x14);
 #define I2C2_BASE (APB1PERIPH_BASE + 0x5800UL)
 #define I2C3_BASE (APB1PERIPH_BASE + 0x5C00UL)
 #define PWR_BASE (APB1PERIPH_BASE + 0x7000UL)
+#define WWDG_BASE (APB1PERIPH_BASE + 0x2C00UL)
+#define IWDG_BASE (APB1PERIPH_BASE + 0x3000UL)
+#define CRC_BASE (AHB1PERIPH_BASE + 0x3000UL)
 #define USART1_BASE (APB2PERIPH_BASE + 0x1000UL)
 #define USART6_BASE (APB2PERIPH_BASE + 0x1400UL)
 #define SPI1_BASE (APB2PERIPH_BASE + 0x3000UL)
@@ -357,6 +396,9 @@ CORVALE_OFFSET_CHECK(EXTI_TypeDef, PR, 0x14);
 #define GPIOH ((GPIO_TypeDef *)GPIOH_BASE)
 #define RCC ((RCC_TypeDef *)RCC_BASE)
 #define FLASH ((FLASH_TypeDef *)FLASH_R_BASE)
+#define WWDG ((WWDG_TypeDef *)WWDG_BASE)
+#define IWDG ((IWDG_TypeDef *)IWDG_BASE)
+#define CRC ((CRC_TypeDef *)CRC_BASE)
 
 #ifdef __cplusplus
 static_assert(RCC_BASE == 0x40023800UL, "RCC lies at 0x40023800");
@@ -372,6 +414,9 @@ static_assert(USART2_BASE == 0x40004400UL, "USART2 lies at 0x40004400");
 static_assert(PWR_BASE == 0x40007000UL, "PWR lies at 0x40007000");
 static_assert(I2C1_BASE == 0x40005400UL, "I2C1 lies at 0x40005400");
 static_assert(I2C3_BASE == 0x40005C00UL, "I2C3 lies at 0x40005C00");
+static_assert(WWDG_BASE == 0x40002C00UL, "WWDG lies at 0x40002C00");
+static_assert(IWDG_BASE == 0x40003000UL, "IWDG lies at 0x40003000");
+static_assert(CRC_BASE == 0x40023000UL, "CRC lies at 0x40023000");
 #endif
 
 // ---- Bit fields -------------------------------------------------------------------------------
@@ -2606,6 +2651,223 @@ static_assert(I2C3_BASE == 0x40005C00UL, "I2C3 lies at 0x40005C00");
 #define GPIO_AFRH_AFRH15_2 GPIO_AFRH_AFSEL15_2
 #define GPIO_AFRH_AFRH15_3 GPIO_AFRH_AFSEL15_3
 
+// ---- ADC1 (RM0383 11.12) ----------------------------------------------------------------------
+// The ADC's own registers, then the common ones at ADC1 + 0x300 (this chip has one ADC).
+typedef struct {
+    __IO uint32_t SR;     // status
+    __IO uint32_t CR1;    // control 1
+    __IO uint32_t CR2;    // control 2
+    __IO uint32_t SMPR1;  // sample time 1 (channels 10-18)
+    __IO uint32_t SMPR2;  // sample time 2 (channels 0-9)
+    __IO uint32_t JOFR1;  // injected channel data offset 1
+    __IO uint32_t JOFR2;  // injected channel data offset 2
+    __IO uint32_t JOFR3;  // injected channel data offset 3
+    __IO uint32_t JOFR4;  // injected channel data offset 4
+    __IO uint32_t HTR;    // watchdog higher threshold
+    __IO uint32_t LTR;    // watchdog lower threshold
+    __IO uint32_t SQR1;   // regular sequence 1 (SQ13-SQ16, L)
+    __IO uint32_t SQR2;   // regular sequence 2 (SQ7-SQ12)
+    __IO uint32_t SQR3;   // regular sequence 3 (SQ1-SQ6)
+    __IO uint32_t JSQR;   // injected sequence
+    __IO uint32_t JDR1;   // injected data 1
+    __IO uint32_t JDR2;   // injected data 2
+    __IO uint32_t JDR3;   // injected data 3
+    __IO uint32_t JDR4;   // injected data 4
+    __IO uint32_t DR;     // regular data
+} ADC_TypeDef;
+
+typedef struct {
+    __IO uint32_t CSR;  // common status (ADC1's flags, read-only)
+    __IO uint32_t CCR;  // common control
+} ADC_Common_TypeDef;
+
+CORVALE_OFFSET_CHECK(ADC_TypeDef, SR, 0x00);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, CR1, 0x04);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, CR2, 0x08);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, SMPR1, 0x0C);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, SMPR2, 0x10);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, JOFR1, 0x14);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, HTR, 0x24);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, LTR, 0x28);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, SQR1, 0x2C);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, SQR2, 0x30);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, SQR3, 0x34);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, JSQR, 0x38);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, JDR1, 0x3C);
+CORVALE_OFFSET_CHECK(ADC_TypeDef, DR, 0x4C);
+CORVALE_OFFSET_CHECK(ADC_Common_TypeDef, CSR, 0x00);
+CORVALE_OFFSET_CHECK(ADC_Common_TypeDef, CCR, 0x04);
+
+#define ADC1_BASE (APB2PERIPH_BASE + 0x2000UL)
+#define ADC1_COMMON_BASE (ADC1_BASE + 0x300UL)
+#define ADC1 ((ADC_TypeDef *)ADC1_BASE)
+#define ADC1_COMMON ((ADC_Common_TypeDef *)ADC1_COMMON_BASE)
+static_assert(ADC1_BASE == 0x40012000UL, "ADC1 lies at 0x40012000");
+
+#define ADC_SR_AWD_Pos (0U)  // analog watchdog flag
+#define ADC_SR_AWD_Msk (0x1UL << ADC_SR_AWD_Pos)
+#define ADC_SR_AWD ADC_SR_AWD_Msk
+#define ADC_SR_EOC_Pos (1U)  // regular channel end of conversion
+#define ADC_SR_EOC_Msk (0x1UL << ADC_SR_EOC_Pos)
+#define ADC_SR_EOC ADC_SR_EOC_Msk
+#define ADC_SR_JEOC_Pos (2U)  // injected channel end of conversion
+#define ADC_SR_JEOC_Msk (0x1UL << ADC_SR_JEOC_Pos)
+#define ADC_SR_JEOC ADC_SR_JEOC_Msk
+#define ADC_SR_JSTRT_Pos (3U)  // injected channel start flag
+#define ADC_SR_JSTRT_Msk (0x1UL << ADC_SR_JSTRT_Pos)
+#define ADC_SR_JSTRT ADC_SR_JSTRT_Msk
+#define ADC_SR_STRT_Pos (4U)  // regular channel start flag
+#define ADC_SR_STRT_Msk (0x1UL << ADC_SR_STRT_Pos)
+#define ADC_SR_STRT ADC_SR_STRT_Msk
+#define ADC_SR_OVR_Pos (5U)  // overrun
+#define ADC_SR_OVR_Msk (0x1UL << ADC_SR_OVR_Pos)
+#define ADC_SR_OVR ADC_SR_OVR_Msk
+#define ADC_CR1_AWDCH_Pos (0U)  // analog watchdog channel select
+#define ADC_CR1_AWDCH_Msk (0x1FUL << ADC_CR1_AWDCH_Pos)
+#define ADC_CR1_AWDCH ADC_CR1_AWDCH_Msk
+#define ADC_CR1_EOCIE_Pos (5U)  // interrupt enable for EOC
+#define ADC_CR1_EOCIE_Msk (0x1UL << ADC_CR1_EOCIE_Pos)
+#define ADC_CR1_EOCIE ADC_CR1_EOCIE_Msk
+#define ADC_CR1_AWDIE_Pos (6U)  // analog watchdog interrupt enable
+#define ADC_CR1_AWDIE_Msk (0x1UL << ADC_CR1_AWDIE_Pos)
+#define ADC_CR1_AWDIE ADC_CR1_AWDIE_Msk
+#define ADC_CR1_JEOCIE_Pos (7U)  // interrupt enable for injected channels
+#define ADC_CR1_JEOCIE_Msk (0x1UL << ADC_CR1_JEOCIE_Pos)
+#define ADC_CR1_JEOCIE ADC_CR1_JEOCIE_Msk
+#define ADC_CR1_SCAN_Pos (8U)  // scan mode
+#define ADC_CR1_SCAN_Msk (0x1UL << ADC_CR1_SCAN_Pos)
+#define ADC_CR1_SCAN ADC_CR1_SCAN_Msk
+#define ADC_CR1_AWDSGL_Pos (9U)  // watchdog on a single channel in scan mode
+#define ADC_CR1_AWDSGL_Msk (0x1UL << ADC_CR1_AWDSGL_Pos)
+#define ADC_CR1_AWDSGL ADC_CR1_AWDSGL_Msk
+#define ADC_CR1_JAUTO_Pos (10U)  // automatic injected group conversion
+#define ADC_CR1_JAUTO_Msk (0x1UL << ADC_CR1_JAUTO_Pos)
+#define ADC_CR1_JAUTO ADC_CR1_JAUTO_Msk
+#define ADC_CR1_DISCEN_Pos (11U)  // discontinuous mode on regular channels
+#define ADC_CR1_DISCEN_Msk (0x1UL << ADC_CR1_DISCEN_Pos)
+#define ADC_CR1_DISCEN ADC_CR1_DISCEN_Msk
+#define ADC_CR1_JDISCEN_Pos (12U)  // discontinuous mode on injected channels
+#define ADC_CR1_JDISCEN_Msk (0x1UL << ADC_CR1_JDISCEN_Pos)
+#define ADC_CR1_JDISCEN ADC_CR1_JDISCEN_Msk
+#define ADC_CR1_DISCNUM_Pos (13U)  // discontinuous mode channel count
+#define ADC_CR1_DISCNUM_Msk (0x7UL << ADC_CR1_DISCNUM_Pos)
+#define ADC_CR1_DISCNUM ADC_CR1_DISCNUM_Msk
+#define ADC_CR1_JAWDEN_Pos (22U)  // analog watchdog on injected channels
+#define ADC_CR1_JAWDEN_Msk (0x1UL << ADC_CR1_JAWDEN_Pos)
+#define ADC_CR1_JAWDEN ADC_CR1_JAWDEN_Msk
+#define ADC_CR1_AWDEN_Pos (23U)  // analog watchdog on regular channels
+#define ADC_CR1_AWDEN_Msk (0x1UL << ADC_CR1_AWDEN_Pos)
+#define ADC_CR1_AWDEN ADC_CR1_AWDEN_Msk
+#define ADC_CR1_RES_Pos (24U)  // resolution: 12, 10, 8, 6 bits
+#define ADC_CR1_RES_Msk (0x3UL << ADC_CR1_RES_Pos)
+#define ADC_CR1_RES ADC_CR1_RES_Msk
+#define ADC_CR1_OVRIE_Pos (26U)  // overrun interrupt enable
+#define ADC_CR1_OVRIE_Msk (0x1UL << ADC_CR1_OVRIE_Pos)
+#define ADC_CR1_OVRIE ADC_CR1_OVRIE_Msk
+#define ADC_CR2_ADON_Pos (0U)  // A/D converter on
+#define ADC_CR2_ADON_Msk (0x1UL << ADC_CR2_ADON_Pos)
+#define ADC_CR2_ADON ADC_CR2_ADON_Msk
+#define ADC_CR2_CONT_Pos (1U)  // continuous conversion
+#define ADC_CR2_CONT_Msk (0x1UL << ADC_CR2_CONT_Pos)
+#define ADC_CR2_CONT ADC_CR2_CONT_Msk
+#define ADC_CR2_DMA_Pos (8U)  // direct memory access mode
+#define ADC_CR2_DMA_Msk (0x1UL << ADC_CR2_DMA_Pos)
+#define ADC_CR2_DMA ADC_CR2_DMA_Msk
+#define ADC_CR2_DDS_Pos (9U)  // DMA disable selection
+#define ADC_CR2_DDS_Msk (0x1UL << ADC_CR2_DDS_Pos)
+#define ADC_CR2_DDS ADC_CR2_DDS_Msk
+#define ADC_CR2_EOCS_Pos (10U)  // end of conversion selection
+#define ADC_CR2_EOCS_Msk (0x1UL << ADC_CR2_EOCS_Pos)
+#define ADC_CR2_EOCS ADC_CR2_EOCS_Msk
+#define ADC_CR2_ALIGN_Pos (11U)  // data alignment (1: left)
+#define ADC_CR2_ALIGN_Msk (0x1UL << ADC_CR2_ALIGN_Pos)
+#define ADC_CR2_ALIGN ADC_CR2_ALIGN_Msk
+#define ADC_CR2_JEXTSEL_Pos (16U)  // external event select for the injected group
+#define ADC_CR2_JEXTSEL_Msk (0xFUL << ADC_CR2_JEXTSEL_Pos)
+#define ADC_CR2_JEXTSEL ADC_CR2_JEXTSEL_Msk
+#define ADC_CR2_JEXTEN_Pos (20U)  // external trigger enable, injected
+#define ADC_CR2_JEXTEN_Msk (0x3UL << ADC_CR2_JEXTEN_Pos)
+#define ADC_CR2_JEXTEN ADC_CR2_JEXTEN_Msk
+#define ADC_CR2_JSWSTART_Pos (22U)  // start conversion of injected channels
+#define ADC_CR2_JSWSTART_Msk (0x1UL << ADC_CR2_JSWSTART_Pos)
+#define ADC_CR2_JSWSTART ADC_CR2_JSWSTART_Msk
+#define ADC_CR2_EXTSEL_Pos (24U)  // external event select for the regular group
+#define ADC_CR2_EXTSEL_Msk (0xFUL << ADC_CR2_EXTSEL_Pos)
+#define ADC_CR2_EXTSEL ADC_CR2_EXTSEL_Msk
+#define ADC_CR2_EXTEN_Pos (28U)  // external trigger enable, regular
+#define ADC_CR2_EXTEN_Msk (0x3UL << ADC_CR2_EXTEN_Pos)
+#define ADC_CR2_EXTEN ADC_CR2_EXTEN_Msk
+#define ADC_CR2_SWSTART_Pos (30U)  // start conversion of regular channels
+#define ADC_CR2_SWSTART_Msk (0x1UL << ADC_CR2_SWSTART_Pos)
+#define ADC_CR2_SWSTART ADC_CR2_SWSTART_Msk
+// SMPR1/SMPR2: SMPx, three bits per channel: 3, 15, 28, 56, 84, 112, 144, 480 cycles
+#define ADC_SMPR2_SMP0_Pos (0U)  // channel 0 sampling time
+#define ADC_SMPR2_SMP0_Msk (0x7UL << ADC_SMPR2_SMP0_Pos)
+#define ADC_SMPR2_SMP0 ADC_SMPR2_SMP0_Msk
+#define ADC_SMPR1_SMP10_Pos (0U)  // channel 10 sampling time
+#define ADC_SMPR1_SMP10_Msk (0x7UL << ADC_SMPR1_SMP10_Pos)
+#define ADC_SMPR1_SMP10 ADC_SMPR1_SMP10_Msk
+#define ADC_SMPR1_SMP17_Pos (21U)  // channel 17 (VREFINT) sampling time
+#define ADC_SMPR1_SMP17_Msk (0x7UL << ADC_SMPR1_SMP17_Pos)
+#define ADC_SMPR1_SMP17 ADC_SMPR1_SMP17_Msk
+#define ADC_SMPR1_SMP18_Pos (24U)  // channel 18 (sensor, VBAT) sampling time
+#define ADC_SMPR1_SMP18_Msk (0x7UL << ADC_SMPR1_SMP18_Pos)
+#define ADC_SMPR1_SMP18 ADC_SMPR1_SMP18_Msk
+#define ADC_SQR1_SQ13_Pos (0U)  // 13th conversion
+#define ADC_SQR1_SQ13_Msk (0x1FUL << ADC_SQR1_SQ13_Pos)
+#define ADC_SQR1_SQ13 ADC_SQR1_SQ13_Msk
+#define ADC_SQR1_L_Pos (20U)  // regular sequence length minus one
+#define ADC_SQR1_L_Msk (0xFUL << ADC_SQR1_L_Pos)
+#define ADC_SQR1_L ADC_SQR1_L_Msk
+#define ADC_SQR3_SQ1_Pos (0U)  // 1st conversion
+#define ADC_SQR3_SQ1_Msk (0x1FUL << ADC_SQR3_SQ1_Pos)
+#define ADC_SQR3_SQ1 ADC_SQR3_SQ1_Msk
+#define ADC_SQR3_SQ2_Pos (5U)  // 2nd conversion
+#define ADC_SQR3_SQ2_Msk (0x1FUL << ADC_SQR3_SQ2_Pos)
+#define ADC_SQR3_SQ2 ADC_SQR3_SQ2_Msk
+#define ADC_SQR3_SQ3_Pos (10U)  // 3rd conversion
+#define ADC_SQR3_SQ3_Msk (0x1FUL << ADC_SQR3_SQ3_Pos)
+#define ADC_SQR3_SQ3 ADC_SQR3_SQ3_Msk
+#define ADC_SQR3_SQ4_Pos (15U)  // 4th conversion
+#define ADC_SQR3_SQ4_Msk (0x1FUL << ADC_SQR3_SQ4_Pos)
+#define ADC_SQR3_SQ4 ADC_SQR3_SQ4_Msk
+#define ADC_SQR3_SQ5_Pos (20U)  // 5th conversion
+#define ADC_SQR3_SQ5_Msk (0x1FUL << ADC_SQR3_SQ5_Pos)
+#define ADC_SQR3_SQ5 ADC_SQR3_SQ5_Msk
+#define ADC_SQR3_SQ6_Pos (25U)  // 6th conversion
+#define ADC_SQR3_SQ6_Msk (0x1FUL << ADC_SQR3_SQ6_Pos)
+#define ADC_SQR3_SQ6 ADC_SQR3_SQ6_Msk
+#define ADC_DR_DATA_Pos (0U)  // regular data
+#define ADC_DR_DATA_Msk (0xFFFFUL << ADC_DR_DATA_Pos)
+#define ADC_DR_DATA ADC_DR_DATA_Msk
+#define ADC_CSR_AWD1_Pos (0U)  // ADC1 analog watchdog flag
+#define ADC_CSR_AWD1_Msk (0x1UL << ADC_CSR_AWD1_Pos)
+#define ADC_CSR_AWD1 ADC_CSR_AWD1_Msk
+#define ADC_CSR_EOC1_Pos (1U)  // ADC1 end of conversion
+#define ADC_CSR_EOC1_Msk (0x1UL << ADC_CSR_EOC1_Pos)
+#define ADC_CSR_EOC1 ADC_CSR_EOC1_Msk
+#define ADC_CSR_JEOC1_Pos (2U)  // ADC1 injected end of conversion
+#define ADC_CSR_JEOC1_Msk (0x1UL << ADC_CSR_JEOC1_Pos)
+#define ADC_CSR_JEOC1 ADC_CSR_JEOC1_Msk
+#define ADC_CSR_JSTRT1_Pos (3U)  // ADC1 injected start
+#define ADC_CSR_JSTRT1_Msk (0x1UL << ADC_CSR_JSTRT1_Pos)
+#define ADC_CSR_JSTRT1 ADC_CSR_JSTRT1_Msk
+#define ADC_CSR_STRT1_Pos (4U)  // ADC1 regular start
+#define ADC_CSR_STRT1_Msk (0x1UL << ADC_CSR_STRT1_Pos)
+#define ADC_CSR_STRT1 ADC_CSR_STRT1_Msk
+#define ADC_CSR_OVR1_Pos (5U)  // ADC1 overrun
+#define ADC_CSR_OVR1_Msk (0x1UL << ADC_CSR_OVR1_Pos)
+#define ADC_CSR_OVR1 ADC_CSR_OVR1_Msk
+// CCR bits 15:0, 21:18 and 31:24 are reserved (no multi-ADC mode on this chip)
+#define ADC_CCR_ADCPRE_Pos (16U)  // ADC prescaler: PCLK2 / 2, 4, 6, 8
+#define ADC_CCR_ADCPRE_Msk (0x3UL << ADC_CCR_ADCPRE_Pos)
+#define ADC_CCR_ADCPRE ADC_CCR_ADCPRE_Msk
+#define ADC_CCR_VBATE_Pos (22U)  // VBAT enable
+#define ADC_CCR_VBATE_Msk (0x1UL << ADC_CCR_VBATE_Pos)
+#define ADC_CCR_VBATE ADC_CCR_VBATE_Msk
+#define ADC_CCR_TSVREFE_Pos (23U)  // temperature sensor and VREFINT enable
+#define ADC_CCR_TSVREFE_Msk (0x1UL << ADC_CCR_TSVREFE_Pos)
+#define ADC_CCR_TSVREFE ADC_CCR_TSVREFE_Msk
 // ---- SYSCFG bit fields (RM0383 7.2) -----------------------------------------------------------
 
 // SYSCFG MEMRMP: memory remap
@@ -3224,6 +3486,49 @@ static_assert(I2C3_BASE == 0x40005C00UL, "I2C3 lies at 0x40005C00");
 #define EXTI_PR_PR22_Pos (22U)  // line 22 pending (write 1 to clear)
 #define EXTI_PR_PR22_Msk (0x1UL << EXTI_PR_PR22_Pos)
 #define EXTI_PR_PR22 EXTI_PR_PR22_Msk
+// IWDG (RM0383 17.4): KR's keys, PR, RLR, SR
+#define IWDG_KR_KEY_Pos (0U)  // key: 0xCCCC start, 0xAAAA reload, 0x5555 access to PR and RLR
+#define IWDG_KR_KEY_Msk (0xFFFFUL << IWDG_KR_KEY_Pos)
+#define IWDG_KR_KEY IWDG_KR_KEY_Msk
+#define IWDG_PR_PR_Pos (0U)  // prescaler divider: 4 << PR (6 and 7: 256)
+#define IWDG_PR_PR_Msk (0x7UL << IWDG_PR_PR_Pos)
+#define IWDG_PR_PR IWDG_PR_PR_Msk
+#define IWDG_RLR_RL_Pos (0U)  // reload value
+#define IWDG_RLR_RL_Msk (0xFFFUL << IWDG_RLR_RL_Pos)
+#define IWDG_RLR_RL IWDG_RLR_RL_Msk
+#define IWDG_SR_PVU_Pos (0U)  // prescaler value update in progress
+#define IWDG_SR_PVU_Msk (0x1UL << IWDG_SR_PVU_Pos)
+#define IWDG_SR_PVU IWDG_SR_PVU_Msk
+#define IWDG_SR_RVU_Pos (1U)  // reload value update in progress
+#define IWDG_SR_RVU_Msk (0x1UL << IWDG_SR_RVU_Pos)
+#define IWDG_SR_RVU IWDG_SR_RVU_Msk
+
+// WWDG (RM0383 18.6): CR, CFR, SR
+#define WWDG_CR_T_Pos (0U)  // 7-bit counter
+#define WWDG_CR_T_Msk (0x7FUL << WWDG_CR_T_Pos)
+#define WWDG_CR_T WWDG_CR_T_Msk
+#define WWDG_CR_WDGA_Pos (7U)  // activation: set only, cleared by a reset
+#define WWDG_CR_WDGA_Msk (0x1UL << WWDG_CR_WDGA_Pos)
+#define WWDG_CR_WDGA WWDG_CR_WDGA_Msk
+#define WWDG_CFR_W_Pos (0U)  // 7-bit window
+#define WWDG_CFR_W_Msk (0x7FUL << WWDG_CFR_W_Pos)
+#define WWDG_CFR_W WWDG_CFR_W_Msk
+#define WWDG_CFR_WDGTB_Pos (7U)  // timer base: PCLK1 / 4096 / 2^WDGTB
+#define WWDG_CFR_WDGTB_Msk (0x3UL << WWDG_CFR_WDGTB_Pos)
+#define WWDG_CFR_WDGTB WWDG_CFR_WDGTB_Msk
+#define WWDG_CFR_WDGTB_0 (0x1UL << WWDG_CFR_WDGTB_Pos)
+#define WWDG_CFR_WDGTB_1 (0x2UL << WWDG_CFR_WDGTB_Pos)
+#define WWDG_CFR_EWI_Pos (9U)  // early wakeup interrupt enable
+#define WWDG_CFR_EWI_Msk (0x1UL << WWDG_CFR_EWI_Pos)
+#define WWDG_CFR_EWI WWDG_CFR_EWI_Msk
+#define WWDG_SR_EWIF_Pos (0U)  // early wakeup interrupt flag (write 0 to clear)
+#define WWDG_SR_EWIF_Msk (0x1UL << WWDG_SR_EWIF_Pos)
+#define WWDG_SR_EWIF WWDG_SR_EWIF_Msk
+
+// CRC (RM0383 4.4): CR
+#define CRC_CR_RESET_Pos (0U)  // resets DR to 0xFFFFFFFF
+#define CRC_CR_RESET_Msk (0x1UL << CRC_CR_RESET_Pos)
+#define CRC_CR_RESET CRC_CR_RESET_Msk
 
 // ---- I2C bit fields (RM0383 18.6) -------------------------------------------------------------
 #define I2C_CR1_PE_Pos (0U)  // peripheral enable
