@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StubCase{"TIM2 (0x40000000) ARR: not modelled", 0x4000'002C},
                       StubCase{"TIM1 (0x40010000) BDTR: not modelled", 0x4001'0044},
                       StubCase{"RTC (0x40002800) BKP3R: not modelled", 0x4000'285C},
-                      StubCase{"I2C3 (0x40005c00) CCR: not modelled", 0x4000'5C1C},
+                      StubCase{"SPI3 (0x40003c00) CR2: not modelled", 0x4000'3C04},
                       StubCase{"SPI4 (0x40013400) CR1: not modelled", 0x4001'3400},
                       StubCase{"SPI2 (0x40003800) SR: not modelled", 0x4000'3808},
                       StubCase{"I2S3ext (0x40004000) I2SCFGR: not modelled", 0x4000'401C},
