@@ -5,12 +5,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 #include "devices/i2c_bus.h"
 #include "devices/mpu9250.h"
 #include "devices/ssd1306.h"
 #include "firmware_run.h"
 #include "paths.h"
+#include "sigrok.h"
+#include "view/vcd.h"
 
 namespace corvale::test {
 namespace {
@@ -281,6 +287,40 @@ TEST(I2cInterrupts, TheEventInterruptDrivesAWriteWhileTheCoreSleeps) {
     EXPECT_EQ(t[0].bytes, bytes);
     EXPECT_TRUE(board->panel().display_on());
     EXPECT_EQ(call_value(*board, "probe_load", {kI2c1 + kCr1}) & (kStart | kStop), 0u);
+}
+
+// The sensor read drawn in the VCD, with its repeated START and the master's final NACK, decoded
+// by sigrok-cli: the same addresses and bytes each way as the bus's record.
+TEST(I2cVcd, SigrokDecodesASensorReadAsTheBusRecordsIt) {
+    auto board = i2c_board({.sensor = true});
+    board->sensor().set_constant({0.5, -0.25, 0.75});
+    init_100khz(*board);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("corvale-i2c-read-" + std::to_string(getpid()) + ".vcd"))
+                                 .string();
+    {
+        std::ofstream out(path);
+        sim::VcdWriter vcd(out, kHz);
+        vcd.add_i2c_channels(sim::pin_id('B', 8), sim::pin_id('B', 9));
+        sim::I2cBus &bus = board->i2c_bus();
+        bus.on_byte = [&](std::uint8_t byte, bool ack, sim::Cycle start, sim::Cycle end) {
+            vcd.i2c_byte(byte, ack, start, end);
+        };
+        bus.on_condition = [&](bool is_start, sim::Cycle begin, sim::Cycle end) {
+            vcd.i2c_condition(is_start, begin, end);
+        };
+        ASSERT_EQ(call_value(*board, "probe_i2c_read", {0x68, sim::mpu9250_reg::kAccelXoutH, 6}),
+                  0u);
+        vcd.finish(board->cycles());
+    }
+    const auto &t = board->i2c_bus().transactions();
+    ASSERT_EQ(t.size(), 2u);
+    const std::string decoder = "i2c:scl=PB8_SCL:sda=PB9_SDA";
+    EXPECT_EQ(sigrok_decode(path, decoder, "i2c=address-write"), std::vector<std::uint8_t>{0x68});
+    EXPECT_EQ(sigrok_decode(path, decoder, "i2c=address-read"), std::vector<std::uint8_t>{0x68});
+    EXPECT_EQ(sigrok_decode(path, decoder, "i2c=data-write"), t[0].bytes);
+    EXPECT_EQ(sigrok_decode(path, decoder, "i2c=data-read"), t[1].bytes);
+    std::filesystem::remove(path);
 }
 
 }  // namespace
