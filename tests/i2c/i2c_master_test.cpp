@@ -323,5 +323,16 @@ TEST(I2cVcd, SigrokDecodesASensorReadAsTheBusRecordsIt) {
     std::filesystem::remove(path);
 }
 
+TEST(I2cInterrupts, AfFromAnEmptyAddressRaisesTheErrorInterrupt) {
+    auto board = i2c_board({.panel = true});
+    init_100khz(*board);
+    const std::uint32_t sr1 = call_value(*board, "probe_i2c_nack_irq", {0x21});
+    EXPECT_EQ(sr1 & (kAf | 0x3u), kAf) << "AF, neither SB nor ADDR";
+    EXPECT_EQ(call_value(*board, "probe_load", {kI2c1 + kSr2}) & kBusy, 0u);
+    const auto &t = board->i2c_bus().transactions();
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_FALSE(t[0].ack);
+}
+
 }  // namespace
 }  // namespace corvale::test

@@ -206,6 +206,36 @@ __attribute__((noinline)) uint32_t probe_i2c_write_irq(uint32_t addr7, uint32_t 
     return probe_irq_events;
 }
 
+// The error interrupt: an address nobody acknowledges raises AF on I2C1_ER, whose handler
+// clears it and sends the STOP. Returns SR1 as the handler found it.
+volatile uint32_t probe_er_sr1 = 0;
+
+void I2C1_ER_IRQHandler(void) {
+    probe_er_sr1 = I2C1->SR1;
+    I2C1->SR1 = ~I2C_SR1_AF;
+    I2C1->CR1 |= I2C_CR1_STOP;
+}
+
+__attribute__((noinline)) uint32_t probe_i2c_nack_irq(uint32_t addr7) {
+    probe_er_sr1 = 0;
+    NVIC->ISER[I2C1_ER_IRQn / 32] = 1u << (I2C1_ER_IRQn % 32);
+    I2C1->CR2 |= I2C_CR2_ITERREN;
+    I2C1->CR1 |= I2C_CR1_START;
+    while (!(I2C1->SR1 & I2C_SR1_SB)) {
+    }
+    I2C1->DR = static_cast<uint8_t>(addr7 << 1);
+    for (;;) {
+        __disable_irq();
+        if (probe_er_sr1 != 0) break;
+        __WFI();
+        __enable_irq();
+    }
+    __enable_irq();
+    wait_stopped();
+    I2C1->CR2 &= ~I2C_CR2_ITERREN;
+    return probe_er_sr1;
+}
+
 __attribute__((noinline)) uint32_t probe_load(uint32_t address) {
     return *reinterpret_cast<volatile uint32_t *>(address);
 }
