@@ -80,6 +80,19 @@ TEST(I2cRegisters, ClockOffIgnoresWritesAndClockOnKeepsThem) {
     EXPECT_EQ(call_value(*board, "probe_load", {ccr}), 80u);
 }
 
+TEST(I2cRegisters, AnOwnAddressIsStoredAndSlaveModeSaidToBeAbsent) {
+    auto board = i2c_board();
+    call_ok(*board, "probe_store", {reg::kRccApb1enr, kI2cClocks});
+    const std::uint32_t oar1 = kI2c1 + 0x08;
+    call_ok(*board, "probe_store", {oar1, 0x4000u | (0x33u << 1)});
+    EXPECT_EQ(call_value(*board, "probe_load", {oar1}), 0x4000u | (0x33u << 1));
+    const auto &d = board->diagnostics();
+    EXPECT_TRUE(std::any_of(d.begin(), d.end(), [](const sim::Diagnostic &x) {
+        return x.kind == sim::Diagnostic::Kind::Info &&
+               x.message.find("slave mode is not modelled") != std::string::npos;
+    }));
+}
+
 // Standard mode at 100 kHz: CCR = 16 MHz / (2 * 100 kHz); TRISE = FREQ + 1.
 void init_100khz(sim::Board &board) {
     call_ok(board, "probe_i2c_init", {80, 17});

@@ -153,6 +153,10 @@ void I2c::write_word(std::uint32_t offset, std::uint32_t value, const AccessCont
         case OAR1:
             oar1_ = value & 0xC3FF;
             if (oar1_ & kAddMode) report_.not_modelled(ctx, OAR1, "10-bit own address (ADDMODE)");
+            if (oar1_ & 0x3FF)
+                report_.report(Diagnostic::Kind::Info, ctx, OAR1,
+                               "own address stored; slave mode is not modelled, and with no "
+                               "other master on the board nothing can address the chip");
             break;
         case OAR2:
             oar2_ = value & 0xFF;
