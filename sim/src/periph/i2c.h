@@ -19,6 +19,11 @@
 // (on the chip the timing would be off), as is a FREQ other than PCLK1 in MHz.
 // Interrupts: the event line while ITEVTEN and SB, ADDR or BTF (or, with ITBUFEN, TxE or RxNE)
 // are set; the error line while ITERREN and AF (or BERR, ARLO, OVR) are set.
+// Pins: I2C1 reaches the board's devices when PB8 (SCL) and PB9 (SDA) are both in AF4 (open-
+// drain, or it is reported); a START on other lines (PB6/PB7, or none) goes to a bus with no
+// device on it. The pins' GPIO levels stay at the pull-ups' high level: the bus views draw the
+// bit-level edges from the bus's bytes and conditions (view/vcd.h), so no host work is done per
+// bit unless the VCD is on.
 // Never set here: BERR and ARLO (the chip is the bus's only master), OVR and STOPF (slave
 // only), ADD10 (7-bit addressing only). Not modelled (reported): slave mode (an own address is
 // stored, but with no other master on the board nothing can address the chip), 10-bit

@@ -13,6 +13,9 @@
 // the pull-ups' level), drawn bit by bit per byte from its span (nine equal SCL periods: SDA
 // changes a quarter period into each low phase, SCL rises at half period and falls at its end),
 // with the START and STOP conditions inside their spans; only with the VCD on are bits drawn.
+// A byte is reported at its end: one longer than kLateReportWindow (SCL periods above about
+// 14500 HCLK cycles, only with a high APB1 prescaler and CCR near its maximum) is drawn squeezed
+// after what was already written.
 //
 // Timescale: the largest step that divides every change's time (picoseconds since reset, exact:
 // computed from the cycle count of each clock segment, never by adding rounded steps), so each
