@@ -104,30 +104,35 @@ TEST(I2cPanel, CommandsAndAPageOfDataShowOnThePanel) {
     // Charge pump on, horizontal addressing, display on; then one command with Co = 1.
     put_bytes(*board, {0x00, 0x8D, 0x14, 0x20, 0x00, 0xAF});
     EXPECT_EQ(call_value(*board, "probe_i2c_write", {0x3C, 6}), 0u);
-    put_bytes(*board, {0x80, 0xA7, 0x80, 0xA6});  // inverse on, then off again: single commands
-    EXPECT_EQ(call_value(*board, "probe_i2c_write", {0x3C, 4}), 0u);
     std::vector<std::uint8_t> page = {0x40};
     for (unsigned x = 0; x < 128; ++x) page.push_back(x % 2 ? 0xFF : 0x01);
     put_bytes(*board, page);
     EXPECT_EQ(call_value(*board, "probe_i2c_write", {0x3C, 129}), 0u);
 
+    // Co = 1: one command (inverse on), then one data byte, each after its own control byte;
+    // the data byte lands where the page left the pointer, page 1 column 0.
+    put_bytes(*board, {0x80, 0xA7, 0xC0, 0x0F});
+    EXPECT_EQ(call_value(*board, "probe_i2c_write", {0x3C, 4}), 0u);
+
     const sim::Ssd1306 &panel = board->panel();
     EXPECT_TRUE(panel.display_on());
     EXPECT_TRUE(panel.charge_pump());
-    EXPECT_FALSE(panel.inverse());
+    EXPECT_TRUE(panel.inverse());
+    EXPECT_TRUE(panel.ram_pixel(0, 8) && panel.ram_pixel(0, 11));
+    EXPECT_FALSE(panel.ram_pixel(0, 12));
     for (unsigned x = 0; x < 128; ++x) {
         EXPECT_TRUE(panel.ram_pixel(x, 0)) << x;
         EXPECT_EQ(panel.ram_pixel(x, 7), x % 2 == 1) << x;
-        EXPECT_FALSE(panel.ram_pixel(x, 8)) << x;
+        EXPECT_EQ(panel.ram_pixel(x, 8), x == 0) << x;  // only the Co = 1 data byte
     }
     const auto &t = board->i2c_bus().transactions();
     ASSERT_EQ(t.size(), 3u);
-    EXPECT_EQ(t[2].device, "SSD1306");
-    EXPECT_EQ(t[2].address, 0x3C);
-    EXPECT_FALSE(t[2].read);
-    EXPECT_TRUE(t[2].ack);
-    EXPECT_EQ(t[2].bytes, page);
-    EXPECT_TRUE(std::all_of(t[2].acks.begin(), t[2].acks.end(), [](bool a) { return a; }));
+    EXPECT_EQ(t[1].device, "SSD1306");
+    EXPECT_EQ(t[1].address, 0x3C);
+    EXPECT_FALSE(t[1].read);
+    EXPECT_TRUE(t[1].ack);
+    EXPECT_EQ(t[1].bytes, page);
+    EXPECT_TRUE(std::all_of(t[1].acks.begin(), t[1].acks.end(), [](bool a) { return a; }));
     EXPECT_TRUE(board->spi_bus().transactions().empty());
 }
 
