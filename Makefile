@@ -6,7 +6,7 @@ ELF      := build/corvale.elf
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 OPENOCD  := openocd -f board/st_nucleo_f4.cfg
 
-.PHONY: all deps firmware host test test-asan test-fuzz mutants run bench flash debug compdb clean
+.PHONY: all deps firmware host test test-asan test-fuzz test-qemu-long mutants run bench flash debug compdb clean
 
 all: firmware host
 
@@ -33,14 +33,18 @@ host: deps build/host/build.ninja
 
 # Every test: image checks, peripheral and device models, the real firmware on the virtual board
 # (with the long runs, label soak); before them the same under the sanitizers, and the fuzzers.
+# The thousands of random programs against QEMU (label qemu-long) are left to test-qemu-long.
 test: firmware host test-asan test-fuzz
-	ctest --preset host -j $(JOBS)
+	ctest --preset host -j $(JOBS) -LE qemu-long
+
+test-qemu-long: firmware host
+	ctest --preset host -L qemu-long
 
 # The host build under AddressSanitizer and UndefinedBehaviorSanitizer: every test but the long
 # runs (label soak), which take the same paths many times over and would take too long there.
 test-asan: firmware deps build/host-asan/build.ninja
 	cmake --build --preset host-asan -j $(JOBS)
-	ctest --preset host-asan -j $(JOBS) -LE soak
+	ctest --preset host-asan -j $(JOBS) -LE 'soak|qemu-long'
 
 # Each libFuzzer target for FUZZ_SECONDS on its seed corpus and regression cases (fuzz/).
 FUZZ_SECONDS ?= 30

@@ -29,7 +29,11 @@ constexpr std::uint32_t kStaticRamLimit = 3 * 1024;
 constexpr std::uint32_t kStackLimit = 768;
 constexpr double kPeriodLimitMs = 32.0;  // the 30 ms wait plus at most 2 ms of work
 constexpr unsigned kHeapSettlePasses = 10;
-constexpr double kSpeedTarget = 50.0;  // x real time with fast-forward
+constexpr double kSpeedTarget = 50.0;    // x real time with fast-forward
+constexpr double kBlinkTarget = 1000.0;  // x real time, asleep between two interrupts a second
+constexpr const char *kBlinkFigure =
+    "board speed of a firmware that blinks LD2 (PA5) from a TIM2 interrupt every 500 ms while the "
+    "core sleeps in WFI";
 constexpr double kShortRunSeconds = 10.0, kLongRunSeconds = 600.0;
 constexpr double kMemoryGrowthLimit = 0.10;       // a long run's peak over a short one's
 constexpr double kDecodeSeconds = 10.0;           // virtual seconds of the VCD sigrok-cli decodes
@@ -227,6 +231,10 @@ void speed(Bench &bench, const Options &o) {
         bench.add("board_speed",
                   {"board speed", "not measured (--no-speed)", target, Status::Skipped},
                   {{"fast_forward", nullptr}, {"stepping", nullptr}, {"asleep", nullptr}});
+        bench.add("blink_speed",
+                  {kBlinkFigure, "not measured (--no-speed)",
+                   fmt::format(">= {:g}x real time", kBlinkTarget), Status::Skipped},
+                  {{"asleep", nullptr}});
         return;
     }
     std::cerr << fmt::format("corvale-bench: board speed, {} runs of {:g} virtual s each way\n",
@@ -256,6 +264,21 @@ void speed(Bench &bench, const Options &o) {
                    fmt::format("{:.1f}x real time (median of {} runs of {:g} s)",
                                asleep.median_ratio, o.speed_runs, o.speed_seconds),
                    "report", Status::Ok});
+    // A firmware that blinks LD2 (PA5) from a TIM2 interrupt every 500 ms while it sleeps in
+    // WFI: two interrupts a virtual second, the timer fast-forwarded between them.
+    const double blink_seconds = 10 * o.speed_seconds;
+    const SpeedFigures blink =
+        measure_speed(CORVALE_BLINK_IMAGE, true, blink_seconds, o.speed_runs);
+    bench.add(
+        "blink_speed",
+        {"board speed of a firmware that blinks LD2 (PA5) from a TIM2 interrupt every "
+         "500 ms while the core sleeps in WFI",
+         fmt::format("{:.0f}x real time (median of {} runs of {:g} s)", blink.median_ratio,
+                     o.speed_runs, blink_seconds),
+         fmt::format(">= {:g}x real time", kBlinkTarget), met(blink.median_ratio >= kBlinkTarget)},
+        {{"virtual_seconds", blink_seconds},
+         {"target_ratio", kBlinkTarget},
+         {"asleep", speed_json(blink)}});
 }
 
 // A child's peak resident size (wait4) includes what its parent held when it was spawned, so the

@@ -47,6 +47,7 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kFigures{
     {"pass_breakdown", {"pass_cycles", "work_cycles"}},
     {"spi_efficiency", {"ratio", "upload_bytes", "serial_clock_hz", "upload_cycles"}},
     {"board_speed", {}},
+    {"blink_speed", {}},
     {"breakpoint_cost", {}},
     {"long_run_memory", {}},
     {"long_run_memory_printing", {}},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <ostream>
+#include <vector>
 
 #include "outcome.h"
 #include "thumb_asm.h"
@@ -36,44 +37,88 @@ void PrintTo(const Case &c, std::ostream *out) {
     *out << c.name;
 }
 
+// Where the VCVT stands: first in its block, further in, or in an IT block (ITE EQ or ITTE EQ
+// after CMP r1, #0, r1 = 0 or 1), whose condition it passes or fails.
+struct Placement {
+    const char *name;
+    bool first_in_block;
+    unsigned it_position;  // 0: no IT block; 1: first of ITE EQ; 2: second of ITTE EQ
+    bool passes;
+};
+const Placement kPlacements[] = {
+    {"first", true, 0, true},           {"inside", false, 0, true},
+    {"first of ITE", false, 1, true},   {"first of ITE, skipped", false, 1, false},
+    {"second of ITTE", false, 2, true}, {"second of ITTE, skipped", false, 2, false},
+};
+
+// vmsr fpscr, r0 (EEE1 0A10) | b next; next: [movs r1, #1 | cmp r1, #0; it...; addeq r3, #1];
+// vcvt; add{ne} r3, #2; park: b park
+std::vector<std::uint8_t> program(const Case &c, const Placement &p) {
+    ThumbAsm a(kOrigin);
+    const ThumbAsm::Label next = a.label(), park = a.label();
+    a.t32(0xEEE1, 0x0A10);
+    a.b16(next);
+    a.bind(next);
+    if (p.it_position == 0 && !p.first_in_block) a.imm8(0, 1, 1);
+    if (p.it_position != 0) {
+        a.imm8(1, 1, 0);
+        a.it(EQ, p.it_position + 1, p.it_position == 2 ? 0b01 : 0b0);
+        if (p.it_position == 2) a.imm8(2, 3, 1);
+    }
+    a.t32(c.is_unsigned ? 0xEEFB : 0xEEFA, c.second);
+    // An instruction between it and the park, so that the park is reached alike whether the
+    // VCVT ran in a block of its own or not.
+    a.imm8(2, 3, 2);
+    a.bind(park);
+    a.b16(park);
+    return a.finish();
+}
+
 class FixedToFloat : public ::testing::TestWithParam<Case> {};
 
+// In every rounding mode the result, FPSCR.IXC, the IT block's other instructions, and the
+// cycles and instructions to the park are what round-to-nearest (Unicorn's own run) gives.
 TEST_P(FixedToFloat, RoundsToNearestInEveryMode) {
     const Case &c = GetParam();
     const float nearest = static_cast<float>(c.value);
-    std::uint32_t expected = 0;
-    std::memcpy(&expected, &nearest, 4);
+    std::uint32_t converted = 0;
+    std::memcpy(&converted, &nearest, 4);
     if (c.s27 == 0x1234'5677) {
-        EXPECT_EQ(expected, 0x4611'A2B4u);
+        EXPECT_EQ(converted, 0x4611'A2B4u);
     }
-    for (unsigned mode = 0; mode < 4; ++mode) {
+    for (const Placement &p : kPlacements) {
         for (bool hot : {false, true}) {
-            for (bool first_in_block : {true, false}) {
-                SCOPED_TRACE(::testing::Message() << "RMode " << mode << (hot ? " hot" : "")
-                                                  << (first_in_block ? " first" : " inside"));
-                // vmsr fpscr, r0 (EEE1 0A10) | b next; next: [movs r1, #1]; vcvt; park: b park
-                ThumbAsm a(kOrigin);
-                const ThumbAsm::Label next = a.label(), park = a.label();
-                a.t32(0xEEE1, 0x0A10);
-                a.b16(next);
-                a.bind(next);
-                if (!first_in_block) a.imm8(0, 1, 1);
-                a.t32(c.is_unsigned ? 0xEEFB : 0xEEFA, c.second);
-                a.bind(park);
-                a.b16(park);
+            Cycle cycles_nearest = 0;
+            std::uint64_t instructions_nearest = 0;
+            for (unsigned mode = 0; mode < 4; ++mode) {
+                SCOPED_TRACE(::testing::Message()
+                             << "RMode " << mode << (hot ? " hot " : " ") << p.name);
                 const auto owner = idle_core_board(hot);
                 Board &board = *owner;
-                board.write_memory(kOrigin, a.finish());
+                board.write_memory(kOrigin, program(c, p));
                 board.set_reg(UC_ARM_REG_R0, mode << 22);
+                board.set_reg(UC_ARM_REG_R1, p.passes ? 0 : 1);
+                board.set_reg(UC_ARM_REG_R3, 0);
                 board.set_reg(UC_ARM_REG_S27, c.s27);
                 board.set_reg(UC_ARM_REG_PC, kOrigin);
                 const StopReason stop = board.run_for(1'000);
                 EXPECT_EQ(stop.kind, StopReason::Kind::Parked) << stop.message;
+                const std::uint32_t expected = p.passes ? converted : c.s27;
                 EXPECT_EQ(board.reg(UC_ARM_REG_S27), expected)
                     << std::hex << board.reg(UC_ARM_REG_S27);
-                EXPECT_EQ(board.reg(UC_ARM_REG_FPSCR) & kIxc,
-                          static_cast<double>(nearest) != c.value ? kIxc : 0u);
+                const bool inexact = p.passes && static_cast<double>(nearest) != c.value;
+                EXPECT_EQ(board.reg(UC_ARM_REG_FPSCR) & kIxc, inexact ? kIxc : 0u);
                 EXPECT_EQ(board.reg(UC_ARM_REG_FPSCR) >> 22 & 3, mode);
+                const bool add_runs = p.it_position == 0 || !p.passes;
+                EXPECT_EQ(board.reg(UC_ARM_REG_R3),
+                          (add_runs ? 2u : 0u) + (p.it_position == 2 && p.passes ? 1u : 0u));
+                if (mode == 0) {
+                    cycles_nearest = board.cycles();
+                    instructions_nearest = board.instructions();
+                } else {
+                    EXPECT_EQ(board.cycles(), cycles_nearest);
+                    EXPECT_EQ(board.instructions(), instructions_nearest);
+                }
             }
         }
     }

@@ -2,8 +2,8 @@
 // itself (a bus error, a write to flash, a register no model implements, an instruction that
 // takes a UsageFault), or runs out of budget, or meets the run's condition: the board must stop
 // or fault exactly where and as Unicorn alone does, and a UsageFault is the architecture's: its
-// CFSR bit, the faulting instruction (or the ARM-state target) as the stacked PC, escalated to
-// HardFault unless SHCSR enables UsageFault.
+// CFSR bit, the faulting instruction (or the ARM-state target) as the stacked PC, the stacked
+// EPSR.T clear only for INVSTATE, escalated to HardFault unless SHCSR enables UsageFault.
 #include <gtest/gtest.h>
 #include <unicorn/unicorn.h>
 
@@ -143,7 +143,7 @@ Program assemble(const Case &c) {
 
 struct Trial {
     Outcome outcome;
-    std::uint32_t cfsr = 0, stacked_pc = 0;
+    std::uint32_t cfsr = 0, stacked_pc = 0, stacked_xpsr = 0;
     Program program;
 };
 
@@ -169,8 +169,11 @@ Trial run(const Case &c, bool hot, Cycle budget) {
         stop = board.run_until([&] { return board.read_u32(kData) == 20; }, budget);
     else
         stop = board.run_for(budget);
-    Trial r{outcome_of(board, stop), board.read_u32(kCfsr), 0, p};
-    if (c.end == End::UsageFault) r.stacked_pc = board.read_u32(board.reg(UC_ARM_REG_SP) + 24);
+    Trial r{outcome_of(board, stop), board.read_u32(kCfsr), 0, 0, p};
+    if (c.end == End::UsageFault) {
+        r.stacked_pc = board.read_u32(board.reg(UC_ARM_REG_SP) + 24);
+        r.stacked_xpsr = board.read_u32(board.reg(UC_ARM_REG_SP) + 28);
+    }
     return r;
 }
 
@@ -217,8 +220,12 @@ TEST_P(HotStop, IsReportedAsUnicornReportsIt) {
             EXPECT_EQ(unicorn.stacked_pc,
                       c.cfsr == kInvState ? unicorn.program.next : unicorn.program.op)
                 << std::hex << unicorn.stacked_pc;
+            // EPSR.T as it was: clear only where that is the fault.
+            EXPECT_EQ(unicorn.stacked_xpsr >> 24 & 1, c.cfsr == kInvState ? 0u : 1u)
+                << std::hex << unicorn.stacked_xpsr;
             EXPECT_EQ(hot.cfsr, unicorn.cfsr);
             EXPECT_EQ(hot.stacked_pc, unicorn.stacked_pc);
+            EXPECT_EQ(hot.stacked_xpsr, unicorn.stacked_xpsr);
             break;
     }
     // Under CCR.UNALIGN_TRP the board leaves all code to Unicorn (its alignment checks).

@@ -22,7 +22,12 @@ unsigned split_low(unsigned imm12) {
 }  // namespace
 
 ThumbAsm::Label ThumbAsm::label() {
-    labels_.push_back(-1);
+    labels_.push_back(kUnbound);
+    return labels_.size() - 1;
+}
+
+ThumbAsm::Label ThumbAsm::label_at(std::uint32_t address) {
+    labels_.push_back((static_cast<std::int64_t>(address) - origin_) / 2);
     return labels_.size() - 1;
 }
 
@@ -221,7 +226,7 @@ std::vector<std::uint8_t> ThumbAsm::finish() const {
         throw std::logic_error(fmt::format("ThumbAsm: {} offset {} out of range", what, offset));
     };
     for (const Fixup &f : fixups_) {
-        if (labels_.at(f.target) < 0) throw std::logic_error("ThumbAsm: unbound label");
+        if (labels_.at(f.target) == kUnbound) throw std::logic_error("ThumbAsm: unbound label");
         const std::int64_t address = origin_ + 2 * static_cast<std::int64_t>(f.at);
         const std::int64_t target = origin_ + 2 * labels_[f.target];
         const std::int64_t off = target - (address + 4);           // from the PC

@@ -4,6 +4,7 @@
 // labels for forward branches, calls and a literal pool.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,9 @@ class ThumbAsm {
     std::uint32_t here() const { return origin_ + 2 * static_cast<std::uint32_t>(code_.size()); }
     Label label();
     void bind(Label label);
+    // A label bound to an address outside this code (even: a branch target), say a routine of
+    // the image the code is placed in.
+    Label label_at(std::uint32_t address);
     void align4();  // a NOP (BF00) if here() is not word-aligned
     void word(std::uint32_t value);
     // Instructions emitted so far (each 16- or 32-bit one counts once).
@@ -155,7 +159,8 @@ class ThumbAsm {
     };
     std::uint32_t origin_;
     std::vector<std::uint16_t> code_;
-    std::vector<std::int64_t> labels_;  // halfword index, -1 unbound
+    static constexpr std::int64_t kUnbound = INT64_MIN;
+    std::vector<std::int64_t> labels_;  // halfword index from the origin, or kUnbound
     std::vector<Fixup> fixups_;
     std::size_t instructions_ = 0;
 };

@@ -12,4 +12,7 @@ corvale_bare_image(exception_probe)  # tests/exceptions, tests/hotcode: vectors 
 corvale_bare_image(chip_probe)       # tests/board/chip_map_test.cpp: loads and stores anywhere
 corvale_bare_image(stray_writer)     # tests/soak/memory_test.cpp: an unmodelled register for ever
 corvale_bare_image(ports_probe)      # tests/ports, tests/cli: the button on EXTI13 toggles LD2
+corvale_bare_image(timer_probe)      # tests/timers, tests/hotcode: one handler for every timer
+corvale_bare_image(pwm_tim2)         # tests/timers: PWM on PA3 from reset, for the VCD
+corvale_bare_image(blink_tim2)       # tests/timers, the bench: LD2 blinks from TIM2 asleep
 corvale_bare_image(adc_probe)        # tests/adc: the ADC interrupt's handler, conversion probes

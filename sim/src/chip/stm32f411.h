@@ -68,6 +68,7 @@ enum class Model : std::uint8_t {
     Iwdg,
     Wwdg,
     Dwt,
+    Timer,  // one model for TIM1-TIM5 and TIM9-TIM11, shaped by its kind (periph/timer.h)
     InScs,  // inside the System Control Space, which the board splits itself
 };
 

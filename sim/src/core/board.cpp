@@ -130,6 +130,7 @@ BoardCore::BoardCore(BoardOptions opts)
     adc->on_interrupt = [this](bool high) { nvic->set_line(Adc::kIrq, high); };
     adc->on_schedule = schedule;
     add_timed(*adc, true);
+    add_timers();
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
 }
@@ -185,6 +186,37 @@ void BoardCore::add_timed(Peripheral &model, bool drives_interrupts) {
     for (auto &region : regions)  // when wired after the map is made
         if (region->peripheral == &model) region->timed_extra = true;
     refresh_extra_due();
+}
+
+void BoardCore::add_timers() {
+    for (const chip::Block &row : chip::blocks()) {
+        if (row.model != chip::Model::Timer) continue;
+        const unsigned bit = 1u << timers.timers().size();
+        auto line = [this, bit](unsigned irq, bool high) {
+            std::uint8_t &holders = timer_lines[irq];
+            holders = static_cast<std::uint8_t>(high ? holders | bit : holders & ~bit);
+            nvic->set_line(irq, holders != 0);
+        };
+        // The port of a pin id, nullptr for one the chip lacks.
+        auto port_of = [this](unsigned pin) { return ports->port(pin / kPinsPerPort); };
+        const auto &l = row.irqs.line;
+        const TimerLines irqs = row.irqs.count == 4 ? TimerLines{l[1], l[3], l[2], l[0]}
+                                                    : TimerLines{l[0], l[0], l[0], l[0]};
+        Timer &t = timers.add(std::make_unique<Timer>(*timer_config(row.name), row.base, irqs, sink,
+                                                      *rcc, line, port_of));
+        t.on_schedule_change = [this] { set_exception_due(0); };
+        add_timed(t, true);
+    }
+    // Input capture hears the pins' edges, from the first capture channel on (a firmware that
+    // never captures pays nothing per edge).
+    timers.on_first_capture = [this] {
+        ports->subscribe([this](unsigned pin, PinLevel level, Cycle cycle) {
+            if (!timers.captures()) return;
+            for (const auto &t : timers.timers())
+                if (t->captures()) t->pin_changed(pin, level, cycle);
+            refresh_extra_due();
+        });
+    };
 }
 
 BoardCore::~BoardCore() {
@@ -368,6 +400,7 @@ void BoardCore::reset_models() {
     watchdog_reset.reset();
     imprecise_bus_error.clear();
     for (auto &model : own_models) model->reset();
+    timers.reset();
     for (auto &model : i2c) model->reset();
 }
 

@@ -139,6 +139,7 @@ Peripheral *BoardCore::model_for(const chip::Block &row) {
         case chip::Model::Wwdg:
             return wwdg.get();
         case chip::Model::Own:
+        case chip::Model::Timer:  // by its row's base: timers.at()
         case chip::Model::None:
         case chip::Model::InScs:
             break;
@@ -193,7 +194,9 @@ void BoardCore::map_peripherals() {
         if (row.model == chip::Model::InScs) continue;
         Peripheral *p = model_for(row);
         if (first(row, p)) continue;
-        if (row.make) {
+        if (row.model == chip::Model::Timer) {
+            p = timers.at(row.base);
+        } else if (row.make) {
             own_models.push_back(row.make({sink, rcc.get()}));
             p = own_models.back().get();
         } else if (!p) {

@@ -76,8 +76,8 @@ int BoardCore::execution_priority(bool ignore_primask) const {
 
 void BoardCore::update_traps() {
     const bool lspact = (scb->fpccr() & Scb::kFpccrLspact) != 0;
-    trap_flags =
-        Insn::kSleep | Insn::kMask | Insn::kSelfLoop | ((!fp_enabled || lspact) ? Insn::kFp : 0);
+    trap_flags = Insn::kSleep | Insn::kMask | Insn::kStackMsr | Insn::kSelfLoop |
+                 ((!fp_enabled || lspact) ? Insn::kFp : 0);
 }
 
 Cycle BoardCore::next_source_interrupt() {
@@ -92,6 +92,9 @@ void BoardCore::sync_interrupt_sources(Cycle now) {
 }
 
 bool BoardCore::exception_check(std::uint32_t address) {
+    // A timed model's event come due (which exception_due includes) is met here, not at every
+    // boundary until the next access to it.
+    if (extra_due <= cycles) sync_extra(cycles);
     sync_interrupt_sources(cycles);
     exceptions.sample_at(cycles);
     set_exception_due(kNever);
@@ -220,22 +223,24 @@ void BoardCore::sleep_on() {
 }
 
 bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
-                                const std::string &cause) {
+                                const std::string &cause, bool thumb) {
     const auto regs = read_core_registers();  // r0..r12, sp, lr, xpsr
     const std::uint32_t control = reg(UC_ARM_REG_CONTROL);
     const bool from_thread = current_exception == kThread;
     const bool on_psp = from_thread && (control & kSpsel) != 0;
     const bool fp_frame = (control & kFpca) != 0;
-    const std::uint32_t sp = regs[13];
+    // (Bits 1:0 of SP are zero: a write Unicorn ran just before may have set them.)
+    const std::uint32_t sp = regs[13] & ~3u;
     const std::uint32_t xpsr = regs[15];
     const bool align8 = fp_frame || (scb->ccr() & kStkAlign) != 0;
     const std::uint32_t size = fp_frame ? kExtendedFrame : kBasicFrame;
     const std::uint32_t frame = (sp - size) & (align8 ? ~7u : ~3u);
     const bool pad = frame + size != sp;
-    std::uint32_t words[26] = {regs[0], regs[1], regs[2], regs[3], regs[12], regs[14],
-                               return_address & ~1u,
-                               // EPSR.T is 1 for any code that runs (Unicorn may not say)
-                               (xpsr & ~(1u << 9)) | (1u << 24) | (pad ? 1u << 9 : 0u)};
+    std::uint32_t words[26] = {
+        regs[0], regs[1], regs[2], regs[3], regs[12], regs[14], return_address & ~1u,
+        // EPSR.T is 1 for any code that runs (Unicorn may not say),
+        // 0 where running with it clear is the fault (INVSTATE)
+        (xpsr & ~(1u << 9 | 1u << 24)) | (thumb ? 1u << 24 : 0u) | (pad ? 1u << 9 : 0u)};
     const bool lazy = fp_frame && (scb->fpccr() & Scb::kFpccrLspen) != 0;
     if (fp_frame && !lazy) {
         for (unsigned i = 0; i < 16; ++i) words[8 + i] = reg(kFpRegisterIds[i]);
@@ -293,7 +298,7 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
 }
 
 void BoardCore::take_synchronous(unsigned number, std::uint32_t return_address, std::string cause,
-                                 bool enabled) {
+                                 bool enabled, bool thumb) {
     const int priority = execution_priority();
     if (!enabled || exceptions.group_priority(number) >= priority) {
         if (priority <= exceptions.priority(kHardFault)) {
@@ -309,7 +314,7 @@ void BoardCore::take_synchronous(unsigned number, std::uint32_t return_address, 
         scb->record_fault(0, kForced, std::nullopt, std::nullopt);
         number = kHardFault;
     }
-    enter_exception(number, return_address, cause);
+    enter_exception(number, return_address, cause, thumb);
 }
 
 void BoardCore::take_fault() {
@@ -325,7 +330,7 @@ void BoardCore::take_fault() {
             fmt::format("{}{} {}", exception_name(f.kind), taken ? ":" : " escalated,", f.detail);
     }
     scb->record_fault(f.cfsr, f.hfsr, f.bfar, std::nullopt);
-    take_synchronous(f.kind, f.pc, cause, exceptions.fault_enabled(f.kind));
+    take_synchronous(f.kind, f.pc, cause, exceptions.fault_enabled(f.kind), f.thumb);
 }
 
 void BoardCore::preserve_fp_state() {

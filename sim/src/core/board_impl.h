@@ -9,6 +9,7 @@
 //   board_flash.cpp      stores to flash handed to the flash interface; stale code dropped
 //   usage_faults.cpp     the UsageFaults Unicorn does not raise (alignment, division by zero)
 //   fixed_to_float.cpp   VCVT from fixed-point to float, which Unicorn rounds wrongly
+//   stack_pointer.cpp    SP's bits 1:0, which Unicorn keeps: MSR MSP/PSP, other writes
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -56,6 +57,8 @@
 #include "periph/stub.h"
 #include "periph/syscfg.h"
 #include "periph/systick.h"
+#include "periph/timer.h"
+#include "periph/timer_group.h"
 #include "periph/usart.h"
 #include "periph/wwdg.h"
 
@@ -77,19 +80,9 @@ inline constexpr std::array<int, 32> kFpRegisterIds = [] {
     return ids;
 }();
 
-// Exception numbers (ARMv7-M B1.5.2).
-enum Exception : unsigned {
-    kThread = 0,
-    kNmi = 2,
-    kHardFault = 3,
-    kMemManage = 4,
-    kBusFault = 5,
-    kUsageFault = 6,
-    kSvCall = 11,
-    kDebugMonitor = 12,
-    kPendSv = 14,
-    kSysTick = 15,
-};
+// Exception numbers (ARMv7-M B1.5.2) as the exception state names them; 0 is thread mode.
+using enum ExceptionState::Number;
+inline constexpr unsigned kThread = 0;
 std::string exception_name(unsigned number);  // "HardFault", "IRQ38"; "" for thread mode
 
 struct BoardCore {
@@ -163,6 +156,11 @@ struct BoardCore {
     // taken at the next block boundary (RM0383 3.5.1; ARMv7-M B3.2.15 IMPRECISERR).
     std::string imprecise_bus_error;
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
+    // TIM1-TIM5, TIM9-TIM11, built from their rows; the lines they share (TIM1 with TIM9-TIM11)
+    // are high while any of them holds it (a bit per timer).
+    TimerGroup timers;  // each one of timed_extra (add_timed)
+    std::array<std::uint8_t, chip::kIrqLines> timer_lines{};
+    void add_timers();
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     std::vector<Peripheral *> timed;           // models whose state moves with time
     // Of those, the ones past SysTick, SPI1 and USART2 (which the access path syncs by name),
@@ -252,6 +250,7 @@ struct BoardCore {
         std::optional<std::uint32_t> bfar;
         std::uint32_t pc = 0;  // the faulting instruction: the stacked return address
         std::string detail;
+        bool thumb = true;  // EPSR.T as stacked: clear for INVSTATE, a fault of T being clear
     } fault;
     struct BadAccess {
         bool valid = false;
@@ -288,6 +287,17 @@ struct BoardCore {
     }
     bool boundary_checks(std::uint32_t address, const Block &next);
     bool trap_at(std::uint32_t address, const Block &next);
+    // For an instruction the board runs itself at a block's start: whether ITSTATE lets it run
+    // (always, outside an IT block; the decode of a block Unicorn starts inside one knows
+    // nothing of it); ITSTATE moves past it.
+    bool passes_it_state();
+    // --- SP's bits 1:0 (stack_pointer.cpp) ---
+    // MSR MSP/PSP at `at`, a block's start.
+    void write_stack_pointer(std::uint32_t at, const Insn &in);
+    std::unordered_set<std::uint32_t> sp_aligned_at;  // addresses with an alignment hook
+    // Hooks the instruction after each Insn::kSpAlign one of the block; true if it added any.
+    bool arm_stack_alignment(const Block &b);
+    void align_stack_pointer();  // SP's bits 1:0 cleared
     bool idle_loop(std::uint32_t address, const Block &next);
     void on_interrupt(std::uint32_t intno);
     void on_bad_access(uc_mem_type type, std::uint32_t address, unsigned size, std::uint32_t value);
@@ -399,7 +409,8 @@ struct BoardCore {
     // --- UsageFaults Unicorn does not raise (usage_faults.cpp) ---
     std::unordered_set<std::uint32_t> checked_at;  // instructions with a check hook
     std::uint16_t checks_needed() const;           // the Insn::kChecked kinds CCR asks for
-    std::uint16_t checks_active = Insn::kAligned;  // checks_needed() since CCR last changed
+    // checks_needed() since CCR last changed
+    std::uint16_t checks_active = Insn::kAligned | Insn::kSpAlign;
     // Hooks the block's instructions of those kinds; true if it added any (Unicorn must then
     // translate the block again).
     bool arm_checks(const Block &b, std::uint16_t kinds);
@@ -434,7 +445,8 @@ struct BoardCore {
         check_at = condition ? 0 : std::min(due, cycle_limit);
     }
     // Instruction flags for which a block is looked at closer (trap_at(), a branch to itself).
-    std::uint16_t trap_flags = Insn::kSleep | Insn::kMask | Insn::kFp | Insn::kSelfLoop;
+    std::uint16_t trap_flags =
+        Insn::kSleep | Insn::kMask | Insn::kStackMsr | Insn::kFp | Insn::kSelfLoop;
     bool event_register = false;  // WFE's event, set by SEV and exception entry
     enum class Sleep { Awake, Wfi, Wfe } sleeping = Sleep::Awake;
     Cycle slept = 0;  // cycles spent asleep, for reports and the bench
@@ -447,11 +459,13 @@ struct BoardCore {
     Cycle wake_cycle(bool ignore_primask, bool any);
     void sleep_hint(std::uint32_t at);  // WFI, WFE or SEV at `at`
     void sleep_on();                    // on to the wake-up, within the budget
-    bool enter_exception(unsigned number, std::uint32_t return_address, const std::string &cause);
+    // `thumb`: EPSR.T in the stacked xPSR (clear only for an INVSTATE fault).
+    bool enter_exception(unsigned number, std::uint32_t return_address, const std::string &cause,
+                         bool thumb = true);
     // A synchronous exception (SVC, a fault): taken if enabled and it may preempt, else
     // escalated to HardFault (HFSR.FORCED), else lockup.
     void take_synchronous(unsigned number, std::uint32_t return_address, std::string cause,
-                          bool enabled = true);
+                          bool enabled = true, bool thumb = true);
     void take_fault();  // the pending fault: escalate by priority and SHCSR, then enter
     void exception_return(std::uint32_t exc_return);
     void chain_exception(unsigned number, std::uint32_t exc_return, const std::string &cause);

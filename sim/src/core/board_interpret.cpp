@@ -115,7 +115,11 @@ bool BoardCore::may_interpret(const Block &next) const {
 void BoardCore::interpret(const Block &first) {
     Cpu cpu;
     {
-        cpu.r = read_core_registers();  // xPSR in r[15] until the PC goes there
+        cpu.r = read_core_registers();      // xPSR in r[15] until the PC goes there
+        if (cpu.r[13] & 3u) [[unlikely]] {  // a write to SP Unicorn ran last (stack_pointer.h)
+            cpu.r[13] &= ~3u;
+            set_reg(UC_ARM_REG_SP, cpu.r[13]);
+        }
         const std::uint32_t xpsr = cpu.r[15];
         cpu.n = xpsr >> 31, cpu.z = (xpsr >> 30) & 1, cpu.c = (xpsr >> 29) & 1,
         cpu.v = (xpsr >> 28) & 1;

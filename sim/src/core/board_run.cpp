@@ -269,7 +269,8 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
         if ((kinds & ~block->checks_armed) && arm_checks(*block, kinds)) {
             request = Request::Retranslate;
             retranslate_from = block->start;
-            retranslate_to = block->end;
+            // (and the block after, whose first instruction may have an alignment hook now)
+            retranslate_to = block->end + ((kinds & Insn::kSpAlign) ? 2u : 0u);
             stop = true;
         }
     }
@@ -388,6 +389,10 @@ bool BoardCore::trap_at(std::uint32_t address, const Block &next) {
             split_at = at;
             return true;
         }
+        if (in->has(Insn::kStackMsr)) {
+            write_stack_pointer(at, *in);
+            return true;
+        }
         if (!fp_enabled) {
             // CPACR denies CP10/CP11: the first FP instruction faults (NOCP). Unicorn's FPU would
             // run it regardless.
@@ -406,6 +411,14 @@ bool BoardCore::trap_at(std::uint32_t address, const Block &next) {
         // Lazy stacking: the handler's first FP instruction saves the thread's FP registers.
         preserve_fp_state();
     }
+}
+
+bool BoardCore::passes_it_state() {
+    const std::uint32_t xpsr = reg(UC_ARM_REG_XPSR);
+    const unsigned it = itstate_of(xpsr);
+    if ((it & 0xF) == 0) return true;
+    set_reg(UC_ARM_REG_XPSR, with_itstate(xpsr, it_advance(it)));
+    return condition_holds(it >> 4, xpsr >> 28);
 }
 
 void BoardCore::on_interrupt(std::uint32_t intno) {

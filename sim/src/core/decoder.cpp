@@ -14,6 +14,7 @@
 
 #include "chip/memory_map.h"
 #include "core/fixed_to_float.h"
+#include "core/stack_pointer.h"
 #include "core/timing.h"
 
 namespace corvale::sim {
@@ -43,6 +44,27 @@ void mark_alignment(unsigned id, std::uint32_t address, Insn &out) {
     out.flags |= exclusive || doubled ? Insn::kAligned : Insn::kUnalignable;
 }
 
+// Insn::kSpAlign for a write to SP as the destination but by ADD or SUB of SP and a multiple of 4
+// (and MSR, which the board performs itself).
+void mark_stack_alignment(unsigned id, const cs_arm &arm, Insn &out) {
+    if (arm.op_count == 0 || arm.operands[0].type != ARM_OP_REG ||
+        arm.operands[0].reg != ARM_REG_SP || !(arm.operands[0].access & CS_AC_WRITE) ||
+        is_one_of(id, {ARM_INS_MSR, ARM_INS_PUSH, ARM_INS_POP, ARM_INS_VPUSH, ARM_INS_VPOP}))
+        return;
+    if (is_one_of(id, {ARM_INS_ADD, ARM_INS_SUB, ARM_INS_ADDW, ARM_INS_SUBW})) {
+        bool aligned = true;
+        for (unsigned i = 0; i < arm.op_count; ++i) {
+            const cs_arm_op &op = arm.operands[i];
+            if (op.type == ARM_OP_IMM)
+                aligned = aligned && op.imm % 4 == 0;
+            else
+                aligned = aligned && op.type == ARM_OP_REG && op.reg == ARM_REG_SP;
+        }
+        if (aligned) return;
+    }
+    out.flags |= Insn::kSpAlign;
+}
+
 void describe(csh handle, const cs_insn &in, Insn &out) {
     const cs_arm &arm = in.detail->arm;
     out.size = static_cast<std::uint8_t>(in.size);
@@ -52,6 +74,7 @@ void describe(csh handle, const cs_insn &in, Insn &out) {
 
     if (in.mnemonic[0] == 'v') out.flags |= Insn::kFp;
     if (in.size == 4 && is_fixed_to_float(in.bytes)) out.flags |= Insn::kFixedToFloat;
+    if (in.size == 4 && is_stack_pointer_msr(in.bytes)) out.flags |= Insn::kStackMsr;
     if (is_one_of(id, {ARM_INS_SVC, ARM_INS_BKPT, ARM_INS_UDF, ARM_INS_MSR, ARM_INS_CPS,
                        ARM_INS_WFI, ARM_INS_WFE, ARM_INS_SEV}))
         out.flags |= Insn::kSystem;
@@ -90,6 +113,7 @@ void describe(csh handle, const cs_insn &in, Insn &out) {
     }
     if (is_one_of(id, {ARM_INS_PUSH, ARM_INS_POP, ARM_INS_VPUSH, ARM_INS_VPOP}))
         out.flags |= Insn::kSpWrite;
+    mark_stack_alignment(id, arm, out);
     if (id == ARM_INS_B && (arm.cc == ARM_CC_AL || arm.cc == ARM_CC_INVALID) && arm.op_count == 1 &&
         arm.operands[0].type == ARM_OP_IMM &&
         static_cast<std::uint32_t>(arm.operands[0].imm) == in.address)
@@ -378,7 +402,7 @@ const Block &Decoder::block(std::uint32_t start, std::uint32_t size) {
         }
     }
     if (start - kFlashBase < flash_size_ && !b.self_loop &&
-        !(b.flags & (Insn::kSystem | Insn::kInvalid))) {
+        !(b.flags & (Insn::kSystem | Insn::kInvalid | Insn::kSpAlign))) {
         b.runnable = !b.steps.empty();
         unsigned it_left = 0;  // instructions of an IT block still to come
         for (std::size_t k = 0; k < b.steps.size() && b.runnable; ++k) {

@@ -37,10 +37,15 @@ struct Insn {
         kAligned = 1 << 10,
         kUnalignable = 1 << 11,
         kDivide = 1 << 12,
-        kChecked = kAligned | kUnalignable | kDivide,
         // VCVT from fixed-point to floating-point, which rounds to nearest whatever FPSCR says
         // and Unicorn rounds by FPSCR (core/fixed_to_float.cpp).
         kFixedToFloat = 1 << 13,
+        // MSR to MSP or PSP, which Unicorn writes with bits 1:0 (core/stack_pointer.cpp).
+        kStackMsr = 1 << 14,
+        // Any other write to SP whose value may have bits 1:0 set, which Unicorn keeps: cleared
+        // by a hook after it (core/stack_pointer.cpp), armed with the kChecked kinds.
+        kSpAlign = 1 << 15,
+        kChecked = kAligned | kUnalignable | kDivide | kSpAlign,
     };
     enum class Mem : std::uint8_t { None, Single, Ascending, Descending };
 

@@ -2,7 +2,8 @@
 // FPSCR's rounding mode (core/fixed_to_float.h). Only while FPSCR does not round to nearest:
 // otherwise Unicorn's result is the architecture's. An instruction at the start of a block runs
 // here, with its cost and count, setting FPSCR.IXC when inexact; one further in is reached by
-// cutting the block before it. Inside an IT block it is left to Unicorn (not modelled).
+// cutting the block before it (Unicorn stops inside an IT block too, keeping ITSTATE in xPSR).
+// Inside an IT block it runs if ITSTATE's condition holds, and ITSTATE advances either way.
 #include "core/fixed_to_float.h"
 
 #include "core/board_impl.h"
@@ -22,9 +23,7 @@ bool BoardCore::convert_fixed_to_float(std::uint32_t address) {
     const Insn *in = decoder->at(at);
     for (; in && !in->has(Insn::kFixedToFloat) && at < block->end; in = decoder->at(at))
         at += in->size;
-    if (!in || at >= block->end || (in->cond != 0 && in->cond < 15) ||
-        (reg(UC_ARM_REG_XPSR) & 0x0600'FC00u) != 0)
-        return false;  // in an IT block
+    if (!in || at >= block->end) return false;
     if (at != address) {
         request = Request::Split;
         split_at = at;
@@ -32,12 +31,15 @@ bool BoardCore::convert_fixed_to_float(std::uint32_t address) {
     }
     std::uint8_t bytes[4] = {};
     if (uc_mem_read(uc, at, bytes, 4) != UC_ERR_OK) return false;
-    const FixedToFloat f = decode_fixed_to_float(bytes);
-    bool inexact = false;
-    set_reg(UC_ARM_REG_S0 + static_cast<int>(f.d),
-            fixed_to_float(reg(UC_ARM_REG_S0 + static_cast<int>(f.d)), f, inexact));
-    if (inexact) set_reg(UC_ARM_REG_FPSCR, fpscr | kFpscrIxc);
-    set_reg(UC_ARM_REG_CONTROL, reg(UC_ARM_REG_CONTROL) | kControlFpca);
+    if (passes_it_state()) {
+        const FixedToFloat f = decode_fixed_to_float(bytes);
+        bool inexact = false;
+        set_reg(UC_ARM_REG_S0 + static_cast<int>(f.d),
+                fixed_to_float(reg(UC_ARM_REG_S0 + static_cast<int>(f.d)), f, inexact));
+        if (inexact) set_reg(UC_ARM_REG_FPSCR, fpscr | kFpscrIxc);
+        set_reg(UC_ARM_REG_CONTROL, reg(UC_ARM_REG_CONTROL) | kControlFpca);
+    }
+    // A skipped one costs the same (core/timing.h) and counts as run.
     cycles += in->cost;
     instructions += 1;
     side_effects = true;

@@ -15,7 +15,7 @@
 // it runs nothing (a CCR write ends its run), rather than check every access in its fast path.
 //
 // Not modelled: a faulting instruction inside an IT block runs before the fault is taken
-// (Unicorn cannot stop inside one from a hook); the stacked xPSR of an INVSTATE fault has T set.
+// (Unicorn cannot stop inside one from a hook).
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -38,7 +38,7 @@ void check_hook(uc_engine *, std::uint64_t address, std::uint32_t, void *user) {
 
 std::uint16_t BoardCore::checks_needed() const {
     const std::uint32_t ccr = scb->ccr();
-    return static_cast<std::uint16_t>(Insn::kAligned |
+    return static_cast<std::uint16_t>(Insn::kAligned | Insn::kSpAlign |
                                       ((ccr & kCcrUnalignTrp) ? Insn::kUnalignable : 0) |
                                       ((ccr & kCcrDiv0Trp) ? Insn::kDivide : 0));
 }
@@ -46,7 +46,8 @@ std::uint16_t BoardCore::checks_needed() const {
 bool BoardCore::arm_checks(const Block &b, std::uint16_t kinds) {
     bool added = false;
     for (const Block::Step &s : b.steps) {
-        const std::uint16_t need = s.aligned ? kinds & Insn::kDivide : kinds;
+        const std::uint16_t need =
+            (s.aligned ? kinds & Insn::kDivide : kinds) & ~std::uint16_t{Insn::kSpAlign};
         if (!s.insn->has(need) || !checked_at.insert(s.address).second) continue;
         uc_hook h = 0;
         if (uc_hook_add(uc, &h, UC_HOOK_CODE, reinterpret_cast<void *>(&check_hook), this,
@@ -54,6 +55,7 @@ bool BoardCore::arm_checks(const Block &b, std::uint16_t kinds) {
             throw std::runtime_error("unicorn: cannot add a UsageFault check hook");
         added = true;
     }
+    if ((kinds & Insn::kSpAlign) && arm_stack_alignment(b)) added = true;
     b.checks_armed |= kinds;
     return added;
 }
@@ -101,7 +103,8 @@ bool BoardCore::invalid_state_fault(std::uint32_t pc) {
                   pc);
     fault = PendingFault{kUsageFault, kCfsrInvState,
                          0,           std::nullopt,
-                         pc,          fmt::format("{}: INVSTATE in {}", how, where(pc))};
+                         pc,          fmt::format("{}: INVSTATE in {}", how, where(pc)),
+                         false};
     return true;
 }
 

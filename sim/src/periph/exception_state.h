@@ -24,7 +24,7 @@ class ExceptionState {
     static constexpr unsigned kIrqLines = chip::kIrqLines;  // WWDG (0) to SPI5 (85)
     static constexpr unsigned kCount = 16 + kIrqLines;
     static constexpr int kNoPriority = 256;  // above every priority: nothing active, no mask
-    enum : unsigned {
+    enum Number : unsigned {
         kNmi = 2,
         kHardFault = 3,
         kMemManage = 4,

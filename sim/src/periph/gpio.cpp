@@ -83,8 +83,9 @@ unsigned Gpio::alternate(unsigned pin) const {
 }
 
 bool Gpio::output_function(unsigned pin) const {
-    if (port_ != 0) return false;  // no other port's output function has a model yet
     const unsigned af = alternate(pin);
+    if ((output_afs_[pin] >> af) & 1u) return true;  // a timer channel's
+    if (port_ != 0) return false;  // no other port's fixed output function has a model yet
     return (pin == 2 && af == 7) || ((pin == 5 || pin == 7) && af == 5);
 }
 
@@ -106,7 +107,10 @@ PinLevel Gpio::compute_level(unsigned pin) const {
             return high ? PinLevel::High : PinLevel::Low;
         }
         case kModeAlternate:
-            return output_function(pin) ? alternate_[pin] : undriven();
+            if (!output_function(pin)) return undriven();
+            if ((output_afs_[pin] >> alternate(pin)) & 1u)
+                return function_levels_[pin][alternate(pin)];
+            return alternate_[pin];
         case kModeAnalog:
             return driven_[pin] ? input_[pin] : PinLevel::Low;
         default:
@@ -170,6 +174,16 @@ void Gpio::set_external_pull(unsigned pin, std::optional<PinLevel> level, Cycle 
     external_pull_[pin] = level;
     if (cycle > last_cycle_) last_cycle_ = cycle;
     refresh(cycle);
+}
+
+void Gpio::drive_function(unsigned pin, unsigned af, std::optional<PinLevel> level, Cycle cycle) {
+    check_pin(name_, pin);
+    const auto bit = static_cast<std::uint16_t>(1u << (af & 0xFu));
+    output_afs_[pin] =
+        static_cast<std::uint16_t>(level ? output_afs_[pin] | bit : output_afs_[pin] & ~bit);
+    if (level) function_levels_[pin][af & 0xFu] = *level;
+    if (cycle > last_cycle_) last_cycle_ = cycle;
+    if (mode(pin) == kModeAlternate && alternate(pin) == af) refresh(cycle, 1u << pin);
 }
 
 std::uint32_t Gpio::read(std::uint32_t offset, unsigned size, const AccessContext &ctx) {

@@ -9,13 +9,13 @@
 //    one on the pin (set_external_pull(): stronger than the chip's), else the pull (PUPDR: up
 //    High, down Low); floating (no pull, nothing driving) reads Low.
 //  - alternate function (10): an output function of port A (USART2_TX on PA2/AF7, SPI1_SCK on
-//  PA5/AF5,
-//    SPI1_MOSI on PA7/AF5) shows its idle level: High for TX, Low for SCK and MOSI until the board
-//    says otherwise through drive_alternate() (e.g. SCK idle = CPOL). Input functions (PA3/AF7
-//    USART2_RX, PA6/AF5 SPI1_MISO) and functions this board has no model for behave as an
-//    input (so do every other port's functions: PB3's SWO trace output is not modelled).
-//    Peripherals' bit-level waveforms are synthesised by the views from byte events; the
-//    pins here change only at idle-level changes.
+//    PA5/AF5, SPI1_MOSI on PA7/AF5) shows its idle level: High for TX, Low for SCK and MOSI
+//    until the board says otherwise through drive_alternate() (e.g. SCK idle = CPOL). A timer
+//    channel's function (any port) shows the level the timer drives with drive_function(), or
+//    behaves as an input while the timer releases it (a capture channel). Input functions
+//    (PA3/AF7 USART2_RX, PA6/AF5 SPI1_MISO) and functions this board has no model for behave as
+//    an input (PB3's SWO trace output is not modelled). SPI and USART bit-level waveforms are
+//    synthesised by the views from byte events; their pins change only at idle-level changes.
 //  - analog (11): the level driven from outside, else Low; IDR reads 0 (Schmitt trigger off).
 // Listeners hear every change of a pin's level, by its pin id (port * 16 + n, model.h), with the
 // cycle of the access (or set_input call) that caused it. Pins are numbered 0-15 in this class's
@@ -65,6 +65,10 @@ class Gpio : public Peripheral {
     // A pull resistor of the board's on the pin (none: std::nullopt), which holds an undriven
     // input at its level whatever PUPDR says.
     void set_external_pull(unsigned pin, std::optional<PinLevel> level, Cycle cycle);
+    // Another peripheral's function `af` on `pin` (a timer channel's) as an output at `level`,
+    // or released (std::nullopt: an input, as a capture channel is): while the pin is in
+    // alternate-function mode with that AF, it shows the level or behaves as an input.
+    void drive_function(unsigned pin, unsigned af, std::optional<PinLevel> level, Cycle cycle);
 
     const char *name() const override { return name_; }
     std::uint32_t base() const override { return kBase + port_ * kPortStride; }
@@ -107,6 +111,8 @@ class Gpio : public Peripheral {
     std::array<PinLevel, kPins> input_{};
     std::array<PinLevel, kPins> alternate_{};
     std::array<std::optional<PinLevel>, kPins> external_pull_{};
+    std::array<std::uint16_t, kPins> output_afs_{};  // drive_function()'s outputs, a bit per AF
+    std::array<std::array<PinLevel, 16>, kPins> function_levels_{};
     std::array<PinLevel, kPins> levels_{};
     // LCKR key sequence: 0 idle, 1 after LCKK=1, 2 after LCKK=0, 3 after LCKK=1 (read completes).
     unsigned lock_step_ = 0;

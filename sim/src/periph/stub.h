@@ -1,6 +1,6 @@
 // A block of the chip the board has no model for yet (TIM3, GPIOB, I2C1...). It decodes the
 // block's whole range, so firmware that touches it is told, in words, of a part the board lacks
-// ("TIM3 (0x40000400) CR1: not modelled", a NotModelled diagnostic: strict runs stop there)
+// ("I2C1 (0x40005400) CR1: not modelled", a NotModelled diagnostic: strict runs stop there)
 // rather than faulting as on a gap in the map. Reads give 0; writes are dropped.
 #pragma once
 
