@@ -3,7 +3,6 @@
 // with the project's cross toolchain.
 #include <gtest/gtest.h>
 
-
 #include <unistd.h>
 
 #include <filesystem>

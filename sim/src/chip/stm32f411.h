@@ -59,6 +59,7 @@ enum class Model : std::uint8_t {
     Gpio,  // one model per port, by its base
     Spi,
     Usart,
+    I2c,  // one model per block, by its base
     Pwr,
     Adc,
     Syscfg,

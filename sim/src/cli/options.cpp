@@ -172,6 +172,16 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
     acc->excludes(sc, tilt, none);
     sc->excludes(tilt, none);
     tilt->excludes(none);
+    const auto wiring = [&app](const char *name, bool &on_i2c, const std::string &what) {
+        app.add_option_function<std::string>(
+               name, [&on_i2c](const std::string &v) { on_i2c = v == "i2c"; }, what)
+            ->check(CLI::IsMember({"spi", "i2c"}))
+            ->type_name("BUS");
+    };
+    wiring("--panel", o.panel_on_i2c,
+           "the SSD1306's wiring: spi (default, SPI1) or i2c (I2C1 at 0x3C, PB8 SCL, PB9 SDA)");
+    wiring("--sensor", o.sensor_on_i2c,
+           "the MPU9250's wiring: spi (default, SPI1) or i2c (I2C1 at 0x68, PB8 SCL, PB9 SDA)");
     // Without a panel no upload is ever counted: --frames would never be reached.
     app.add_flag("--no-panel", o.no_panel, "no OLED panel on the bus")->excludes(frames);
 

@@ -30,6 +30,8 @@ struct CliOptions {
     bool tilt = false;
     bool no_sensor = false;
     bool no_panel = false;
+    bool panel_on_i2c = false;   // --panel i2c
+    bool sensor_on_i2c = false;  // --sensor i2c
     bool headless = false;
     std::string png;
     std::uint64_t png_every = 0;  // 0: only at the end

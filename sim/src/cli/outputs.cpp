@@ -9,7 +9,9 @@
 #include <fmt/format.h>
 
 #include "cli/exit_codes.h"
+#include "devices/i2c_bus.h"
 #include "devices/spi_bus.h"
+#include "periph/i2c.h"
 #include "devices/ssd1306.h"
 
 namespace corvale::sim::cli {
@@ -79,6 +81,16 @@ void Outputs::attach(Board &board, bool console_to_stdout) {
             if (previous) previous(mosi, miso, format, start, end);
             vcd_->spi_frame(mosi, miso, format, start, end);
         };
+        I2cBus &i2c = board.i2c_bus();
+        if (i2c.has_devices()) {
+            vcd_->add_i2c_channels(I2c::kSclPin, I2c::kSdaPin);
+            i2c.on_byte = [this](std::uint8_t byte, bool ack, Cycle start, Cycle end) {
+                vcd_->i2c_byte(byte, ack, start, end);
+            };
+            i2c.on_condition = [this](bool is_start, Cycle begin, Cycle end) {
+                vcd_->i2c_condition(is_start, begin, end);
+            };
+        }
     }
 
     // One serial hook for both users: the board may keep only the last hook of each kind.
@@ -99,6 +111,12 @@ void Outputs::attach(Board &board, bool console_to_stdout) {
         auto previous = bus.on_transaction;
         bus.on_transaction = [this, previous](const SpiBus::Transaction &t) {
             if (previous) previous(t);
+            trace_->write(t);
+        };
+        I2cBus &i2c = board.i2c_bus();
+        auto previous_i2c = i2c.on_transaction;
+        i2c.on_transaction = [this, previous_i2c](const I2cBus::Transaction &t) {
+            if (previous_i2c) previous_i2c(t);
             trace_->write(t);
         };
     }
@@ -183,6 +201,7 @@ void Outputs::finish() {
     }
     if (trace_) {
         for (const auto &t : board_->spi_bus().unfinished()) trace_->write(t, true);
+        if (const auto t = board_->i2c_bus().unfinished()) trace_->write(*t, true);
         trace_file_.flush();
     }
     if (console_ != nullptr && std::fflush(console_) != 0) {

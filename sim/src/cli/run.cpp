@@ -30,6 +30,7 @@
 #include "corvale/sim/board.h"
 #include "devices/mpu9250.h"
 #include "devices/scenario.h"
+#include "devices/i2c_bus.h"
 #include "devices/spi_bus.h"
 #include "devices/ssd1306.h"
 #include "view/screen_text.h"
@@ -297,6 +298,8 @@ int run_simulation(const CliOptions &options) {
     board_options.hse_hz = static_cast<std::uint64_t>(std::llround(options.hse_mhz * 1e6));
     board_options.sensor_present = !options.no_sensor;
     board_options.panel_present = !options.no_panel;
+    board_options.panel_on_i2c = options.panel_on_i2c;
+    board_options.sensor_on_i2c = options.sensor_on_i2c;
     board_options.run_hot_code = options.hot_engine;
     board_options.fast_forward = options.fast_forward;
     board_options.flash_image = options.flash_image;
@@ -305,6 +308,7 @@ int run_simulation(const CliOptions &options) {
     board_options.access_log_capacity = 0;
     Board board(board_options);
     board.spi_bus().set_recording(false);
+    board.i2c_bus().set_recording(false);
     try {
         board.load_elf(options.elf);
     } catch (const ElfError &e) {

@@ -46,8 +46,9 @@ BoardCore::BoardCore(BoardOptions opts)
         activity();
         for (auto &listener : frame_listeners) listener();
     };
-    spi_bus->attach_sensor(options.sensor_present ? sensor.get() : nullptr);
-    spi_bus->attach_panel(options.panel_present ? panel.get() : nullptr);
+    spi_bus->attach_sensor(options.sensor_present && !options.sensor_on_i2c ? sensor.get()
+                                                                            : nullptr);
+    spi_bus->attach_panel(options.panel_present && !options.panel_on_i2c ? panel.get() : nullptr);
     spi = std::make_unique<Spi>(sink, *rcc, *spi_bus);
     usart = std::make_unique<Usart>(
         sink, *rcc,
@@ -74,6 +75,7 @@ BoardCore::BoardCore(BoardOptions opts)
     syscfg = std::make_unique<Syscfg>(sink);
     exti = std::make_unique<Exti>(sink, *syscfg, *ports, exceptions);
     exti->on_event = [this](Cycle) { event_register = true; };
+    wire_i2c();
     scb = std::make_unique<Scb>(sink, exceptions);
     exceptions.on_change = [this] { set_exception_due(0); };
     // SysTick keeps its wraps until they are looked at: they become the exception's pending bit.
@@ -155,6 +157,50 @@ BoardCore::BoardCore(BoardOptions opts)
     make_dma();
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
+}
+
+void BoardCore::wire_i2c() {
+    for (unsigned n = 0; n < i2c.size(); ++n) {
+        i2c[n] = std::make_unique<I2c>(n + 1, sink, *rcc, *nvic, i2c_buses[n]);
+        i2c[n]->on_schedule = [this, model = i2c[n].get(), joined = false]() mutable {
+            if (!joined) add_timed(*model, true);
+            joined = true;
+            set_exception_due(0);  // its next interrupt may come before the one looked for
+        };
+    }
+    // The devices hang on PB8 and PB9: I2C1 reaches them when both are its AF4 pins.
+    i2c[0]->lines_reach_bus = [this](std::string &problem) {
+        const Gpio &port = ports->port_of(I2c::kSclPin);
+        bool routed = true, open_drain = true;
+        for (unsigned pin : {I2c::kSclPin, I2c::kSdaPin}) {
+            const unsigned n = pin % kPinsPerPort;
+            routed = routed && port.mode(n) == 2 && port.alternate(n) == 4;
+            open_drain = open_drain && port.open_drain(n);
+        }
+        if (!routed) {
+            problem = "START with PB8/PB9 not both in AF4 (I2C1): the devices there see nothing";
+        } else if (!open_drain) {
+            problem = "PB8/PB9 push-pull: I2C lines must be open-drain (OTYPER)";
+        }
+        return routed;
+    };
+    I2cBus &bus = i2c_buses[0];
+    if (options.panel_on_i2c && options.panel_present) {
+        panel_i2c = std::make_unique<Ssd1306I2c>(*panel);
+        bus.attach(Ssd1306I2c::kAddress, panel_i2c.get());
+        panel->on_misuse = [this](const std::string &what) {
+            sink({Diagnostic::Kind::GuestError, 0, 0, cycles, what});
+        };
+    }
+    if (options.sensor_on_i2c && options.sensor_present) {
+        sensor_i2c = std::make_unique<Mpu9250I2c>(*sensor);
+        bus.attach(Mpu9250I2c::kAddress, sensor_i2c.get());
+    }
+    if (options.panel_on_i2c || options.sensor_on_i2c) {
+        // The modules' pull-ups hold both lines high while nothing pulls them low.
+        for (unsigned pin : {I2c::kSclPin, I2c::kSdaPin})
+            ports->port_of(pin).set_external_pull(pin % kPinsPerPort, PinLevel::High, 0);
+    }
 }
 
 void BoardCore::add_timed(Peripheral &model, bool drives_interrupts) {
@@ -383,6 +429,7 @@ void BoardCore::reset_models() {
     dma1->reset();
     dma2->reset();
     refresh_extra_due();
+    for (auto &model : i2c) model->reset();
 }
 
 void BoardCore::reset_processor() {
@@ -739,6 +786,9 @@ Ssd1306 &Board::panel() {
 }
 SpiBus &Board::spi_bus() {
     return *impl_->spi_bus;
+}
+I2cBus &Board::i2c_bus() {
+    return impl_->i2c_buses[0];
 }
 const std::vector<Diagnostic> &Board::diagnostics() const {
     return impl_->diagnostics;

@@ -130,6 +130,8 @@ Peripheral *BoardCore::model_for(const chip::Block &row) {
             for (Usart *u : {usart.get(), usart1.get(), usart6.get()})
                 if (u->base() == row.base) return u;
             break;
+        case chip::Model::I2c:
+            return i2c[(row.base - I2c::kI2c1Base) / I2c::kStride].get();
         case chip::Model::Pwr:
             return pwr.get();
         case chip::Model::Adc:
@@ -186,7 +188,7 @@ void BoardCore::map_peripherals() {
     const auto first = [&](const chip::Block &row, Peripheral *p) {
         return p && chip::kPeripheralBitBandRegion.holds(row.base) &&
                row.model != chip::Model::Syscfg && row.model != chip::Model::Exti &&
-               row.model != chip::Model::Dma &&
+               row.model != chip::Model::Dma && row.model != chip::Model::I2c &&
                (row.model != chip::Model::Gpio || row.base == Gpio::kBase) &&
                (row.model != chip::Model::Spi || row.base == Spi::kBase) && p != usart1.get() &&
                p != usart6.get();

@@ -34,9 +34,12 @@
 #include "core/ram_write_path.h"
 #include "core/virtual_clock.h"
 #include "corvale/sim/board.h"
+#include "devices/i2c_bus.h"
 #include "devices/mpu9250.h"
+#include "devices/mpu9250_i2c.h"
 #include "devices/spi_bus.h"
 #include "devices/ssd1306.h"
+#include "devices/ssd1306_i2c.h"
 #include "periph/adc.h"
 #include "periph/debug_block.h"
 #include "periph/dma.h"
@@ -46,6 +49,7 @@
 #include "periph/exti.h"
 #include "periph/gpio.h"
 #include "periph/gpio_ports.h"
+#include "periph/i2c.h"
 #include "periph/iwdg.h"
 #include "periph/nvic.h"
 #include "periph/pwr.h"
@@ -115,6 +119,14 @@ struct BoardCore {
     std::unique_ptr<Usart> usart;           // USART2, the console
     std::unique_ptr<Usart> usart1, usart6;  // the other serial ports
     Usart &usart_number(unsigned n);        // 1, 2 or 6; throws std::out_of_range otherwise
+    // I2C1-I2C3, each on a bus of its own: the board's devices sit on I2C1's (PB8/PB9) when
+    // options.panel_on_i2c or sensor_on_i2c put them there. A master joins the timed models at
+    // its first transfer, so a firmware that never uses one pays nothing for it.
+    std::array<I2cBus, 3> i2c_buses;
+    std::array<std::unique_ptr<I2c>, 3> i2c;
+    std::unique_ptr<Ssd1306I2c> panel_i2c;
+    std::unique_ptr<Mpu9250I2c> sensor_i2c;
+    void wire_i2c();
     std::unique_ptr<SysTickTimer> systick;
     ExceptionState exceptions;
     std::unique_ptr<Nvic> nvic;

@@ -85,6 +85,7 @@ class Gpio : public Peripheral {
     unsigned mode(unsigned pin) const { return (moder_ >> (2 * pin)) & 3u; }
     unsigned alternate(unsigned pin) const;
     bool locked() const { return lock_active_; }
+    bool open_drain(unsigned pin) const { return (otyper_ >> pin) & 1u; }  // OTYPER
 
   private:
     std::uint32_t read_word(std::uint32_t offset, const AccessContext &ctx);

@@ -52,6 +52,22 @@ std::string trace_json(const SpiBus::Transaction &t, bool unfinished) {
         unfinished ? "null" : std::to_string(t.end), unfinished ? R"(,"unfinished":true)" : "");
 }
 
+std::string trace_json(const I2cBus::Transaction &t, bool unfinished) {
+    std::string acks;
+    for (bool ack : t.acks) acks += ack ? 'a' : 'n';
+    return fmt::format(
+        R"({{"bus":"i2c","device":{},"address":"0x{:02x}","rw":"{}","ack":{},"bytes":"{}",)"
+        R"("acks":"{}","start_cycle":{},"end_cycle":{}{}}})",
+        json_string(t.device), t.address, t.read ? "read" : "write", t.ack ? "true" : "false",
+        hex_bytes(t.bytes), acks, t.start, unfinished ? "null" : std::to_string(t.end),
+        unfinished ? R"(,"unfinished":true)" : "");
+}
+
+void TraceWriter::write(const I2cBus::Transaction &transaction, bool unfinished) {
+    out_ << trace_json(transaction, unfinished) << '\n';
+    out_.flush();
+}
+
 void TraceWriter::write(const SpiBus::Transaction &transaction, bool unfinished) {
     out_ << trace_json(transaction, unfinished) << '\n';
     out_.flush();

@@ -125,15 +125,20 @@ void VcdWriter::push(std::uint64_t tick, std::uint16_t signal, unsigned value) {
     pending_.push_back({std::max(tick, written_tick_), signal, static_cast<std::uint8_t>(value)});
 }
 
+std::uint16_t VcdWriter::add_channel(unsigned pin, std::string name, unsigned initial) {
+    const auto signal = static_cast<std::uint16_t>(ids_.size());
+    signal_of_pin_[pin] = static_cast<std::int16_t>(signal);
+    ids_.push_back(pin_vcd_id(pin));
+    names_.push_back(std::move(name));
+    initial_.push_back(static_cast<std::uint8_t>(initial));
+    current_.push_back(initial_.back());
+    return signal;
+}
+
 void VcdWriter::pin(unsigned pin, PinLevel level, Cycle cycle) {
     if (!pin_exists(pin)) return;
-    if (signal_of_pin_[pin] < 0) {
-        signal_of_pin_[pin] = static_cast<std::int16_t>(ids_.size());
-        ids_.push_back(pin_vcd_id(pin));
-        names_.push_back(pin_name(pin));
-        initial_.push_back(bit(level) ^ 1u);  // a change: the other level until then
-        current_.push_back(initial_.back());
-    }
+    // A change: the other level until then.
+    if (signal_of_pin_[pin] < 0) add_channel(pin, pin_name(pin), bit(level) ^ 1u);
     push(2 * cycle, static_cast<std::uint16_t>(signal_of_pin_[pin]), bit(level));
     latest_seen_ = std::max(latest_seen_, cycle);
 }
@@ -175,6 +180,40 @@ void VcdWriter::serial_byte(const SerialByte &byte) {
         push(t0 + step * (i + 1), VcdSignal::Tx, (byte.value >> i) & 1u);
     push(t0 + step * 9, VcdSignal::Tx, 1);
     latest_seen_ = std::max(latest_seen_, byte.start);
+}
+
+void VcdWriter::add_i2c_channels(unsigned scl_pin, unsigned sda_pin) {
+    scl_ = add_channel(scl_pin, pin_name(scl_pin) + "_SCL", 1);
+    sda_ = add_channel(sda_pin, pin_name(sda_pin) + "_SDA", 1);
+}
+
+void VcdWriter::i2c_byte(std::uint8_t byte, bool ack, Cycle start, Cycle end) {
+    const std::uint64_t t0 = 2 * start;
+    const std::uint64_t period = 2 * (end - start) / 9;  // ticks
+    for (unsigned i = 0; i < 9; ++i) {
+        const std::uint64_t t = t0 + period * i;
+        const unsigned level = i < 8 ? (byte >> (7 - i)) & 1u : (ack ? 0u : 1u);
+        push(t, scl_, 0);
+        push(t + period / 4, sda_, level);
+        push(t + period / 2, scl_, 1);
+    }
+    push(2 * end, scl_, 0);
+    latest_seen_ = std::max(latest_seen_, end);
+}
+
+void VcdWriter::i2c_condition(bool is_start, Cycle begin, Cycle end) {
+    const std::uint64_t b = 2 * begin, e = 2 * end, span = e - b;
+    if (is_start) {  // from idle or, repeated, from SCL low: SDA falls while SCL is high
+        push(b, sda_, 1);
+        push(b + span / 4, scl_, 1);
+        push(b + span / 2, sda_, 0);
+        push(e, scl_, 0);
+    } else {  // SDA rises while SCL is high
+        push(b + span / 4, sda_, 0);
+        push(b + span / 2, scl_, 1);
+        push(e, sda_, 1);
+    }
+    latest_seen_ = std::max(latest_seen_, end);
 }
 
 void VcdWriter::clock_changed(Cycle at, std::uint64_t hz) {

@@ -9,6 +9,14 @@
 // its start cycle and cycles per bit (start bit, 8 data bits LSB first, stop bit); their pins'
 // own changes (PA5 as the Nucleo's LED, a GPIO output) are drawn on the same channels.
 //
+// With I2C devices on the board, I2C1's lines show as PB8_SCL and PB9_SDA (high from cycle 0,
+// the pull-ups' level), drawn bit by bit per byte from its span (nine equal SCL periods: SDA
+// changes a quarter period into each low phase, SCL rises at half period and falls at its end),
+// with the START and STOP conditions inside their spans; only with the VCD on are bits drawn.
+// A byte is reported at its end: one longer than kLateReportWindow (SCL periods above about
+// 14500 HCLK cycles, only with a high APB1 prescaler and CCR near its maximum) is drawn squeezed
+// after what was already written.
+//
 // Timescale: the largest step that divides every change's time (picoseconds since reset, exact:
 // computed from the cycle count of each clock segment, never by adding rounded steps), so each
 // timescale unit is one sample in sigrok and PulseView at the rate the waveforms need: 62500 ps
@@ -65,6 +73,10 @@ class VcdWriter {
     void spi_frame(std::uint16_t mosi, std::uint16_t miso, const SpiFrameFormat &format,
                    Cycle start, Cycle end);
     void serial_byte(const SerialByte &byte);
+    // I2C: the two channels (before any change), then bytes and conditions as the bus has them.
+    void add_i2c_channels(unsigned scl_pin, unsigned sda_pin);
+    void i2c_byte(std::uint8_t byte, bool ack, Cycle start, Cycle end);
+    void i2c_condition(bool is_start, Cycle begin, Cycle end);
     // The processor clock is `hz` from cycle `at` on (at or after every earlier change).
     void clock_changed(Cycle at, std::uint64_t hz);
 
@@ -99,6 +111,7 @@ class VcdWriter {
     }
     void push(std::uint64_t tick, std::uint16_t signal, unsigned value);
     void flush_before(std::uint64_t tick);
+    std::uint16_t add_channel(unsigned pin, std::string name, unsigned initial);
 
     std::ostream &out_;
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> body_;  // changes, picoseconds stamps
@@ -115,7 +128,8 @@ class VcdWriter {
     std::uint64_t last_stamp_ = 0;    // the last timestamp in the file, in ps
     bool stamped_ = false;
     Cycle latest_seen_ = 0;
-    unsigned sck_idle_ = 0;  // the clock's idle level as the last frame left it
+    std::uint16_t scl_ = 0, sda_ = 0;  // the I2C channels' signals, once added
+    unsigned sck_idle_ = 0;            // the clock's idle level as the last frame left it
     std::uint64_t last_frame_end_tick_ = 0;
 };
 

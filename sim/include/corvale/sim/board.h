@@ -18,6 +18,7 @@ namespace corvale::sim {
 class Mpu9250;
 class Ssd1306;
 class SpiBus;
+class I2cBus;
 
 struct BoardOptions {
     std::uint64_t hse_hz = 8'000'000;                   // the board's crystal
@@ -28,6 +29,10 @@ struct BoardOptions {
     bool run_hot_code = true;
     bool sensor_present = true;  // false: MISO floats high (0xFF)
     bool panel_present = true;
+    // Where the devices are wired: false on SPI1 (the product's board), true on I2C1 (PB8 SCL,
+    // PB9 SDA, pulled up on the modules): the SSD1306 at 0x3C, the MPU9250 at 0x68.
+    bool panel_on_i2c = false;
+    bool sensor_on_i2c = false;
     std::uint32_t console_baud = 115200;  // the rate the console expects
     bool strict = true;  // true: a "not modelled" access stops the run (tests); false: warns (CLI)
     Cycle stuck_after_seconds_x1000 = 1000;  // "stuck" after this many ms of virtual time
@@ -186,6 +191,7 @@ class Board {
     Mpu9250 &sensor();
     Ssd1306 &panel();
     SpiBus &spi_bus();
+    I2cBus &i2c_bus();  // I2C1's, where the devices are with panel_on_i2c/sensor_on_i2c
     const std::vector<Diagnostic> &diagnostics() const;
     std::uint32_t heap_break() const;  // _sbrk's break as the image holds it, 0 before use
     std::uint32_t lowest_stack_pointer() const;

@@ -1,7 +1,7 @@
 // STM32F411xE device description: interrupt numbers, peripheral register blocks, base addresses
 // and bit fields, written from the reference manual RM0383. Only the blocks this firmware uses
-// (RCC, GPIO, SPI, USART, PWR, FLASH interface) and ADC1 are described; timers, DMA, I2C, RTC, EXTI
-// and the others are left out. Offsets are checked at compile time against the manual's tables.
+// (RCC, GPIO, SPI, USART, PWR, FLASH interface), ADC1 and I2C1-I2C3 are described; timers, DMA,
+// RTC and the others are left out. Offsets are checked at compile time against the manual's tables.
 #pragma once
 
 #include <stddef.h>
@@ -201,6 +201,27 @@ CORVALE_OFFSET_CHECK(SPI_TypeDef, TXCRCR, 0x18);
 CORVALE_OFFSET_CHECK(SPI_TypeDef, I2SCFGR, 0x1C);
 CORVALE_OFFSET_CHECK(SPI_TypeDef, I2SPR, 0x20);
 
+// Inter-integrated circuit interface (RM0383 18.6.11).
+typedef struct {
+    __IO uint32_t CR1;    // control 1
+    __IO uint32_t CR2;    // control 2
+    __IO uint32_t OAR1;   // own address 1
+    __IO uint32_t OAR2;   // own address 2
+    __IO uint32_t DR;     // data
+    __IO uint32_t SR1;    // status 1
+    __IO uint32_t SR2;    // status 2
+    __IO uint32_t CCR;    // clock control
+    __IO uint32_t TRISE;  // rise time
+    __IO uint32_t FLTR;   // noise filter
+} I2C_TypeDef;
+
+CORVALE_OFFSET_CHECK(I2C_TypeDef, CR1, 0x00);
+CORVALE_OFFSET_CHECK(I2C_TypeDef, DR, 0x10);
+CORVALE_OFFSET_CHECK(I2C_TypeDef, SR1, 0x14);
+CORVALE_OFFSET_CHECK(I2C_TypeDef, CCR, 0x1C);
+CORVALE_OFFSET_CHECK(I2C_TypeDef, TRISE, 0x20);
+CORVALE_OFFSET_CHECK(I2C_TypeDef, FLTR, 0x24);
+
 // Universal synchronous/asynchronous receiver transmitter (RM0383 19.6.8).
 typedef struct {
     __IO uint32_t SR;    // status
@@ -328,6 +349,9 @@ CORVALE_OFFSET_CHECK(CRC_TypeDef, CR, 0x08);
 #define SPI2_BASE (APB1PERIPH_BASE + 0x3800UL)
 #define SPI3_BASE (APB1PERIPH_BASE + 0x3C00UL)
 #define USART2_BASE (APB1PERIPH_BASE + 0x4400UL)
+#define I2C1_BASE (APB1PERIPH_BASE + 0x5400UL)
+#define I2C2_BASE (APB1PERIPH_BASE + 0x5800UL)
+#define I2C3_BASE (APB1PERIPH_BASE + 0x5C00UL)
 #define PWR_BASE (APB1PERIPH_BASE + 0x7000UL)
 #define WWDG_BASE (APB1PERIPH_BASE + 0x2C00UL)
 #define IWDG_BASE (APB1PERIPH_BASE + 0x3000UL)
@@ -353,6 +377,9 @@ CORVALE_OFFSET_CHECK(CRC_TypeDef, CR, 0x08);
 #define SPI2 ((SPI_TypeDef *)SPI2_BASE)
 #define SPI3 ((SPI_TypeDef *)SPI3_BASE)
 #define USART2 ((USART_TypeDef *)USART2_BASE)
+#define I2C1 ((I2C_TypeDef *)I2C1_BASE)
+#define I2C2 ((I2C_TypeDef *)I2C2_BASE)
+#define I2C3 ((I2C_TypeDef *)I2C3_BASE)
 #define PWR ((PWR_TypeDef *)PWR_BASE)
 #define USART1 ((USART_TypeDef *)USART1_BASE)
 #define USART6 ((USART_TypeDef *)USART6_BASE)
@@ -385,6 +412,8 @@ static_assert(EXTI_BASE == 0x40013C00UL, "EXTI lies at 0x40013C00");
 static_assert(USART1_BASE == 0x40011000UL, "USART1 lies at 0x40011000");
 static_assert(USART2_BASE == 0x40004400UL, "USART2 lies at 0x40004400");
 static_assert(PWR_BASE == 0x40007000UL, "PWR lies at 0x40007000");
+static_assert(I2C1_BASE == 0x40005400UL, "I2C1 lies at 0x40005400");
+static_assert(I2C3_BASE == 0x40005C00UL, "I2C3 lies at 0x40005C00");
 static_assert(WWDG_BASE == 0x40002C00UL, "WWDG lies at 0x40002C00");
 static_assert(IWDG_BASE == 0x40003000UL, "IWDG lies at 0x40003000");
 static_assert(CRC_BASE == 0x40023000UL, "CRC lies at 0x40023000");
@@ -3500,6 +3529,89 @@ static_assert(ADC1_BASE == 0x40012000UL, "ADC1 lies at 0x40012000");
 #define CRC_CR_RESET_Pos (0U)  // resets DR to 0xFFFFFFFF
 #define CRC_CR_RESET_Msk (0x1UL << CRC_CR_RESET_Pos)
 #define CRC_CR_RESET CRC_CR_RESET_Msk
+
+// ---- I2C bit fields (RM0383 18.6) -------------------------------------------------------------
+#define I2C_CR1_PE_Pos (0U)  // peripheral enable
+#define I2C_CR1_PE_Msk (0x1UL << I2C_CR1_PE_Pos)
+#define I2C_CR1_PE I2C_CR1_PE_Msk
+#define I2C_CR1_START_Pos (8U)  // start generation
+#define I2C_CR1_START_Msk (0x1UL << I2C_CR1_START_Pos)
+#define I2C_CR1_START I2C_CR1_START_Msk
+#define I2C_CR1_STOP_Pos (9U)  // stop generation
+#define I2C_CR1_STOP_Msk (0x1UL << I2C_CR1_STOP_Pos)
+#define I2C_CR1_STOP I2C_CR1_STOP_Msk
+#define I2C_CR1_ACK_Pos (10U)  // acknowledge enable
+#define I2C_CR1_ACK_Msk (0x1UL << I2C_CR1_ACK_Pos)
+#define I2C_CR1_ACK I2C_CR1_ACK_Msk
+#define I2C_CR1_POS_Pos (11U)  // acknowledge position
+#define I2C_CR1_POS_Msk (0x1UL << I2C_CR1_POS_Pos)
+#define I2C_CR1_POS I2C_CR1_POS_Msk
+#define I2C_CR1_SWRST_Pos (15U)  // software reset
+#define I2C_CR1_SWRST_Msk (0x1UL << I2C_CR1_SWRST_Pos)
+#define I2C_CR1_SWRST I2C_CR1_SWRST_Msk
+#define I2C_CR2_FREQ_Pos (0U)  // peripheral clock frequency in MHz
+#define I2C_CR2_FREQ_Msk (0x3FUL << I2C_CR2_FREQ_Pos)
+#define I2C_CR2_FREQ I2C_CR2_FREQ_Msk
+#define I2C_CR2_ITERREN_Pos (8U)  // error interrupt enable
+#define I2C_CR2_ITERREN_Msk (0x1UL << I2C_CR2_ITERREN_Pos)
+#define I2C_CR2_ITERREN I2C_CR2_ITERREN_Msk
+#define I2C_CR2_ITEVTEN_Pos (9U)  // event interrupt enable
+#define I2C_CR2_ITEVTEN_Msk (0x1UL << I2C_CR2_ITEVTEN_Pos)
+#define I2C_CR2_ITEVTEN I2C_CR2_ITEVTEN_Msk
+#define I2C_CR2_ITBUFEN_Pos (10U)  // buffer interrupt enable
+#define I2C_CR2_ITBUFEN_Msk (0x1UL << I2C_CR2_ITBUFEN_Pos)
+#define I2C_CR2_ITBUFEN I2C_CR2_ITBUFEN_Msk
+#define I2C_CR2_DMAEN_Pos (11U)  // DMA requests enable
+#define I2C_CR2_DMAEN_Msk (0x1UL << I2C_CR2_DMAEN_Pos)
+#define I2C_CR2_DMAEN I2C_CR2_DMAEN_Msk
+#define I2C_CR2_LAST_Pos (12U)  // DMA last transfer
+#define I2C_CR2_LAST_Msk (0x1UL << I2C_CR2_LAST_Pos)
+#define I2C_CR2_LAST I2C_CR2_LAST_Msk
+#define I2C_SR1_SB_Pos (0U)  // start bit sent
+#define I2C_SR1_SB_Msk (0x1UL << I2C_SR1_SB_Pos)
+#define I2C_SR1_SB I2C_SR1_SB_Msk
+#define I2C_SR1_ADDR_Pos (1U)  // address sent and acknowledged
+#define I2C_SR1_ADDR_Msk (0x1UL << I2C_SR1_ADDR_Pos)
+#define I2C_SR1_ADDR I2C_SR1_ADDR_Msk
+#define I2C_SR1_BTF_Pos (2U)  // byte transfer finished
+#define I2C_SR1_BTF_Msk (0x1UL << I2C_SR1_BTF_Pos)
+#define I2C_SR1_BTF I2C_SR1_BTF_Msk
+#define I2C_SR1_RXNE_Pos (6U)  // data register not empty
+#define I2C_SR1_RXNE_Msk (0x1UL << I2C_SR1_RXNE_Pos)
+#define I2C_SR1_RXNE I2C_SR1_RXNE_Msk
+#define I2C_SR1_TXE_Pos (7U)  // data register empty
+#define I2C_SR1_TXE_Msk (0x1UL << I2C_SR1_TXE_Pos)
+#define I2C_SR1_TXE I2C_SR1_TXE_Msk
+#define I2C_SR1_BERR_Pos (8U)  // bus error (write 0 to clear)
+#define I2C_SR1_BERR_Msk (0x1UL << I2C_SR1_BERR_Pos)
+#define I2C_SR1_BERR I2C_SR1_BERR_Msk
+#define I2C_SR1_ARLO_Pos (9U)  // arbitration lost (write 0 to clear)
+#define I2C_SR1_ARLO_Msk (0x1UL << I2C_SR1_ARLO_Pos)
+#define I2C_SR1_ARLO I2C_SR1_ARLO_Msk
+#define I2C_SR1_AF_Pos (10U)  // acknowledge failure (write 0 to clear)
+#define I2C_SR1_AF_Msk (0x1UL << I2C_SR1_AF_Pos)
+#define I2C_SR1_AF I2C_SR1_AF_Msk
+#define I2C_SR1_OVR_Pos (11U)  // overrun (write 0 to clear)
+#define I2C_SR1_OVR_Msk (0x1UL << I2C_SR1_OVR_Pos)
+#define I2C_SR1_OVR I2C_SR1_OVR_Msk
+#define I2C_SR2_MSL_Pos (0U)  // master mode
+#define I2C_SR2_MSL_Msk (0x1UL << I2C_SR2_MSL_Pos)
+#define I2C_SR2_MSL I2C_SR2_MSL_Msk
+#define I2C_SR2_BUSY_Pos (1U)  // bus busy
+#define I2C_SR2_BUSY_Msk (0x1UL << I2C_SR2_BUSY_Pos)
+#define I2C_SR2_BUSY I2C_SR2_BUSY_Msk
+#define I2C_SR2_TRA_Pos (2U)  // transmitter
+#define I2C_SR2_TRA_Msk (0x1UL << I2C_SR2_TRA_Pos)
+#define I2C_SR2_TRA I2C_SR2_TRA_Msk
+#define I2C_CCR_CCR_Pos (0U)  // clock control
+#define I2C_CCR_CCR_Msk (0xFFFUL << I2C_CCR_CCR_Pos)
+#define I2C_CCR_CCR I2C_CCR_CCR_Msk
+#define I2C_CCR_DUTY_Pos (14U)  // fast mode duty cycle: 1 = 16/9
+#define I2C_CCR_DUTY_Msk (0x1UL << I2C_CCR_DUTY_Pos)
+#define I2C_CCR_DUTY I2C_CCR_DUTY_Msk
+#define I2C_CCR_FS_Pos (15U)  // fast mode
+#define I2C_CCR_FS_Msk (0x1UL << I2C_CCR_FS_Pos)
+#define I2C_CCR_FS I2C_CCR_FS_Msk
 
 #ifdef __cplusplus
 }  // extern "C"
