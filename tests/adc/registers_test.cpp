@@ -60,8 +60,7 @@ TEST_F(AdcRegisters, ResetValuesAndWhatAWriteKeeps) {
     // CR2 last: all ones turn the ADC on and start it, which the other rows must not see.
     store(kCr2, 0xFFFF'FFFF);
     EXPECT_EQ(load(kCr2), 0x3F3F'0F03u) << "SWSTART and JSWSTART read back 0";
-    for (const char *words :
-         {"DMA requests: not modelled yet", "external triggers", "injected channels (JSWSTART)"})
+    for (const char *words : {"external triggers", "injected channels (JSWSTART)"})
         EXPECT_TRUE(diagnosed(Diagnostic::Kind::NotModelled, words)) << words;
     board.reset();
     store(kApb2enr, kAdc1en);

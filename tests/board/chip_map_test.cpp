@@ -83,23 +83,15 @@ TEST_P(Stubs, ReportThePartTheBoardLacksAndNeverFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     ChipMap, Stubs,
-    ::testing::Values(StubCase{"SPI3 (0x40003c00) CR1: not modelled", 0x4000'3C00},
-                      StubCase{"SPI5 (0x40015000) CRCPR: not modelled", 0x4001'5010},
-                      StubCase{"SPI2 (0x40003800) I2SPR: not modelled", 0x4000'3820},
-                      StubCase{"RTC (0x40002800) BKP3R: not modelled", 0x4000'285C},
-                      StubCase{"SPI3 (0x40003c00) CR2: not modelled", 0x4000'3C04},
-                      StubCase{"SPI4 (0x40013400) CR1: not modelled", 0x4001'3400},
-                      StubCase{"SPI2 (0x40003800) SR: not modelled", 0x4000'3808},
-                      StubCase{"I2S3ext (0x40004000) I2SCFGR: not modelled", 0x4000'401C},
-                      StubCase{"SPI3 (0x40003c00) CR1: not modelled", 0x4000'3C00},
-                      StubCase{"I2S2ext (0x40003400) SR: not modelled", 0x4000'3408},
-                      StubCase{"SPI4 (0x40013400) CR2: not modelled", 0x4001'3404},
-                      StubCase{"SDIO (0x40012c00) CMD: not modelled", 0x4001'2C0C},
-                      StubCase{"SPI4 (0x40013400) CR1: not modelled", 0x4001'3400},
-                      StubCase{"SDIO (0x40012c00) DCTRL: not modelled", 0x4001'2C2C},
+    ::testing::Values(StubCase{"RTC (0x40002800) BKP3R: not modelled", 0x4000'285C},
                       StubCase{"RTC (0x40002800) TR: not modelled", 0x4000'2800},
-                      StubCase{"DMA1 (0x40026000) LISR: not modelled", 0x4002'6000},
-                      StubCase{"DMA2 (0x40026400) S7CR: not modelled", 0x4002'64B8},
+                      StubCase{"RTC (0x40002800) CR: not modelled", 0x4000'2808},
+                      StubCase{"I2S2ext (0x40003400) SR: not modelled", 0x4000'3408},
+                      StubCase{"I2S2ext (0x40003400) I2SPR: not modelled", 0x4000'3420},
+                      StubCase{"I2S3ext (0x40004000) I2SCFGR: not modelled", 0x4000'401C},
+                      StubCase{"SDIO (0x40012c00) CMD: not modelled", 0x4001'2C0C},
+                      StubCase{"SDIO (0x40012c00) DCTRL: not modelled", 0x4001'2C2C},
+                      StubCase{"SDIO (0x40012c00) POWER: not modelled", 0x4001'2C00},
                       StubCase{"USB OTG FS (0x50000000) GINTSTS: not modelled", 0x5000'0014},
                       StubCase{"ITM (0xe0000000) TER: not modelled", 0xE000'0E00}),
     [](const auto &info) { return "At" + std::to_string(info.index); });
@@ -166,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ChipMap, StubWithItsClockOffReadsZeroWithoutANotModelledReport) {
     auto board = probe_board();  // strict: a NotModelled report would stop the call
-    EXPECT_EQ(load(*board, 0x4000'3C00), 0u);
+    EXPECT_EQ(load(*board, 0x4000'4000), 0u);
     EXPECT_NE(find(*board, Diagnostic::Kind::GuestError,
-                   "read of SPI3 CR1 while its clock is off (RCC APB1ENR SPI3EN)"),
+                   "read of I2S3ext CR1 while its clock is off (RCC APB1ENR SPI3EN)"),
               nullptr);
 }
 
@@ -273,13 +265,13 @@ TEST(ChipMap, RepeatedDiagnosticsStayFewAndCount) {
     board.load_elf(corvale::test::test_image("chip_probe"));
     ASSERT_EQ(board.run_until_symbol("idle", 10'000).kind, StopReason::Kind::Reached);
     board.write_u32(kApb1Enr, 1u << 15);  // SPI3EN
-    board.set_reg(UC_ARM_REG_R0, 0x4000'3C00);
+    board.set_reg(UC_ARM_REG_R0, 0x4000'4000);
     board.set_reg(UC_ARM_REG_PC, board.symbol("write_for_ever"));
     ASSERT_EQ(board.run_for(16'000'000).kind, StopReason::Kind::Budget);  // 1 s at 16 MHz
     ASSERT_EQ(board.diagnostics().size(), 1u);
     const std::uint64_t first = board.diagnostics()[0].count;
     EXPECT_GT(first, 100'000u);
-    EXPECT_EQ(board.diagnostics()[0].message, "SPI3 (0x40003c00) CR1: not modelled");
+    EXPECT_EQ(board.diagnostics()[0].message, "I2S3ext (0x40004000) CR1: not modelled");
     ASSERT_EQ(board.run_for(48'000'000).kind, StopReason::Kind::Budget);
     ASSERT_EQ(board.diagnostics().size(), 1u);
     EXPECT_GT(board.diagnostics()[0].count, 3 * first);
@@ -302,10 +294,10 @@ TEST(ChipMap, HotCodeMeetsTheChipMapAsUnicornDoes) {
         board.load_elf(corvale::test::test_image("chip_probe"));
         EXPECT_EQ(board.run_until_symbol("idle", 10'000).kind, StopReason::Kind::Reached);
         board.write_u32(kApb1Enr, 1u << 15);  // SPI3EN
-        board.set_reg(UC_ARM_REG_R0, 0x4000'3C00);
+        board.set_reg(UC_ARM_REG_R0, 0x4000'4000);
         board.set_reg(UC_ARM_REG_PC, board.symbol("write_for_ever"));
         EXPECT_EQ(board.run_for(1'000'000).kind, StopReason::Kind::Budget);
-        board.set_reg(UC_ARM_REG_R0, 0x4000'3800);  // SPI2: its clock is off
+        board.set_reg(UC_ARM_REG_R0, 0x4000'3400);  // I2S2ext: its clock is off
         board.set_reg(UC_ARM_REG_PC, board.symbol("write_for_ever"));
         EXPECT_EQ(board.run_for(1'000'000).kind, StopReason::Kind::Budget);
         board.write_u32(0x2001'0000, 0xFFFF'FFFF);
@@ -326,7 +318,7 @@ TEST(ChipMap, HotCodeMeetsTheChipMapAsUnicornDoes) {
         EXPECT_EQ(hot.diagnostics[i].count, unicorn.diagnostics[i].count);
         EXPECT_EQ(hot.diagnostics[i].cycle, unicorn.diagnostics[i].cycle);
     }
-    EXPECT_EQ(hot.diagnostics[1].count, 1u) << "SPI2's clock: reported once";
+    EXPECT_EQ(hot.diagnostics[1].count, 1u) << "I2S2ext's clock: reported once";
     // Each alias word is written with its own address, whose bit 0 is clear: every bit clears.
     EXPECT_EQ(hot.ram_word, 0u);
     EXPECT_EQ(unicorn.ram_word, 0u);

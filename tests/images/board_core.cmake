@@ -16,3 +16,4 @@ corvale_bare_image(timer_probe)      # tests/timers, tests/hotcode: one handler 
 corvale_bare_image(pwm_tim2)         # tests/timers: PWM on PA3 from reset, for the VCD
 corvale_bare_image(blink_tim2)       # tests/timers, the bench: LD2 blinks from TIM2 asleep
 corvale_bare_image(adc_probe)        # tests/adc: the ADC interrupt's handler, conversion probes
+corvale_bare_image(dma_probe)      # tests/dma: DMA2 copies and SPI1 uploads by DMA

@@ -51,8 +51,8 @@ constexpr Block kBlocks[] = {
     // The IWDG runs on LSI, with no bus clock gate of its own.
     {"IWDG",      0x4000'3000,  k1K,     Iwdg,    Model::Iwdg,          kNoGate,                irqs(),                          true},
     {"I2S2ext",   0x4000'3400,  k1K,     Spi,     Model::None,          apb1(14, "SPI2EN"),     irqs(36),                        false},
-    {"SPI2",      0x4000'3800,  k1K,     Spi,     Model::None,          apb1(14, "SPI2EN"),     irqs(36),                        false},
-    {"SPI3",      0x4000'3C00,  k1K,     Spi,     Model::None,          apb1(15, "SPI3EN"),     irqs(51),                        false},
+    {"SPI2",      0x4000'3800,  k1K,     Spi,     Model::Spi,           apb1(14, "SPI2EN"),     irqs(36),                        true},
+    {"SPI3",      0x4000'3C00,  k1K,     Spi,     Model::Spi,           apb1(15, "SPI3EN"),     irqs(51),                        true},
     {"I2S3ext",   0x4000'4000,  k1K,     Spi,     Model::None,          apb1(15, "SPI3EN"),     irqs(51),                        false},
     {"USART2",    0x4000'4400,  k1K,     Usart,   Model::Usart,         apb1(17, "USART2EN"),   irqs(38),                        true},
     {"I2C1",      0x4000'5400,  k1K,     I2c,     Model::I2c,           apb1(21, "I2C1EN"),     irqs(31, 32),                    true},
@@ -66,13 +66,13 @@ constexpr Block kBlocks[] = {
     {"ADC1",      0x4001'2000,  k1K,     Adc,     Model::Adc,           apb2(8, "ADC1EN"),      irqs(18),                        true},
     {"SDIO",      0x4001'2C00,  k1K,     Sdio,    Model::None,          apb2(11, "SDIOEN"),     irqs(49),                        false},
     {"SPI1",      0x4001'3000,  k1K,     Spi,     Model::Spi,           apb2(12, "SPI1EN"),     irqs(35),                        true},
-    {"SPI4",      0x4001'3400,  k1K,     Spi,     Model::None,          apb2(13, "SPI4EN"),     irqs(84),                        false},
+    {"SPI4",      0x4001'3400,  k1K,     Spi,     Model::Spi,           apb2(13, "SPI4EN"),     irqs(84),                        true},
     {"SYSCFG",    0x4001'3800,  k1K,     Syscfg,  Model::Syscfg,        apb2(14, "SYSCFGEN"),   irqs(),                          false},
     {"EXTI",      0x4001'3C00,  k1K,     Exti,    Model::Exti,          kNoGate,                irqs(6, 7, 8, 9, 10, 23, 40),    false},
     {"TIM9",      0x4001'4000,  k1K,     Timer,   Model::Timer,         apb2(16, "TIM9EN"),     irqs(24),                        true},
     {"TIM10",     0x4001'4400,  k1K,     Timer,   Model::Timer,         apb2(17, "TIM10EN"),    irqs(25),                        true},
     {"TIM11",     0x4001'4800,  k1K,     Timer,   Model::Timer,         apb2(18, "TIM11EN"),    irqs(26),                        true},
-    {"SPI5",      0x4001'5000,  k1K,     Spi,     Model::None,          apb2(20, "SPI5EN"),     irqs(85),                        false},
+    {"SPI5",      0x4001'5000,  k1K,     Spi,     Model::Spi,           apb2(20, "SPI5EN"),     irqs(85),                        true},
     // AHB1
     {"GPIOA",     0x4002'0000,  k1K,     Gpio,    Model::Gpio,          ahb1(0, "GPIOAEN"),     irqs(),                          false},
     {"GPIOB",     0x4002'0400,  k1K,     Gpio,    Model::Gpio,          ahb1(1, "GPIOBEN"),     irqs(),                          false},
@@ -83,8 +83,8 @@ constexpr Block kBlocks[] = {
     {"CRC",       0x4002'3000,  k1K,     Crc,     Model::Own,           ahb1(12, "CRCEN"),      irqs(),                          false, make_crc},
     {"RCC",       0x4002'3800,  k1K,     Rcc,     Model::Rcc,           kNoGate,                irqs(5),                         false},
     {"FLASH",     0x4002'3C00,  k1K,     Flash,   Model::FlashInterface, kNoGate,               irqs(4),                         true},
-    {"DMA1",      0x4002'6000,  k1K,     Dma,     Model::None,          ahb1(21, "DMA1EN"),     irqs(11, 12, 13, 14, 15, 16, 17, 47), false},
-    {"DMA2",      0x4002'6400,  k1K,     Dma,     Model::None,          ahb1(22, "DMA2EN"),     irqs(56, 57, 58, 59, 60, 68, 69, 70), false},
+    {"DMA1",      0x4002'6000,  k1K,     Dma,     Model::Dma,           ahb1(21, "DMA1EN"),     irqs(11, 12, 13, 14, 15, 16, 17, 47), true},
+    {"DMA2",      0x4002'6400,  k1K,     Dma,     Model::Dma,           ahb1(22, "DMA2EN"),     irqs(56, 57, 58, 59, 60, 68, 69, 70), true},
     // AHB2
     {"USB OTG FS", 0x5000'0000, 0x4'0000, OtgFs,  Model::None,          ahb2(7, "OTGFSEN"),     irqs(67, 42),                    false},
     // The Cortex-M4's own blocks and the chip's debug unit.

@@ -153,6 +153,8 @@ BoardCore::BoardCore(BoardOptions opts)
     adc->on_schedule = schedule;
     add_timed(*adc, true);
     add_timers();
+    make_spis();
+    make_dma();
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
 }
@@ -423,6 +425,9 @@ void BoardCore::reset_models() {
     imprecise_bus_error.clear();
     for (auto &model : own_models) model->reset();
     timers.reset();
+    for (auto &each : more_spis) each->reset();
+    dma1->reset();
+    dma2->reset();
     refresh_extra_due();
     for (auto &model : i2c) model->reset();
 }

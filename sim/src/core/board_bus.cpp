@@ -125,7 +125,7 @@ Peripheral *BoardCore::model_for(const chip::Block &row) {
         case chip::Model::Exti:
             return exti.get();
         case chip::Model::Spi:
-            return spi.get();
+            return spi_at(row.base);
         case chip::Model::Usart:
             for (Usart *u : {usart.get(), usart1.get(), usart6.get()})
                 if (u->base() == row.base) return u;
@@ -140,6 +140,8 @@ Peripheral *BoardCore::model_for(const chip::Block &row) {
             return flash_interface.get();
         case chip::Model::Dwt:
             return dwt.get();
+        case chip::Model::Dma:
+            return row.base == Dma::kDma1Base ? dma1.get() : dma2.get();
         case chip::Model::Iwdg:
             return iwdg.get();
         case chip::Model::Wwdg:
@@ -186,8 +188,9 @@ void BoardCore::map_peripherals() {
     const auto first = [&](const chip::Block &row, Peripheral *p) {
         return p && chip::kPeripheralBitBandRegion.holds(row.base) &&
                row.model != chip::Model::Syscfg && row.model != chip::Model::Exti &&
-               row.model != chip::Model::I2c &&
-               (row.model != chip::Model::Gpio || row.base == Gpio::kBase) && p != usart1.get() &&
+               row.model != chip::Model::Dma && row.model != chip::Model::I2c &&
+               (row.model != chip::Model::Gpio || row.base == Gpio::kBase) &&
+               (row.model != chip::Model::Spi || row.base == Spi::kBase) && p != usart1.get() &&
                p != usart6.get();
     };
     const chip::Block *scs = nullptr;

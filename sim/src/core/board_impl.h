@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -41,6 +42,7 @@
 #include "devices/ssd1306_i2c.h"
 #include "periph/adc.h"
 #include "periph/debug_block.h"
+#include "periph/dma.h"
 #include "periph/dwt.h"
 #include "periph/flash_interface.h"
 #include "periph/exception_state.h"
@@ -157,6 +159,17 @@ struct BoardCore {
     // A register write answered with a bus error (FLASH's wrong key): an imprecise BusFault,
     // taken at the next block boundary (RM0383 3.5.1; ARMv7-M B3.2.15 IMPRECISERR).
     std::string imprecise_bus_error;
+    // DMA1 and DMA2, and their bus ports into the board's memory and registers (board_dma.cpp).
+    std::unique_ptr<DmaBus> dma_bus;
+    std::unique_ptr<Dma> dma1, dma2;
+    void make_dma();
+    // SPI2-SPI5 (board_spis.cpp), by their rows.
+    std::unique_ptr<SpiPeer> floating_miso;
+    std::unique_ptr<ClockTree> apb1_view;
+    std::vector<std::unique_ptr<Spi>> more_spis;
+    void make_spis();
+    Spi *spi_at(std::uint32_t base);                      // SPI1-SPI5 by base; nullptr for none
+    Spi *spi_named(std::string_view name);                // by "SPI2"; nullptr for none
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
     // TIM1-TIM5, TIM9-TIM11, built from their rows; the lines they share (TIM1 with TIM9-TIM11)
     // are high while any of them holds it (a bit per timer).

@@ -71,6 +71,15 @@ bool RamWritePath::may_clear(std::uint32_t address, std::uint32_t size) {
     return true;
 }
 
+bool RamWritePath::holds_code(std::uint32_t address, std::uint32_t size) const {
+    if (size == 0 || address - base_ >= size_) return false;
+    const std::size_t last =
+        std::min<std::size_t>((address - base_ + size - 1) / page_size_, code_.size() - 1);
+    for (std::size_t page = (address - base_) / page_size_; page <= last; ++page)
+        if (code_[page]) return true;
+    return false;
+}
+
 std::uint64_t RamWritePath::code_pages() const {
     return static_cast<std::uint64_t>(std::count(code_.begin(), code_.end(), true));
 }

@@ -49,6 +49,9 @@ class RamWritePath {
     // (a whole page of the range with no code), which is then noted.
     bool may_clear(std::uint32_t address, std::uint32_t size);
 
+    // Whether Unicorn translated code from a page that [address, address + size) touches.
+    bool holds_code(std::uint32_t address, std::uint32_t size) const;
+
     std::uint64_t cleared_entries() const { return cleared_entries_; }
     std::uint64_t code_pages() const;
 

@@ -65,6 +65,7 @@ Adc::Adc(DiagnosticSink diag, const ClockTree &clocks, const AnalogInputs &input
       clocks_(clocks),
       inputs_(inputs),
       pin_mode_(std::move(pin_mode)) {
+    dma_request_.level = [this] { return (cr2_ & kDma) && (sr_ & kEoc); };
     reset();
 }
 
@@ -211,6 +212,8 @@ void Adc::finish_conversion() {
             index_ = 0;
             start_conversion(at);
         }
+        // After each regular conversion (11.8.1); the DMA's DR read comes a few cycles on.
+        if (cr2_ & kDma) dma_request_.raise(at);
     }
     update_line();
 }
@@ -343,7 +346,6 @@ void Adc::write_cr1(std::uint32_t value, const AccessContext &ctx) {
 
 void Adc::write_cr2(std::uint32_t value, const AccessContext &ctx) {
     cr2_ = value & kCr2Valid & ~(kSwstart | kJswstart);
-    if (value & (kDma | kDds)) report_.not_modelled(ctx, CR2, "DMA requests: not modelled yet");
     if (value & (kExtenMask | kJextenMask))
         report_.not_modelled(ctx, CR2, "external triggers (EXTEN/JEXTEN): not modelled");
     if (value & kJswstart)

@@ -20,9 +20,12 @@
 // VBATE (which wins when both are set). A channel whose pin is not in analog mode still
 // converts, and is reported as a guest error, as is an internal channel sampled for less than
 // the 10 us the datasheet asks.
+// DMA=1: the ADC1 request (periph/dma_request.h) is raised at the end of each regular
+// conversion; it is active while EOC is set. DDS is kept: requests go on after the DMA's last
+// transfer whatever it says.
 // Not modelled (reported when selected): injected channels (JSWSTART, JAUTO, JDISCEN), the
-// analog watchdog (AWDEN, JAWDEN), discontinuous mode, external triggers (EXTEN, JEXTEN), DMA
-// requests (DMA and DDS are kept), the stabilisation time after ADON and the ADC clock's phase.
+// analog watchdog (AWDEN, JAWDEN), discontinuous mode, external triggers (EXTEN, JEXTEN), the
+// stabilisation time after ADON and the ADC clock's phase.
 // JOFR, HTR, LTR and JSQR keep what is written.
 #pragma once
 
@@ -34,6 +37,7 @@
 #include <string_view>
 
 #include "corvale/sim/model.h"
+#include "periph/dma_request.h"
 #include "periph/reporter.h"
 
 namespace corvale::sim {
@@ -87,8 +91,9 @@ class Adc final : public Peripheral {
 
     Adc(DiagnosticSink diag, const ClockTree &clocks, const AnalogInputs &inputs, PinMode pin_mode);
 
-    std::function<void(bool)> on_interrupt;  // the ADC line's level changed
-    std::function<void()> on_schedule;       // next_interrupt() may have moved earlier
+    std::function<void(bool)> on_interrupt;             // the ADC line's level changed
+    std::function<void()> on_schedule;                  // next_interrupt() may have moved earlier
+    DmaRequest &dma_request() { return dma_request_; }  // ADC1 on DMA2
 
     const char *name() const override { return "ADC1"; }
     std::uint32_t base() const override { return kBase; }
@@ -124,6 +129,7 @@ class Adc final : public Peripheral {
     void update_line();
 
     Reporter report_;
+    DmaRequest dma_request_;
     const ClockTree &clocks_;
     const AnalogInputs &inputs_;
     PinMode pin_mode_;

@@ -18,8 +18,11 @@ constexpr std::uint32_t kI2sMod = 1u << 11;
 constexpr std::uint32_t kI2sCfgValid = 0x0FBF, kI2sPrValid = 0x03FF;
 }  // namespace
 
-Spi::Spi(DiagnosticSink diag, const ClockTree &clocks, SpiPeer &peer)
-    : report_(std::move(diag), "SPI1", kBase), clocks_(clocks), peer_(peer) {
+Spi::Spi(DiagnosticSink diag, const ClockTree &clocks, SpiPeer &peer, const char *name,
+         std::uint32_t base)
+    : name_(name), base_(base), report_(std::move(diag), name, base), clocks_(clocks), peer_(peer) {
+    tx_request_.level = [this] { return txe_ && (cr2_ & kCr2TxDmaEn); };
+    rx_request_.level = [this] { return rxne_ && (cr2_ & kCr2RxDmaEn); };
     reset();
 }
 
@@ -45,6 +48,7 @@ SpiFrameFormat Spi::format() const {
     return f;
 }
 
+template <bool requests>
 void Spi::start_frame(Cycle at) {
     shift_value_ = tx_buffer_;
     txe_ = true;
@@ -59,9 +63,20 @@ void Spi::start_frame(Cycle at) {
     shift_format_ = format_;
     shift_start_ = at;
     shift_end_ = at + (shift_format_.sixteen_bit ? 16 : 8) * shift_format_.bit_cycles;
+    if (requests && (cr2_ & kCr2TxDmaEn))
+        tx_request_.raise(at);  // last: the DMA's DR write fills the buffer just emptied
 }
 
-void Spi::finish_frames(Cycle now) {
+void Spi::start_frame_any(Cycle at) {
+    if (cr2_ & kCr2DmaEn) {
+        start_frame<true>(at);
+    } else {
+        start_frame<false>(at);
+    }
+}
+
+template <bool requests>
+void Spi::finish_frames_as(Cycle now) {
     while (shifting_ && shift_end_ <= now) {
         std::uint16_t in = peer_.exchange(shift_value_, shift_format_, shift_start_, shift_end_);
         if (!shift_format_.sixteen_bit) in &= 0xFF;
@@ -74,8 +89,17 @@ void Spi::finish_frames(Cycle now) {
         } else {
             rx_buffer_ = in;
             rxne_ = true;
+            if (requests && (cr2_ & kCr2RxDmaEn)) rx_request_.raise(shift_end_);
         }
-        if (!txe_ && running()) start_frame(shift_end_);  // back to back
+        if (!txe_ && running()) start_frame<requests>(shift_end_);  // back to back
+    }
+}
+
+void Spi::finish_frames(Cycle now) {
+    if (cr2_ & kCr2DmaEn) [[unlikely]] {
+        finish_frames_as<true>(now);
+    } else {
+        finish_frames_as<false>(now);
     }
 }
 
@@ -192,7 +216,7 @@ void Spi::write_cr1(std::uint32_t value, const AccessContext &ctx) {
         }
     }
     check_mode_fault(ctx);
-    if (running() && !shifting_ && !txe_) start_frame(ctx.cycle);
+    if (running() && !shifting_ && !txe_) start_frame_any(ctx.cycle);
 }
 
 void Spi::check_mode_fault(const AccessContext &ctx) {
@@ -208,10 +232,12 @@ void Spi::check_mode_fault(const AccessContext &ctx) {
 
 void Spi::write_cr2(std::uint32_t value, const AccessContext &ctx) {
     if (value & ~kCr2Valid & 0xFFFF) report_.guest_error(ctx, CR2, "CR2 reserved bit 3 set");
+    const std::uint32_t raised = value & ~cr2_;
     cr2_ = value & kCr2Valid;
-    if (cr2_ & 0x3) report_.not_modelled(ctx, CR2, "DMA requests (RXDMAEN/TXDMAEN)");
     if (cr2_ & 0xE0) report_.not_modelled(ctx, CR2, "interrupts (ERRIE/RXNEIE/TXEIE)");
     if (cr2_ & kFrf) report_.not_modelled(ctx, CR2, "TI frame format (FRF)");
+    if ((raised & kCr2RxDmaEn) && rxne_) rx_request_.raise(ctx.cycle);
+    if ((raised & kCr2TxDmaEn) && txe_) tx_request_.raise(ctx.cycle);
 }
 
 void Spi::write_dr(std::uint32_t value, const AccessContext &ctx) {
@@ -223,7 +249,7 @@ void Spi::write_dr(std::uint32_t value, const AccessContext &ctx) {
     }
     tx_buffer_ = data;
     txe_ = false;
-    if (running() && !shifting_) start_frame(ctx.cycle);
+    if (running() && !shifting_) start_frame_any(ctx.cycle);
 }
 
 }  // namespace corvale::sim

@@ -1,20 +1,26 @@
-// SPI1 of the STM32F411 (RM0383 section 20), full-duplex master.
+// SPI1-SPI5 of the STM32F411 (RM0383 section 20), full-duplex master; one model per block of
+// the chip table. SPI1 drives the board's bus (PA5-PA7, devices/spi_bus.h); SPI2-SPI5 have no
+// pins or devices on this board: their frames are clocked with MISO floating high.
 //
-// Timing: a frame is 8 serial clocks (16 with DFF); one serial clock is 2^(BR+1) PCLK2 cycles,
-// that is 2^(BR+1) * apb2_divider HCLK cycles. A DR write fills the TX buffer; an idle shift
-// register takes the frame at once (TXE set again, BSY set). At the frame's end the slave's frame
-// from SpiPeer::exchange() goes to the RX buffer (RXNE) unless RXNE is still set, which sets OVR
-// and loses it; while OVR is set nothing enters the RX buffer. OVR clears on a DR read followed by
-// an SR read. A frame waiting in the TX buffer starts back to back; BSY clears when the shift
-// register and the TX buffer are both empty. Mode fault: an enabled master with SSM=1 and SSI=0
-// sets MODF and clears MSTR and SPE; MODF clears on an SR read followed by a CR1 write.
-// Not modelled (reported): slave mode, bidirectional and receive-only modes, CRC, TI frame format,
-// I2S, DMA requests and interrupts, the hardware NSS input.
+// Timing: a frame is 8 serial clocks (16 with DFF); one serial clock is 2^(BR+1) cycles of the
+// block's APB clock (PCLK2 for SPI1, SPI4, SPI5; PCLK1 for SPI2, SPI3), that is 2^(BR+1) times
+// its divider in HCLK cycles: `clocks`' apb2_divider() is the divider of the block's bus. A DR
+// write fills the TX buffer; an idle shift register takes the frame at once (TXE set again, BSY
+// set). At the frame's end the slave's frame from SpiPeer::exchange() goes to the RX buffer (RXNE)
+// unless RXNE is still set, which sets OVR and loses it; while OVR is set nothing enters the RX
+// buffer. OVR clears on a DR read followed by an SR read. A frame waiting in the TX buffer starts
+// back to back; BSY clears when the shift register and the TX buffer are both empty. Mode fault: an
+// enabled master with SSM=1 and SSI=0 sets MODF and clears MSTR and SPE; MODF clears on an SR read
+// followed by a CR1 write. DMA requests (CR2 TXDMAEN, RXDMAEN; RM0383 20.3.9): SPI1_TX is active
+// while TXE is set with TXDMAEN, SPI1_RX while RXNE is set with RXDMAEN; each is raised as it
+// becomes so. Not modelled (reported): slave mode, bidirectional and receive-only modes, CRC, TI
+// frame format, I2S, interrupts, the hardware NSS input.
 #pragma once
 
 #include <cstdint>
 
 #include "corvale/sim/model.h"
+#include "periph/dma_request.h"
 #include "periph/reporter.h"
 
 namespace corvale::sim {
@@ -34,10 +40,11 @@ class Spi final : public Peripheral {
     };
     static constexpr std::uint32_t kBase = 0x4001'3000;
 
-    Spi(DiagnosticSink diag, const ClockTree &clocks, SpiPeer &peer);
+    Spi(DiagnosticSink diag, const ClockTree &clocks, SpiPeer &peer, const char *name = "SPI1",
+        std::uint32_t base = kBase);
 
-    const char *name() const override { return "SPI1"; }
-    std::uint32_t base() const override { return kBase; }
+    const char *name() const override { return name_; }
+    std::uint32_t base() const override { return base_; }
     std::uint32_t size() const override { return 0x400; }
     void reset() override;
     std::uint32_t read(std::uint32_t offset, unsigned size, const AccessContext &ctx) override;
@@ -52,6 +59,8 @@ class Spi final : public Peripheral {
     // The frame format CR1 selects now (bit_cycles from BR and the APB2 divider).
     SpiFrameFormat format() const;
     bool busy() const { return shifting_; }
+    DmaRequest &tx_request() { return tx_request_; }  // SPIn_TX
+    DmaRequest &rx_request() { return rx_request_; }  // SPIn_RX
 
   private:
     // The ones marked inline are on every access's or frame's path (defined in spi.cpp).
@@ -62,17 +71,27 @@ class Spi final : public Peripheral {
     inline void write_dr(std::uint32_t value, const AccessContext &ctx);
     void check_mode_fault(const AccessContext &ctx);
     bool running() const { return (cr1_ & kCr1Spe) && (cr1_ & kCr1Mstr); }  // frames move
+    // `requests`: a DMA enable is set in CR2, so TXE and RXNE raise their requests. The polled
+    // path is instantiated apart and pays nothing for them.
+    template <bool requests>
     inline void start_frame(Cycle at);
+    inline void start_frame_any(Cycle at);
     void finish_frames(Cycle now);
+    template <bool requests>
+    inline void finish_frames_as(Cycle now);
     std::uint32_t sr() const {
         return (rxne_ ? kSrRxne : 0) | (txe_ ? kSrTxe : 0) | (crcerr_ ? kSrCrcErr : 0) |
                (modf_ ? kSrModf : 0) | (ovr_ ? kSrOvr : 0) | (shifting_ ? kSrBsy : 0);
     }
     static constexpr std::uint32_t kCr1Mstr = 1u << 2, kCr1Spe = 1u << 6;
+    static constexpr std::uint32_t kCr2RxDmaEn = 1u << 0, kCr2TxDmaEn = 1u << 1;  // 20.5.2
+    static constexpr std::uint32_t kCr2DmaEn = kCr2RxDmaEn | kCr2TxDmaEn;
     // SR bits (RM0383 20.5.3)
     static constexpr std::uint32_t kSrRxne = 1u << 0, kSrTxe = 1u << 1, kSrCrcErr = 1u << 4,
                                    kSrModf = 1u << 5, kSrOvr = 1u << 6, kSrBsy = 1u << 7;
 
+    const char *name_;
+    std::uint32_t base_;
     Reporter report_;
     const ClockTree &clocks_;
     SpiPeer &peer_;
@@ -86,6 +105,7 @@ class Spi final : public Peripheral {
     std::uint32_t format_cr1_ = ~0u;
     unsigned format_apb2_ = 0;
     Cycle shift_start_ = 0, shift_end_ = 0;
+    DmaRequest tx_request_, rx_request_;
     bool dr_read_during_ovr_ = false;   // first half of the OVR clear sequence
     bool sr_read_during_modf_ = false;  // first half of the MODF clear sequence
 };

@@ -60,6 +60,8 @@ Usart::Usart(DiagnosticSink diag, const ClockTree &clocks, SerialSink sink,
       clocks_(clocks),
       sink_(std::move(sink)),
       expected_baud_(expected_baud) {
+    tx_request_.level = [this] { return txe_ && (cr3_ & kDmat); };
+    rx_request_.level = [this] { return rxne_ && (cr3_ & kDmar); };
     reset();
 }
 
@@ -143,6 +145,7 @@ void Usart::start_frame(Cycle at, const AccessContext *ctx) {
         shift_value_ = tdr_;
         txe_ = true;
         check_baud(bit, ctx, false);
+        if (cr3_ & kDmat) tx_request_.raise(at);
     }
 }
 
@@ -225,6 +228,7 @@ void Usart::finish_receiving() {
         rdr_ = byte;
         rxne_ = true;
         idle_armed_ = true;
+        if (cr3_ & kDmar) rx_request_.raise(rx_end_);
     }
     rx_free_ = rx_end_;
     rx_end_ = kNever;
@@ -388,9 +392,10 @@ void Usart::write_cr1(std::uint32_t value, const AccessContext &ctx) {
 
 void Usart::write_cr3(std::uint32_t value, const AccessContext &ctx) {
     if (value & ~kCr3Valid) report_.guest_error(ctx, CR3, "CR3 reserved bits set");
+    const std::uint32_t raised = value & ~cr3_;
     cr3_ = value & kCr3Valid;
-    if (cr3_ & (kDmar | kDmat))
-        report_.not_modelled(ctx, CR3, "DMA requests (DMAT, DMAR): kept, no request is made");
+    if ((raised & kDmar) && rxne_) rx_request_.raise(ctx.cycle);
+    if ((raised & kDmat) && txe_) tx_request_.raise(ctx.cycle);
     for (const Cr3Mode &mode : kCr3Modes)
         if (cr3_ & mode.mask) report_.not_modelled(ctx, CR3, mode.words);
 }

@@ -23,8 +23,9 @@
 // A rate more than 2% off the expected baud is reported once per rate as BaudMismatch.
 // Not modelled (reported): parity checking and stop bits other than 1 on receive, 9-bit frames
 // on the console, PE/FE/NF (never set), break, mute mode, LIN, synchronous, smartcard, IrDA and
-// half-duplex modes, hardware flow control, the error interrupt and DMA requests (DMAT and DMAR
-// are kept in CR3).
+// half-duplex modes, hardware flow control and the error interrupt.
+// DMA requests (CR3 DMAT, DMAR; RM0383 19.3.13): USARTn_TX is active while TXE is set with DMAT,
+// USARTn_RX while RXNE is set with DMAR; each is raised as it becomes so.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,7 @@
 #include <span>
 
 #include "corvale/sim/model.h"
+#include "periph/dma_request.h"
 #include "periph/reporter.h"
 
 namespace corvale::sim {
@@ -62,6 +64,8 @@ class Usart final : public Peripheral {
     Usart(DiagnosticSink diag, const ClockTree &clocks, SerialSink sink,
           std::uint32_t expected_baud, UsartPort port = UsartPort::of("USART2"));
 
+    DmaRequest &tx_request() { return tx_request_; }  // USARTn_TX
+    DmaRequest &rx_request() { return rx_request_; }  // USARTn_RX
     const char *name() const override { return port_.name; }
     std::uint32_t base() const override { return port_.base; }
     std::uint32_t size() const override { return 0x400; }
@@ -125,6 +129,7 @@ class Usart final : public Peripheral {
 
     UsartPort port_;
     Reporter report_;
+    DmaRequest tx_request_, rx_request_;
     const ClockTree &clocks_;
     SerialSink sink_;
     std::uint32_t expected_baud_;

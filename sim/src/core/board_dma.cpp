@@ -1,0 +1,120 @@
+// The DMA controllers' ports into the board: flash (read-only), SRAM and the register blocks of
+// the chip table, as the bus matrix connects them (RM0383 2.1, 9.3.1). DMA1's peripheral port is
+// wired to APB1 alone; its memory port and both of DMA2's go through the matrix. Nothing else
+// answers (the private peripheral bus, gaps of the map, bit-band aliases): a transfer error.
+// RAM written by a transfer drops Unicorn's translations of code on the pages it touched, as a
+// debugger's write does. Register accesses reach the models the CPU's do, past the same clock
+// gates, and are logged with pc kDmaPc at the transfer's cycle.
+#include <cstring>
+
+#include "core/board_impl.h"
+
+namespace corvale::sim {
+
+namespace {
+
+class BoardDmaBus final : public DmaBus {
+  public:
+    explicit BoardDmaBus(BoardCore &board) : b_(board) {}
+
+    bool read(unsigned controller, bool peripheral_port, std::uint32_t address, unsigned size,
+              Cycle at, std::uint32_t &value) override {
+        if (!reachable(controller, peripheral_port, address, size)) return false;
+        value = 0;
+        if (chip::kSram.holds(address, size)) {
+            std::memcpy(&value, b_.ram.data() + (address - kRamBase), size);
+        } else if (chip::kFlash.holds(address, size) || chip::kBootAlias.holds(address, size)) {
+            std::memcpy(&value, b_.flash.data() + (address & (kFlashSize - 1)), size);
+        } else {
+            return registers(address, size, false, at, value);
+        }
+        return true;
+    }
+
+    bool write(unsigned controller, bool peripheral_port, std::uint32_t address, unsigned size,
+               std::uint32_t value, Cycle at) override {
+        if (!reachable(controller, peripheral_port, address, size)) return false;
+        if (chip::kSram.holds(address, size)) {
+            std::memcpy(b_.ram.data() + (address - kRamBase), &value, size);
+            if (b_.ram_writes->holds_code(address, size)) {
+                const RamWritePath::Active fast_stores(*b_.ram_writes);
+                uc_ctl_remove_cache(b_.uc, address, address + size);
+            }
+            return true;
+        }
+        if (chip::kFlash.holds(address, size) || chip::kBootAlias.holds(address, size))
+            return false;  // the flash takes no bus writes
+        return registers(address, size, true, at, value);
+    }
+
+  private:
+    static bool reachable(unsigned controller, bool peripheral_port, std::uint32_t address,
+                          unsigned size) {
+        if (address % size != 0) return false;
+        if (controller == 1 && peripheral_port) return chip::kApb1.holds(address, size);
+        return chip::kSram.holds(address, size) || chip::kFlash.holds(address, size) ||
+               chip::kBootAlias.holds(address, size) || chip::kApb1.holds(address, size) ||
+               chip::kApb2.holds(address, size) || chip::kAhb1.holds(address, size) ||
+               chip::kAhb2.holds(address, size);
+    }
+
+    bool registers(std::uint32_t address, unsigned size, bool write, Cycle at,
+                   std::uint32_t &value) {
+        const BoardCore::Region *region = b_.region_search(address, size);
+        if (!region || region->kind != BoardCore::Region::Kind::Block || !region->peripheral)
+            return false;
+        Peripheral &p = *region->peripheral;
+        const bool clocked = !region->gate || (*region->gate & region->gate_mask) != 0;
+        const AccessContext ctx{kDmaPc, at};
+        if (clocked) {
+            if (p.next_event() <= at) p.sync(at);
+            if (write) {
+                p.write(address - region->base, size, value, ctx);
+            } else {
+                value = p.read(address - region->base, size, ctx);
+            }
+            if (region->timed_extra) b_.refresh_extra_due();
+        } else {
+            value = 0;  // a block whose clock is off ignores the access
+        }
+        b_.log.add(Access{at, kDmaPc, address, static_cast<std::uint8_t>(size), write, value});
+        return true;
+    }
+
+    BoardCore &b_;
+};
+
+}  // namespace
+
+void BoardCore::make_dma() {
+    dma_bus = std::make_unique<BoardDmaBus>(*this);
+    // "SPI2_TX": the block's name, then the request.
+    const auto lookup = [this](const char *name) -> DmaRequest * {
+        const std::string_view request(name);
+        if (request == adc->name()) return &adc->dma_request();
+        const std::size_t cut = request.find('_');
+        if (cut == std::string_view::npos) return nullptr;
+        const std::string_view block = request.substr(0, cut), which = request.substr(cut + 1);
+        const auto pick = [&](auto &model) -> DmaRequest * {
+            return which == "TX"   ? &model.tx_request()
+                   : which == "RX" ? &model.rx_request()
+                                   : nullptr;
+        };
+        if (Spi *spi_block = spi_named(block)) return pick(*spi_block);
+        for (Usart *port : {usart.get(), usart1.get(), usart6.get()})
+            if (block == port->name()) return pick(*port);
+        return nullptr;
+    };
+    const auto set_line = [this](unsigned irq, bool high) { nvic->set_line(irq, high); };
+    for (const chip::Block &row : chip::blocks()) {
+        if (row.model != chip::Model::Dma) continue;
+        std::array<std::uint8_t, 8> irqs{};
+        std::copy_n(row.irqs.line.begin(), 8, irqs.begin());
+        auto dma = std::make_unique<Dma>(sink, row.base == Dma::kDma1Base ? 1 : 2, irqs, *dma_bus,
+                                         set_line, lookup);
+        add_timed(*dma, true);
+        (row.base == Dma::kDma1Base ? dma1 : dma2) = std::move(dma);
+    }
+}
+
+}  // namespace corvale::sim

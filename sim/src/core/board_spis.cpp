@@ -1,0 +1,61 @@
+// SPI2-SPI5: a model per SPI row of the chip table beyond SPI1, timed like it. This board wires
+// no pins or devices to them: their frames are clocked with MISO floating high (0xFF). SPI2 and
+// SPI3 sit on APB1, so they see the clock tree through a view whose APB2 divider is PCLK1's.
+#include <cstring>
+
+#include "core/board_impl.h"
+
+namespace corvale::sim {
+
+namespace {
+
+class FloatingMiso final : public SpiPeer {
+  public:
+    std::uint16_t exchange(std::uint16_t, const SpiFrameFormat &, Cycle, Cycle) override {
+        return 0xFFFF;
+    }
+};
+
+class Apb1View final : public ClockTree {
+  public:
+    explicit Apb1View(const ClockTree &tree) : tree_(tree) {}
+    std::uint64_t hclk_hz() const override { return tree_.hclk_hz(); }
+    unsigned apb1_divider() const override { return tree_.apb1_divider(); }
+    unsigned apb2_divider() const override { return tree_.apb1_divider(); }
+    bool clock_enabled(std::uint32_t reg, unsigned bit) const override {
+        return tree_.clock_enabled(reg, bit);
+    }
+
+  private:
+    const ClockTree &tree_;
+};
+
+}  // namespace
+
+void BoardCore::make_spis() {
+    floating_miso = std::make_unique<FloatingMiso>();
+    apb1_view = std::make_unique<Apb1View>(*rcc);
+    for (const chip::Block &row : chip::blocks()) {
+        if (row.model != chip::Model::Spi || row.base == Spi::kBase) continue;
+        const bool apb1 = chip::kApb1.holds(row.base);
+        more_spis.push_back(std::make_unique<Spi>(sink, apb1 ? *apb1_view : *rcc, *floating_miso,
+                                                  row.name, row.base));
+        add_timed(*more_spis.back(), false);
+    }
+}
+
+Spi *BoardCore::spi_at(std::uint32_t base) {
+    if (base == Spi::kBase) return spi.get();
+    for (auto &each : more_spis)
+        if (each->base() == base) return each.get();
+    return nullptr;
+}
+
+Spi *BoardCore::spi_named(std::string_view name) {
+    if (name == spi->name()) return spi.get();
+    for (auto &each : more_spis)
+        if (name == each->name()) return each.get();
+    return nullptr;
+}
+
+}  // namespace corvale::sim

@@ -1,0 +1,139 @@
+// DMA1 and DMA2 of the STM32F411 (RM0383 section 9): eight streams each.
+//
+// Registers: LISR/HISR (read-only flags), LIFCR/HIFCR (write 1 to clear), and per stream SxCR,
+// SxNDTR, SxPAR, SxM0AR, SxM1AR and SxFCR, with the reset values of 9.5. While a stream is
+// enabled its SxCR bits other than EN, and its NDTR, PAR and M0AR, are read-only (writes are
+// reported and dropped). Clearing EN stops the stream at once and sets TCIF.
+//
+// Transfers. Each item costs kItemCycles HCLK cycles of the controller (a read on one port and a
+// write on the other, a few AHB cycles each). Peripheral streams (DIR 00, 01) are paced by their
+// channel's request (chip/dma_requests.h), served when the peripheral raises it: the item moves
+// at max(request, controller free) + kItemCycles, and its register accesses are logged with pc
+// kDmaPc. Memory-to-memory (DIR 10, DMA2 only) runs from the enable: item k completes at
+// enable + k * kItemCycles; the items move in bulk when the model is synced (its events are the
+// half and the end, and every access to its registers), so memory written by the copy is up to
+// date there. PSIZE and MSIZE: items of PSIZE on the peripheral port, of MSIZE on the memory port,
+// packed and unpacked through the stream's FIFO; in direct mode (DMDIS=0) MSIZE is taken as
+// PSIZE, as on the chip. NDTR counts peripheral-port items. Circular mode reloads NDTR and the
+// addresses at the end and goes on. HTIF at half, TCIF at the end; an access the bus refuses
+// (outside flash, SRAM and the peripheral blocks, a write to flash, for DMA1's peripheral port
+// anything beyond APB1) sets TEIF and clears EN. A stream's interrupt line is high while one of
+// its flags is set with its enable bit (TCIE, HTIE, TEIE, DMEIE, FEIE).
+//
+// Peripheral streams move their item, NDTR and flags within the peripheral's raise, that is up
+// to kItemCycles before the item's cycle (the register access itself is at its cycle).
+//
+// Not modelled (reported when selected): double-buffer mode (DBM), the peripheral as flow
+// controller (PFCTRL), bursts (their timing is that of single transfers), PINCOS. Not modelled
+// (not reported): the arbiter's priorities (PL, then the stream number): requests are served in
+// the order they are raised, one item at a time per controller, and a memory-to-memory stream
+// does not hold back the peripheral streams; a clock gated off under a running stream. The FIFO
+// never over- or underruns here (each request is served before the peripheral can make the
+// next), so FEIF and DMEIF are never set; FTH is kept but does not change the timing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "corvale/sim/model.h"
+#include "periph/dma_request.h"
+#include "periph/reporter.h"
+
+namespace corvale::sim {
+
+// The controller's two bus ports as the board provides them. False: the bus refused the access
+// (a transfer error).
+class DmaBus {
+  public:
+    virtual ~DmaBus() = default;
+    virtual bool read(unsigned controller, bool peripheral_port, std::uint32_t address,
+                      unsigned size, Cycle at, std::uint32_t &value) = 0;
+    virtual bool write(unsigned controller, bool peripheral_port, std::uint32_t address,
+                       unsigned size, std::uint32_t value, Cycle at) = 0;
+};
+
+// The pc the access log gives the DMA's accesses (no instruction makes them).
+inline constexpr std::uint32_t kDmaPc = 0xFFFF'FFFF;
+
+class Dma final : public Peripheral, public DmaRequestListener {
+  public:
+    static constexpr std::uint32_t kDma1Base = 0x4002'6000, kDma2Base = 0x4002'6400;
+    static constexpr Cycle kItemCycles = 4;
+    enum Offset : std::uint32_t { LISR = 0x00, HISR = 0x04, LIFCR = 0x08, HIFCR = 0x0C };
+    enum StreamOffset : std::uint32_t {
+        SxCR = 0,
+        SxNDTR = 4,
+        SxPAR = 8,
+        SxM0AR = 12,
+        SxM1AR = 16,
+        SxFCR = 20
+    };
+    static constexpr std::uint32_t kStreams = 0x10, kStreamStride = 0x18;
+    // Which request each channel selects is chip/dma_requests.h's; this resolves a name there
+    // to the line a model provides (nullptr: no model makes that request).
+    using RequestLookup = std::function<DmaRequest *(const char *name)>;
+
+    // `controller` 1 or 2; `irqs` the eight stream lines.
+    Dma(DiagnosticSink diag, unsigned controller, const std::array<std::uint8_t, 8> &irqs,
+        DmaBus &bus, std::function<void(unsigned irq, bool high)> set_line, RequestLookup lookup);
+
+    const char *name() const override { return controller_ == 1 ? "DMA1" : "DMA2"; }
+    std::uint32_t base() const override { return controller_ == 1 ? kDma1Base : kDma2Base; }
+    std::uint32_t size() const override { return 0x400; }
+    void reset() override;
+    std::uint32_t read(std::uint32_t offset, unsigned size, const AccessContext &ctx) override;
+    void write(std::uint32_t offset, unsigned size, std::uint32_t value,
+               const AccessContext &ctx) override;
+    void sync(Cycle now) override;
+    Cycle next_event() const override { return next_event_; }
+    Cycle next_interrupt() const override { return next_interrupt_; }
+    void requested(unsigned stream, Cycle at) override;
+
+  private:
+    struct Stream {
+        std::uint32_t cr = 0, ndtr = 0, par = 0, m0ar = 0, m1ar = 0, fcr = 0x21;
+        std::uint32_t flags = 0;                  // FEIF, -, DMEIF, TEIF, HTIF, TCIF as bits 0-5
+        std::uint32_t start_ndtr = 0, items = 0;  // NDTR at the enable; items done since
+        std::uint32_t mem_bytes = 0;              // bytes through the memory port since
+        std::array<std::uint8_t, 32> fifo{};      // bytes between the ports
+        unsigned fifo_bytes = 0;
+        Cycle started = 0;  // memory-to-memory: the enable
+        DmaRequest *request = nullptr;
+    };
+    std::uint32_t read_word(std::uint32_t offset, const AccessContext &ctx);
+    void write_word(std::uint32_t offset, std::uint32_t value, const AccessContext &ctx);
+    void write_cr(unsigned s, std::uint32_t value, const AccessContext &ctx);
+    void write_stream(unsigned s, std::uint32_t reg, std::uint32_t value, const AccessContext &ctx);
+    void enable(unsigned s, const AccessContext &ctx);
+    void stop(unsigned s);
+    bool item(unsigned s, Cycle at);  // one peripheral-port item; false: the stream stopped
+    bool to_memory(unsigned s, Cycle at);
+    bool from_memory(unsigned s, unsigned want, Cycle at);
+    void item_counted(unsigned s, int n);  // n items more (-1: one less)
+    void item_done(unsigned s);
+    void fail(unsigned s);
+    void run_copy(unsigned s, Cycle now);
+    void update_line(unsigned s);
+    void plan();  // next_event_ and next_interrupt_
+    std::uint32_t isr(unsigned half) const;
+    unsigned psize(const Stream &st) const { return 1u << ((st.cr >> 11) & 3u); }
+    unsigned msize(const Stream &st) const;
+    bool memory_to_memory(const Stream &st) const { return ((st.cr >> 6) & 3u) == 2; }
+    bool enabled(const Stream &st) const { return (st.cr & 1u) != 0; }
+
+    Reporter report_;
+    unsigned controller_;
+    std::array<std::uint8_t, 8> irqs_;
+    DmaBus &bus_;
+    std::function<void(unsigned, bool)> set_line_;
+    RequestLookup lookup_;
+    std::array<Stream, 8> streams_{};
+    std::array<bool, 8> line_{};
+    std::array<bool, 8> busy_{};      // an item of the stream is being moved
+    std::array<Cycle, 8> pending_{};  // a request raised meanwhile
+    Cycle free_at_ = 0;               // the controller's ports are busy until then
+    Cycle next_event_ = kNever, next_interrupt_ = kNever;
+    bool syncing_ = false;
+};
+
+}  // namespace corvale::sim

@@ -1,0 +1,43 @@
+// USART2's transmit request (RM0383 19.3.13, DMA1 stream 6 channel 4): a message leaves on the
+// console byte after byte, each frame starting where the one before ended.
+#include <gtest/gtest.h>
+
+#include "dma_board.h"
+
+namespace corvale::sim::test {
+namespace {
+
+constexpr std::uint32_t kRccApb1Enr = 0x4002'3840;
+constexpr unsigned kUsart2En = 17;
+constexpr std::uint32_t kUsart2 = 0x4000'4400, kUsartDr = 0x04, kUsartBrr = 0x08, kUsartCr1 = 0x0C,
+                        kUsartCr3 = 0x14;
+constexpr std::uint32_t kUe = 1u << 13, kTe = 1u << 3, kDmat = 1u << 7;
+constexpr std::uint32_t kBrr115200 = 0x8B;  // 16 MHz / 115200 = 138.9 -> 8.6875 * 16
+
+TEST(DmaUsart, Usart2SendsAMessageByDma) {
+    auto board = dma_board();
+    const std::string message = "DMA to the console\n";
+    board->write_memory(board->symbol("buffer"),
+                        std::vector<std::uint8_t>(message.begin(), message.end()));
+    dma_clocks(*board, true, false);
+    store(*board, kRccApb1Enr, 1u << kUsart2En);
+    store(*board, kUsart2 + kUsartBrr, kBrr115200);
+    store(*board, kUsart2 + kUsartCr1, kUe | kTe);
+    const std::uint32_t s6 = stream(kDma1, 6);
+    store(*board, s6 + kNdtr, static_cast<std::uint32_t>(message.size()));
+    store(*board, s6 + kPar, kUsart2 + kUsartDr);
+    store(*board, s6 + kM0ar, board->symbol("buffer"));
+    store(*board, s6 + kCr, chsel(4) | kMinc | kDirM2p | kEn);
+    store(*board, kUsart2 + kUsartCr3, kDmat);
+    board->run_for(static_cast<Cycle>(message.size() + 2) * 10 * 139);
+    EXPECT_EQ(board->console(), message);
+    const auto &bytes = board->console_bytes();
+    ASSERT_EQ(bytes.size(), message.size());
+    for (std::size_t i = 1; i < bytes.size(); ++i)
+        EXPECT_EQ(bytes[i].start - bytes[i - 1].start, 10 * bytes[i].bit_cycles) << "byte " << i;
+    EXPECT_EQ((load(*board, kDma1 + kHisr) >> 16) & 0x3D, kTcif0 | kHtif0);  // stream 6
+    EXPECT_EQ(load(*board, s6 + kCr) & kEn, 0u);
+}
+
+}  // namespace
+}  // namespace corvale::sim::test
