@@ -31,7 +31,8 @@ constexpr const char *kScenarioGrammar =
 constexpr const char *kLiveKeys =
     "Live view (stdout a terminal, no --headless): arrow keys tilt the board,\n"
     "0 levels it, b presses the user button for 100 ms (held while the key repeats),\n"
-    "q quits; the status line shows the LED LD2 (filled disc: lit).";
+    "q quits; the status line shows the LED LD2 (filled disc: lit). Once the firmware\n"
+    "listens on USART2, typed keys go to it and these keys follow Ctrl-A (Ctrl-A q quits).";
 
 // "PA0=1.65": the pin and its voltage, or why not, in words.
 std::string parse_analog(const std::string &text, CliOptions::AnalogInput &input) {
@@ -199,8 +200,9 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
                    "(about 7 MB per virtual second of the product)")
         ->check(kFileName)
         ->type_name("FILE");
-    app.add_option("--trace", o.trace,
-                   "write the SPI transactions as JSON lines (times in processor cycles)")
+    app.add_option(
+           "--trace", o.trace,
+           "write the bus transactions (SPI, and I2C) as JSON lines (times in processor cycles)")
         ->check(kFileName)
         ->type_name("FILE");
     app.add_option("--uart", o.uart, "write the serial console to FILE instead of stdout")

@@ -20,10 +20,9 @@ constexpr std::uint32_t kEocie = 1u << 5, kAwdie = 1u << 6, kJeocie = 1u << 7, k
                         kCr1Valid = 0x07C0'FFFF;
 constexpr unsigned kResShift = 24;
 // CR2 (11.12.3)
-constexpr std::uint32_t kAdon = 1u << 0, kCont = 1u << 1, kDma = 1u << 8, kDds = 1u << 9,
-                        kEocs = 1u << 10, kAlign = 1u << 11, kJextenMask = 3u << 20,
-                        kJswstart = 1u << 22, kExtenMask = 3u << 28, kSwstart = 1u << 30,
-                        kCr2Valid = 0x7F7F'0F03;
+constexpr std::uint32_t kAdon = 1u << 0, kCont = 1u << 1, kDma = 1u << 8, kEocs = 1u << 10,
+                        kAlign = 1u << 11, kJextenMask = 3u << 20, kJswstart = 1u << 22,
+                        kExtenMask = 3u << 28, kSwstart = 1u << 30, kCr2Valid = 0x7F7F'0F03;
 // CCR (11.12.16)
 constexpr std::uint32_t kVbate = 1u << 22, kTsvrefe = 1u << 23, kCcrValid = 0x00C3'0000;
 constexpr unsigned kAdcpreShift = 16;
