@@ -2,12 +2,10 @@
 // register map of RM0383 9.5 as these tests use it.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "corvale/sim/board.h"
-#include "paths.h"
+#include "probe_board.h"
 
 namespace corvale::sim::test {
 
@@ -39,23 +37,10 @@ inline constexpr unsigned kStream3Shift = 22;
 inline constexpr std::uint32_t kSpi1Dr = 0x4001'300C;
 
 inline std::unique_ptr<Board> dma_board() {
-    auto board = std::make_unique<Board>();
-    board->load_elf(corvale::test::test_image("dma_probe"));
-    const StopReason stop = board->run_until_symbol("idle", 10'000);
-    EXPECT_EQ(stop.kind, StopReason::Kind::Reached) << stop.message;
-    return board;
+    return corvale::test::probe_at_idle("dma_probe");
 }
-
-inline std::uint32_t load(Board &board, std::uint32_t address) {
-    const CallResult r = board.call("load_word", {address});
-    EXPECT_EQ(r.stop.kind, StopReason::Kind::Reached) << r.stop.message;
-    return r.r0;
-}
-
-inline void store(Board &board, std::uint32_t address, std::uint32_t value) {
-    const CallResult r = board.call("store_word", {address, value});
-    EXPECT_EQ(r.stop.kind, StopReason::Kind::Reached) << r.stop.message;
-}
+using corvale::test::load;
+using corvale::test::store;
 
 inline void dma_clocks(Board &board, bool dma1, bool dma2) {
     store(board, kRccAhb1Enr, (dma1 ? 1u << kDma1En : 0) | (dma2 ? 1u << kDma2En : 0));

@@ -2,12 +2,10 @@
 // and single accesses made by the core (through the bus, its clock gates included).
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "corvale/sim/board.h"
-#include "paths.h"
+#include "probe_board.h"
 
 namespace corvale::sim::test {
 
@@ -21,22 +19,9 @@ constexpr std::uint32_t gpio(char port) {
 }
 
 inline std::unique_ptr<Board> ports_board() {
-    auto board = std::make_unique<Board>();
-    board->load_elf(corvale::test::test_image("ports_probe"));
-    const StopReason stop = board->run_until_symbol("idle", 10'000);
-    EXPECT_EQ(stop.kind, StopReason::Kind::Reached) << stop.message;
-    return board;
+    return corvale::test::probe_at_idle("ports_probe");
 }
-
-inline std::uint32_t load(Board &board, std::uint32_t address) {
-    const CallResult r = board.call("load_word", {address});
-    EXPECT_EQ(r.stop.kind, StopReason::Kind::Reached) << r.stop.message;
-    return r.r0;
-}
-
-inline void store(Board &board, std::uint32_t address, std::uint32_t value) {
-    const CallResult r = board.call("store_word", {address, value});
-    EXPECT_EQ(r.stop.kind, StopReason::Kind::Reached) << r.stop.message;
-}
+using corvale::test::load;
+using corvale::test::store;
 
 }  // namespace corvale::sim::test
