@@ -30,9 +30,9 @@ constexpr const char *kVectors = R"(
 reset:
 )";
 
-// Sends the bytes of `message` on USART2 at 115200 baud (BRR 139 from 16 MHz), waits for the
-// last one to leave, then counts in a register for ever: running, neither parked nor polling.
-constexpr const char *kPrinter = R"(
+// Sends the bytes of `message` on USART2 at 115200 baud (BRR 139 from 16 MHz), leaving r0 at
+// USART2 and the last byte perhaps still on the line.
+constexpr const char *kSendMessage = R"(
     ldr r0, =0x40023840      @ RCC APB1ENR
     ldr r1, [r0]
     orr r1, r1, #0x20000     @ USART2EN
@@ -51,6 +51,11 @@ constexpr const char *kPrinter = R"(
     str r1, [r0, #4]         @ DR
     subs r3, #1
     bne 1b
+)";
+
+// Sends `message`, waits for the last byte to leave, then counts in a register for ever:
+// running, neither parked nor polling.
+const std::string kPrinter = std::string(kSendMessage) + R"(
 2:  ldr r1, [r0]
     tst r1, #0x40            @ TC
     beq 2b
@@ -148,28 +153,11 @@ send:
 
 // Counts r4 down from DELAY, sends "hello\n" on USART2 without waiting for the last frames to
 // leave, and parks: the delay moves the park across the end of the command's time slices.
-constexpr const char *kParkingPrinter = R"(
+const std::string kParkingPrinter = R"(
     ldr r4, =DELAY
 9:  subs r4, #1
     bne 9b
-    ldr r0, =0x40023840      @ RCC APB1ENR
-    ldr r1, [r0]
-    orr r1, r1, #0x20000     @ USART2EN
-    str r1, [r0]
-    ldr r0, =0x40004400      @ USART2
-    movs r1, #139
-    str r1, [r0, #8]         @ BRR
-    ldr r1, =0x2008          @ UE | TE
-    str r1, [r0, #12]        @ CR1
-    adr r2, message
-    movs r3, #(message_end - message)
-1:  ldr r1, [r0]             @ SR
-    tst r1, #0x80            @ TXE
-    beq 1b
-    ldrb r1, [r2], #1
-    str r1, [r0, #4]         @ DR
-    subs r3, #1
-    bne 1b
+)" + std::string(kSendMessage) + R"(
 2:  b 2b
 message:
     .ascii "hello\n"
@@ -205,7 +193,7 @@ class TinyImageTest : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
     std::string path(const std::string &name) const { return (dir_ / name).string(); }
 
-    std::string assemble(const std::string &name, const char *body) {
+    std::string assemble(const std::string &name, const std::string &body) {
         const std::string source = path(name + ".s"), elf = path(name + ".elf");
         write_file(source, std::string(kVectors) + body);
         const auto r =
@@ -283,7 +271,7 @@ TEST_F(TinyImageTest, ConsoleTailReachesTheFileWhenTheFirmwareParks) {
         body.replace(body.find("DELAY"), 5, delay);
         const std::string console = path(std::string("console-") + delay + ".txt");
         const auto r = sim({"--seconds", "1", "--headless", "--uart", console,
-                            assemble(std::string("park") + delay, body.c_str())});
+                            assemble(std::string("park") + delay, body)});
         EXPECT_EQ(r.exit_code, 10) << r.err;
         std::ifstream file(console, std::ios::binary);
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), {}), "hello\n");

@@ -81,19 +81,7 @@ ADC_IRQHandler:
     str r1, [r0]
     bx lr
 
-@ r0 = the word at r0.
-    .global load_word
-    .thumb_func
-load_word:
-    ldr r0, [r0]
-    bx lr
-
-@ The word r1 to r0.
-    .global store_word
-    .thumb_func
-store_word:
-    str r1, [r0]
-    bx lr
+#include "word_access.inc"
 
 @ Writes r0 (with SWSTART) to CR2 and sleeps in WFI until an interrupt; r0 = the cycles from
 @ the CR2 store to the handler's CYCCNT read.

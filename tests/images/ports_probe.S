@@ -108,19 +108,7 @@ poll_button:
     bne 1b
     bx lr
 
-@ r0 = the word at r0.
-    .global load_word
-    .thumb_func
-load_word:
-    ldr r0, [r0]
-    bx lr
-
-@ The word r1 to r0.
-    .global store_word
-    .thumb_func
-store_word:
-    str r1, [r0]
-    bx lr
+#include "word_access.inc"
 
     .ltorg
 
