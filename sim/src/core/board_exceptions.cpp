@@ -93,9 +93,8 @@ void BoardCore::sync_interrupt_sources(Cycle now) {
 }
 
 bool BoardCore::exception_check(std::uint32_t address) {
-    // A timed model's event come due (which exception_due includes) is met here, not at every
-    // boundary until the next access to it.
-    if (extra_due <= cycles) sync_extra(cycles);
+    // A timed model's event come due (which exception_due includes) is met here, by the
+    // exception state's sample, not at every boundary until the next access to it.
     sync_interrupt_sources(cycles);
     exceptions.sample_at(cycles);
     set_exception_due(kNever);

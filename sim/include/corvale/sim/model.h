@@ -75,7 +75,7 @@ class Peripheral {
     virtual Cycle next_event() const { return kNever; }
     // Timed models that drive interrupt lines: the first cycle at which, synced to it, the model
     // raises a line (kNever while none is coming). The board syncs it there, so the interrupt is
-    // taken at that cycle on either engine; it is never later than next_event().
+    // taken at that cycle on either engine; it is never earlier than next_event().
     virtual Cycle next_interrupt() const { return kNever; }
 };
 
