@@ -112,6 +112,10 @@ void BoardCore::make_dma() {
         std::copy_n(row.irqs.line.begin(), 8, irqs.begin());
         auto dma = std::make_unique<Dma>(sink, row.base == Dma::kDma1Base ? 1 : 2, irqs, *dma_bus,
                                          set_line, lookup);
+        dma->on_schedule = [this, model = dma.get()] {
+            refresh_extra_due();
+            interrupt_may_come(*model);
+        };
         add_timed(*dma, true);
         (row.base == Dma::kDma1Base ? dma1 : dma2) = std::move(dma);
     }

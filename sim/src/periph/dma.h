@@ -86,6 +86,9 @@ class Dma final : public Peripheral, public DmaRequestListener {
                const AccessContext &ctx) override;
     void sync(Cycle now) override;
     Cycle next_event() const override { return next_event_; }
+    // Called when a request is left waiting for the arbiter (the board then meets the
+    // controller's next event at its own cycle).
+    std::function<void()> on_schedule;
     Cycle next_interrupt() const override { return next_interrupt_; }
     void requested(unsigned stream, Cycle at) override;
 
@@ -97,7 +100,8 @@ class Dma final : public Peripheral, public DmaRequestListener {
         std::uint32_t mem_bytes = 0;              // bytes through the memory port since
         std::array<std::uint8_t, 32> fifo{};      // bytes between the ports
         unsigned fifo_bytes = 0;
-        Cycle started = 0;  // memory-to-memory: the enable
+        Cycle started = 0;       // memory-to-memory: the enable, from which it always asks
+        Cycle pending = kNever;  // a peripheral's request waiting for the arbiter, since
         DmaRequest *request = nullptr;
     };
     std::uint32_t read_word(std::uint32_t offset, const AccessContext &ctx);
@@ -106,18 +110,26 @@ class Dma final : public Peripheral, public DmaRequestListener {
     void write_stream(unsigned s, std::uint32_t reg, std::uint32_t value, const AccessContext &ctx);
     void enable(unsigned s, const AccessContext &ctx);
     void stop(unsigned s);
-    bool item(unsigned s, Cycle at);  // one peripheral-port item; false: the stream stopped
-    bool to_memory(unsigned s, Cycle at);
-    bool from_memory(unsigned s, unsigned want, Cycle at);
-    void item_counted(unsigned s, int n);  // n items more (-1: one less)
-    void item_done(unsigned s);
     void fail(unsigned s);
-    void run_copy(unsigned s, Cycle now);
+    bool burst_fits_threshold(const Stream &st) const;
+    // The arbiter (dma_transfer.cpp): the items whose slots begin by `now`, in priority order.
+    void advance(Cycle now);
+    void catch_up(Cycle now);                // advance and plan: before a register access
+    Cycle asked_at(const Stream &st) const;  // since when the stream asks (kNever: it does not)
+    int choose(Cycle slot) const;            // the stream the arbiter serves at `slot`
+    bool item(unsigned s, Cycle at);         // one peripheral-port item; false: the stream stopped
+    bool prefetch(unsigned s, Cycle at);     // memory-to-peripheral: the FIFO filled ahead
+    bool from_memory(unsigned s, unsigned want, Cycle at);
+    bool to_memory(unsigned s, bool flush, Cycle at);
+    void item_counted(unsigned s, int n);  // n items more (-1: one less)
+    void item_done(unsigned s, Cycle at);
     void update_line(unsigned s);
     void plan();  // next_event_ and next_interrupt_
     std::uint32_t isr(unsigned half) const;
     unsigned psize(const Stream &st) const { return 1u << ((st.cr >> 11) & 3u); }
     unsigned msize(const Stream &st) const;
+    unsigned threshold(const Stream &st) const { return 4 * ((st.fcr & 3u) + 1); }
+    unsigned priority(const Stream &st) const { return (st.cr >> 16) & 3u; }
     bool memory_to_memory(const Stream &st) const { return ((st.cr >> 6) & 3u) == 2; }
     bool enabled(const Stream &st) const { return (st.cr & 1u) != 0; }
 
@@ -129,11 +141,11 @@ class Dma final : public Peripheral, public DmaRequestListener {
     RequestLookup lookup_;
     std::array<Stream, 8> streams_{};
     std::array<bool, 8> line_{};
-    std::array<bool, 8> busy_{};      // an item of the stream is being moved
-    std::array<Cycle, 8> pending_{};  // a request raised meanwhile
-    Cycle free_at_ = 0;               // the controller's ports are busy until then
+    Cycle free_at_ = 0;      // the controller's ports are busy until then
+    int inflight_ = -1;      // a memory-to-memory item granted its slot, ending at free_at_
+    Cycle advanced_to_ = 0;  // the arbiter has granted every slot beginning by then
+    bool serving_ = false;   // within advance(): a request raised now waits for its loop
     Cycle next_event_ = kNever, next_interrupt_ = kNever;
-    bool syncing_ = false;
 };
 
 }  // namespace corvale::sim
