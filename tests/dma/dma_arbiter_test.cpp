@@ -99,5 +99,55 @@ INSTANTIATE_TEST_SUITE_P(
                     Contest{"HighPlOnTheHigherStreamTakesOver", 0, 1, 1, 2, true}),
     [](const testing::TestParamInfo<Contest> &info) { return std::string(info.param.name); });
 
+// SPI1_TX on stream 3 beside a 100-item copy on stream 0: ranked above it, the stream gets a
+// slot between two of the copy's items at each request and the frames stay back to back;
+// ranked below, it sends nothing until the copy is done.
+class DmaArbiterSpi : public testing::TestWithParam<bool> {};
+
+TEST_P(DmaArbiterSpi, StreamAboveACopyKeepsTheFramesBackToBackOneBelowWaits) {
+    const bool spi_above = GetParam();
+    auto board = dma_board();
+    ASSERT_EQ(board->call("spi_setup", {}).stop.kind, StopReason::Kind::Reached);
+    std::vector<std::pair<Cycle, Cycle>> frames;
+    board->spi_bus().on_frame_bits = [&frames](std::uint16_t, std::uint16_t, const SpiFrameFormat &,
+                                               Cycle start,
+                                               Cycle end) { frames.emplace_back(start, end); };
+    start_copy(*board, 0, kRccCr, 100, spi_above ? 0 : 3);
+    const std::uint32_t s3 = stream(kDma2, 3);
+    store(*board, s3 + kNdtr, 16);
+    store(*board, s3 + kPar, kSpi1Dr);
+    store(*board, s3 + kM0ar, board->symbol("buffer"));
+    store(*board, s3 + kCr, chsel(3) | kMinc | kDirM2p | pl(spi_above ? 3 : 0) | kEn);
+    store(*board, 0x4001'3004, 2);  // SPI1 CR2 TXDMAEN
+    const Cycle asked = write_cycle(*board, 0x4001'3004);
+    board->run_for(2000);
+    const std::uint32_t lisr = load(*board, kDma2 + kLisr);
+    board->spi_bus().on_frame_bits = nullptr;
+    EXPECT_EQ(lisr & (kTcif0 | kTcif0 << kStream3Shift), kTcif0 | kTcif0 << kStream3Shift);
+    const auto copy = dma_reads(*board, kRccCr);
+    ASSERT_EQ(copy.size(), 100u);
+    ASSERT_EQ(frames.size(), 16u);
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i].first, frames[i - 1].second) << "frame " << i;
+    std::vector<Cycle> writes;
+    for (const Access &a : board->access_log())
+        if (a.pc == kDmaPc && a.write && a.address == kSpi1Dr) writes.push_back(a.cycle);
+    ASSERT_EQ(writes.size(), 16u);
+    if (spi_above) {
+        EXPECT_LE(writes.front(), asked + 2 * kItem);  // the copy's slot in progress, then its own
+        EXPECT_LT(writes.back(), copy.back());
+        // The copy ends one slot later for each of the sixteen.
+        EXPECT_EQ(copy.back() - copy.front(), (99 + 16) * kItem);
+    } else {
+        EXPECT_EQ(writes.front(), copy.back() + kItem);
+        EXPECT_EQ(copy.back() - copy.front(), 99 * kItem);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Priorities, DmaArbiterSpi, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "SpiAbove" : "SpiBelow");
+                         });
+
 }  // namespace
 }  // namespace corvale::sim::test
