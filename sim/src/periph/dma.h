@@ -5,31 +5,43 @@
 // enabled its SxCR bits other than EN, and its NDTR, PAR and M0AR, are read-only (writes are
 // reported and dropped). Clearing EN stops the stream at once and sets TCIF.
 //
-// Transfers. Each item costs kItemCycles HCLK cycles of the controller (a read on one port and a
-// write on the other, a few AHB cycles each). Peripheral streams (DIR 00, 01) are paced by their
-// channel's request (chip/dma_requests.h), served when the peripheral raises it: the item moves
-// at max(request, controller free) + kItemCycles, and its register accesses are logged with pc
-// kDmaPc. Memory-to-memory (DIR 10, DMA2 only) runs from the enable: item k completes at
-// enable + k * kItemCycles; the items move in bulk when the model is synced (its events are the
-// half and the end, and every access to its registers), so memory written by the copy is up to
-// date there. PSIZE and MSIZE: items of PSIZE on the peripheral port, of MSIZE on the memory port,
-// packed and unpacked through the stream's FIFO; in direct mode (DMDIS=0) MSIZE is taken as
-// PSIZE, as on the chip. NDTR counts peripheral-port items. Circular mode reloads NDTR and the
-// addresses at the end and goes on. HTIF at half, TCIF at the end; an access the bus refuses
-// (outside flash, SRAM and the peripheral blocks, a write to flash, for DMA1's peripheral port
-// anything beyond APB1) sets TEIF and clears EN. A stream's interrupt line is high while one of
-// its flags is set with its enable bit (TCIE, HTIE, TEIE, DMEIE, FEIE).
+// The arbiter. Each controller moves one item at a time, kItemCycles HCLK cycles each
+// (a read on one port and a write on the other, a few AHB cycles each); DMA1 and DMA2 run side by
+// side. At each slot it serves, of the streams asking then, the one of highest PL (SxCR 17:16),
+// the lower stream number among equals. A peripheral stream (DIR 00, 01) asks from its
+// channel's request (chip/dma_requests.h) until the arbiter serves it; a memory-to-memory stream
+// (DIR 10, DMA2 only) asks from its enable to its end, so it holds back every stream below it.
+// A peripheral's item is served within the raise that the arbiter grants it in (its accesses at
+// the slot's end, logged with pc kDmaPc, up to kItemCycles ahead of the raise); a request that
+// must wait is served at the controller's event there. A copy's items move in bulk when the
+// model is synced (its events are its first item, its first write to memory, the half and the
+// end, and every access to its registers), so memory written by the copy is up to date there.
+// Requests are arbitrated among those raised by the time a slot is granted: one the board
+// raises later for an earlier cycle (its peripheral synced after the controller) waits for the
+// next slot.
 //
-// Peripheral streams move their item, NDTR and flags within the peripheral's raise, that is up
-// to kItemCycles before the item's cycle (the register access itself is at its cycle).
+// The FIFO. PSIZE items on the peripheral port, MSIZE items on the memory port,
+// packed and unpacked through the stream's 16-byte FIFO; NDTR counts peripheral-port items.
+// Direct mode (DMDIS=0): MSIZE, MBURST and PBURST are forced to PSIZE and single as EN is set;
+// each peripheral item goes to memory at once, and a memory-to-peripheral stream holds the next
+// item ahead. FIFO mode: toward memory, a threshold's worth (FTH: 1/4 to full) is written each
+// time the FIFO reaches it, in MBURST bursts, and the rest at the end; from memory, the FIFO is
+// filled at the enable and again each time its level falls to the threshold. FS reports the
+// level. A memory burst that does not divide the threshold (RM0383's FIFO threshold table)
+// sets FEIF at the enable, which clears EN. In direct mode a request raised again before the
+// arbiter served the one before (the data overtaken) sets DMEIF; the stream goes on.
+//
+// Circular mode reloads NDTR and the addresses at the end and goes on. HTIF at half, TCIF at
+// the end; an access the bus refuses (outside flash, SRAM and the peripheral blocks, a write to
+// flash, for DMA1's peripheral port anything beyond APB1) sets TEIF and clears EN. A stream's
+// interrupt line is high while one of its flags is set with its enable bit (TCIE, HTIE, TEIE,
+// DMEIE, FEIE).
 //
 // Not modelled (reported when selected): double-buffer mode (DBM), the peripheral as flow
-// controller (PFCTRL), bursts (their timing is that of single transfers), PINCOS. Not modelled
-// (not reported): the arbiter's priorities (PL, then the stream number): requests are served in
-// the order they are raised, one item at a time per controller, and a memory-to-memory stream
-// does not hold back the peripheral streams; a clock gated off under a running stream. The FIFO
-// never over- or underruns here (each request is served before the peripheral can make the
-// next), so FEIF and DMEIF are never set; FTH is kept but does not change the timing.
+// controller (PFCTRL), peripheral bursts (PBURST: one item a request), PINCOS. Not modelled
+// (not reported): bursts take the time of one slot whatever their beats; a clock gated off
+// under a running stream. The memory port is always granted at once here, so the FIFO never
+// over- or underruns: FEIF comes only from the threshold table.
 #pragma once
 
 #include <array>

@@ -14,7 +14,7 @@ void Dma::requested(unsigned s, Cycle at) {
     if (!enabled(st)) return;
     if (st.pending != kNever) {
         // Asked again before the arbiter served the last request: in direct mode the data is
-        // overtaken before it reached memory (RM0383 9.3.18, direct mode error).
+        // overtaken before it reached memory (a direct mode error).
         if (!(st.fcr & kDmdis)) {
             st.flags |= kDmeif;
             update_line(s);
@@ -34,7 +34,7 @@ Cycle Dma::asked_at(const Stream &st) const {
 }
 
 // The highest software priority (PL) among the streams asking by `slot`; the lower stream
-// number among equals (9.3.4). -1: none asks.
+// number among equals. -1: none asks.
 int Dma::choose(Cycle slot) const {
     int best = -1;
     for (unsigned s = 0; s < streams_.size(); ++s) {
@@ -106,7 +106,7 @@ bool Dma::from_memory(unsigned s, unsigned want, Cycle at) {
     return true;
 }
 
-// Ahead of the requests (9.3.12): direct mode holds the next item; FIFO mode fills the FIFO at
+// Ahead of the requests: direct mode holds the next item; FIFO mode fills the FIFO at
 // the enable and again whenever its level has fallen to the threshold.
 bool Dma::prefetch(unsigned s, Cycle at) {
     Stream &st = streams_[s];
