@@ -103,6 +103,8 @@ void BoardCore::make_dma() {
         if (Spi *spi_block = spi_named(block)) return pick(*spi_block);
         for (Usart *port : {usart.get(), usart1.get(), usart6.get()})
             if (block == port->name()) return pick(*port);
+        for (const auto &master : i2c)
+            if (block == master->name()) return pick(*master);
         return nullptr;
     };
     const auto set_line = [this](unsigned irq, bool high) { nvic->set_line(irq, high); };

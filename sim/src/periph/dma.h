@@ -103,6 +103,7 @@ class Dma final : public Peripheral, public DmaRequestListener {
     std::function<void()> on_schedule;
     Cycle next_interrupt() const override { return next_interrupt_; }
     void requested(unsigned stream, Cycle at) override;
+    std::uint32_t items_left(unsigned stream) const override { return streams_[stream].ndtr; }
 
   private:
     struct Stream {
