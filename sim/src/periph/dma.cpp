@@ -261,8 +261,7 @@ void Dma::fail(unsigned s) {
 }
 
 bool Dma::burst_fits_threshold(const Stream &st) const {
-    const unsigned threshold = 4 * ((st.fcr & kFth) + 1);
-    return threshold % (burst_beats(st.cr, kMburstShift) * msize(st)) == 0;
+    return threshold(st) % (burst_beats(st.cr, kMburstShift) * msize(st)) == 0;
 }
 
 void Dma::update_line(unsigned s) {

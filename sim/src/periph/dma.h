@@ -125,7 +125,8 @@ class Dma final : public Peripheral, public DmaRequestListener {
     void stop(unsigned s);
     void fail(unsigned s);
     bool burst_fits_threshold(const Stream &st) const;
-    // The arbiter (dma_transfer.cpp): the items whose slots begin by `now`, in priority order.
+    // The arbiter (dma_transfer.cpp): grants the slots beginning by `now` in priority order (a
+    // peripheral's item moves as it is granted, a copy's once its slot has ended).
     void advance(Cycle now);
     void catch_up(Cycle now);                // advance and plan: before a register access
     Cycle asked_at(const Stream &st) const;  // since when the stream asks (kNever: it does not)
@@ -141,7 +142,7 @@ class Dma final : public Peripheral, public DmaRequestListener {
     std::uint32_t isr(unsigned half) const;
     unsigned psize(const Stream &st) const { return 1u << ((st.cr >> 11) & 3u); }
     unsigned msize(const Stream &st) const;
-    unsigned threshold(const Stream &st) const { return 4 * ((st.fcr & 3u) + 1); }
+    unsigned threshold(const Stream &st) const { return 4 * ((st.fcr & 3u) + 1); }  // FTH
     unsigned priority(const Stream &st) const { return (st.cr >> 16) & 3u; }
     bool memory_to_memory(const Stream &st) const { return ((st.cr >> 6) & 3u) == 2; }
     bool enabled(const Stream &st) const { return (st.cr & 1u) != 0; }

@@ -15,7 +15,7 @@ inline constexpr std::uint32_t kMsize = 3u << kMsizeShift, kPburst = 3u << kPbur
                                kMburst = 3u << kMburstShift;
 inline constexpr std::uint32_t kCrValid = 0x0FEF'FFFF;  // bit 20 and 31:28 reserved
 // SxFCR (9.5.10): FTH 1:0, DMDIS 2, FS 5:3 read-only, FEIE 7
-inline constexpr std::uint32_t kFth = 3u, kDmdis = 1u << 2, kFeie = 1u << 7, kFcrWritable = 0x87;
+inline constexpr std::uint32_t kDmdis = 1u << 2, kFeie = 1u << 7, kFcrWritable = 0x87;
 // A stream's flags, as the bits of its place in LISR/HISR (9.5.1-9.5.2)
 inline constexpr std::uint32_t kFeif = 1u << 0, kDmeif = 1u << 2, kTeif = 1u << 3, kHtif = 1u << 4,
                                kTcif = 1u << 5, kFlags = 0x3D;
