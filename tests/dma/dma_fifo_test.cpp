@@ -104,6 +104,7 @@ struct Ahead {
     std::uint32_t fcr;
     unsigned msize;
     std::size_t ahead;
+    unsigned fs;  // SxFCR FS once enabled: 101 full, 100 (empty) in direct mode
 };
 
 class DmaFifoAhead : public testing::TestWithParam<Ahead> {};
@@ -125,6 +126,7 @@ TEST_P(DmaFifoAhead, MemoryToPeripheralReadsAheadAtTheEnable) {
     store(*board, s3 + kFcr, c.fcr);
     store(*board, s3 + kCr, chsel(3) | psize(1) | msize(c.msize) | kMinc | kDirM2p | kEn);
     board->write_memory(buffer, std::vector<std::uint8_t>(32, 0x22));
+    EXPECT_EQ((load(*board, s3 + kFcr) >> 3) & 7u, c.fs);
     store(*board, kSpi1Cr2, kTxDmaEn);
     board->run_for(32 * 16 + 200);
     board->spi_bus().on_frame_bits = nullptr;
@@ -135,9 +137,9 @@ TEST_P(DmaFifoAhead, MemoryToPeripheralReadsAheadAtTheEnable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, DmaFifoAhead,
-    testing::Values(Ahead{"DirectModeOneItem", 0, 1, 1},
-                    Ahead{"FifoModeSixteenBytesInWords", kDmdis | fth(4), 4, 16},
-                    Ahead{"FifoModeSixteenBytesInBytes", kDmdis | fth(1), 1, 16}),
+    testing::Values(Ahead{"DirectModeOneItem", 0, 1, 1, 4},
+                    Ahead{"FifoModeSixteenBytesInWords", kDmdis | fth(4), 4, 16, 5},
+                    Ahead{"FifoModeSixteenBytesInBytes", kDmdis | fth(1), 1, 16, 5}),
     [](const testing::TestParamInfo<Ahead> &info) { return std::string(info.param.name); });
 
 // RM0383's FIFO threshold table: MBURST x MSIZE must divide the threshold (and so be at most
