@@ -21,7 +21,7 @@ constexpr Row kDma1[8] = {
 constexpr Row kDma2[8] = {
     {"ADC1",          _,                    _,              _,              "ADC1",         _,               "TIM1_CH1/TIM1_CH2/TIM1_CH3", _},
     {_,               _,                    _,              _,              _,              _,               _,                     _},
-    {_,               _,                    _,              "SPI5_RX",      "SPI5_TX",      _,               _,                     _},
+    {_,               _,                    "SPI1_TX",      "SPI5_RX",      "SPI5_TX",      _,               _,                     _},
     {"SPI1_RX",       _,                    "SPI1_RX",      "SPI1_TX",      _,              "SPI1_TX",       _,                     _},
     {"SPI4_RX",       "SPI4_TX",            "USART1_RX",    "SDIO",         _,              "USART1_RX",     "SDIO",                "USART1_TX"},
     {_,               "USART6_RX",          "USART6_RX",    "SPI4_RX",      "SPI4_TX",      _,               "USART6_TX",           "USART6_TX"},
