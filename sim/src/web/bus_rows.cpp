@@ -53,7 +53,7 @@ std::string BusRow::trace_line() const {
     return std::visit([](const auto &t) { return trace_json(t); }, source);
 }
 
-BusRows::BusRows(std::size_t capacity) : capacity_(capacity) {}
+BusRows::BusRows(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)) {}
 
 void BusRows::attach(Board &board) {
     board_ = &board;
@@ -180,6 +180,7 @@ void BusRows::add(BusRow row) {
     row.index = next_++;
     rows_.push_back(std::move(row));
     while (rows_.size() > capacity_) rows_.pop_front();
+    if (on_row) on_row(rows_.back());
 }
 
 std::vector<BusRow> BusRows::since(std::uint64_t index, std::size_t limit) const {

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -63,6 +64,7 @@ class BusRows {
 
     // Takes the board's SPI and I2C transaction hooks (and turns the buses' own records off).
     void attach(Board &board);
+    std::function<void(const BusRow &)> on_row;  // after each row is added
 
     std::uint64_t next_index() const { return next_; }  // rows seen since reset
     std::uint64_t first_kept() const { return next_ - rows_.size(); }
