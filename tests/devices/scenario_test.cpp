@@ -205,7 +205,9 @@ TEST(ScenarioParse, SurvivesMangledInput) {
             const auto &p = s.points();
             for (std::size_t k = 1; k < p.size(); ++k) {
                 ASSERT_LE(p[k - 1].seconds, p[k].seconds);
-                if (k >= 2) ASSERT_LT(p[k - 2].seconds, p[k].seconds) << "three at one time";
+                if (k >= 2) {
+                    ASSERT_LT(p[k - 2].seconds, p[k].seconds) << "three at one time";
+                }
             }
             ++parsed;
         } catch (const ScenarioError &e) {
