@@ -201,6 +201,22 @@ std::optional<ByteSource> BusRows::ram_source(unsigned column, unsigned page) co
     return ram_sources_[page * Ssd1306::kColumns + column];
 }
 
+std::optional<ByteSource> BusRows::source_in(const std::vector<BusRow> &rows, const Ssd1306 &panel,
+                                             unsigned column, unsigned page) {
+    const Ssd1306::RamPointer target{column, page};
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if (!row->ram_start) continue;
+        std::optional<ByteSource> found;  // the row's last write there (a long row may wrap)
+        Ssd1306::RamPointer p = *row->ram_start;
+        for (std::size_t i = 0; i < row->data_bytes; ++i) {
+            if (p == target) found = ByteSource{row->index, row->first_data_byte + i};
+            p = panel.next_pointer(p);
+        }
+        if (found) return found;
+    }
+    return std::nullopt;
+}
+
 std::optional<ByteSource> BusRows::pixel_source(unsigned x, unsigned y) const {
     if (!board_) return std::nullopt;
     const Ssd1306 &panel = board_->panel();

@@ -78,6 +78,13 @@ class BusRows {
     // start line and scrolling); none where no row counter drives the pixel.
     std::optional<ByteSource> pixel_source(unsigned x, unsigned y) const;
 
+    // The same from a list of rows alone (a frame's, say), with the panel controller whose
+    // addressing moved their pointer: the last of them whose data reached RAM byte (column,
+    // page), if any did.
+    static std::optional<ByteSource> source_in(const std::vector<BusRow> &rows,
+                                               const Ssd1306 &panel, unsigned column,
+                                               unsigned page);
+
     // The row of an SPI bracket or I2C transfer in words (no RAM mapping): the decoding alone.
     static std::string describe(const SpiBus::Transaction &t);
     static std::string describe(const I2cBus::Transaction &t, std::optional<std::uint8_t> pointer);

@@ -130,7 +130,7 @@ struct Session::Run {
         return i;
     }
     PastView view_of(const FrameRecord &record, bool rebuilt) const {
-        PastView view{record.state, record.rows, {}, rebuilt};
+        PastView view{record.state, record.rows, {}, rebuilt, record.panel};
         view.state.panel = record.panel.panel_image(record.state.cycles);
         const std::uint64_t end = record.state.console_total;
         view.console = console.slice(end > kPastConsoleBytes ? end - kPastConsoleBytes : 0, end);
@@ -143,6 +143,12 @@ struct Session::Run {
         return after == frames.begin() ? nullptr : &*std::prev(after);
     }
 };
+
+std::optional<ByteSource> PastView::pixel_source(unsigned x, unsigned y) const {
+    const auto bit = controller.ram_bit_at(x, y, state.cycles);
+    if (!bit) return std::nullopt;
+    return BusRows::source_in(rows, controller, bit->column, bit->row / 8);
+}
 
 Session::Session(std::string elf_path, BoardOptions options, Vec3 initial_g, HistoryLimits limits)
     : elf_path_(std::move(elf_path)),
@@ -277,7 +283,7 @@ Cycle Session::earliest_record() const {
 PastView Session::seek(Cycle at) const {
     const Run &live = *run_;
     if (at >= live.board->cycles()) {
-        PastView view{state(), last_frame_rows(), {}, false};
+        PastView view{state(), last_frame_rows(), {}, false, live.board->panel()};
         const std::uint64_t end = live.console.total();
         view.console =
             live.console.slice(end > kPastConsoleBytes ? end - kPastConsoleBytes : 0, end);
@@ -293,7 +299,11 @@ PastView Session::seek(Cycle at) const {
     const auto scratch = start_run(1);
     scratch->drive(inputs_, 0, at);
     if (const FrameRecord *r = scratch->record_at(at)) return scratch->view_of(*r, true);
-    PastView view{scratch->counters(scratch->board->cycles()), scratch->rows.since(0), {}, true};
+    PastView view{scratch->counters(scratch->board->cycles()),
+                  scratch->rows.since(0),
+                  {},
+                  true,
+                  scratch->board->panel()};
     view.state.panel = scratch->board->panel().panel_image(view.state.cycles);
     view.console = scratch->console.slice(0, scratch->console.total());
     return view;

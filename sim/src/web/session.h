@@ -79,8 +79,12 @@ struct FrameState {
 struct PastView {
     FrameState state;
     std::vector<BusRow> rows;  // the rows of that frame: after the frame before, up to it
-    std::string console;       // the console's last bytes (up to HistoryLimits::console_bytes)
+    std::string console;       // the console's last bytes (at most Board::kConsoleTail)
     bool rebuilt = false;      // older than the records: the board was run again to find it
+    Ssd1306 controller;        // the panel controller as it stood then
+    // The data byte among `rows` behind what pixel (x, y) showed then; none when no row of
+    // the frame set it.
+    std::optional<ByteSource> pixel_source(unsigned x, unsigned y) const;
 };
 
 class Session {
