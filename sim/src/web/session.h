@@ -89,7 +89,7 @@ struct PastView {
 
 class Session {
   public:
-    // Throws ElfError (core/elf_image.h) for a bad image. `options` as for Board (the access log
+    // Throws ElfError (board/elf_image.h) for a bad image. `options` as for Board (the access log
     // is turned off, and the buses' own records: the session keeps its own, bounded); the sensor
     // reads `initial_g` until the first tilt.
     Session(std::string elf_path, BoardOptions options = {}, Vec3 initial_g = {0, 0, 1},
