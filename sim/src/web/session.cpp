@@ -67,6 +67,7 @@ struct Session::Run {
     std::uint64_t recorded_uploads = 0;
     std::uint64_t frame_first_row = 0;  // the first row of the frame under way
     std::optional<StopReason> stopped;
+    StopReason last_stop{StopReason::Kind::Budget, 0, {}, {}, "not run"};  // of run_to()
 
     FrameState counters(Cycle at) const {
         FrameState s;
@@ -91,14 +92,11 @@ struct Session::Run {
         frame_first_row = rows.next_index();
         while (frames.size() > frame_limit) frames.pop_front();
     }
-    StopReason run_to(Cycle target) {
-        StopReason last{};
-        last.kind = StopReason::Kind::Budget;
+    void run_to(Cycle target) {
         while (!stopped && board->cycles() < target) {
-            last = board->run_for(target - board->cycles());
-            if (!board_went_on(last)) stopped = last;
+            last_stop = board->run_for(target - board->cycles());
+            if (!board_went_on(last_stop)) stopped = last_stop;
         }
-        return stopped ? *stopped : last;
     }
     void apply(const Input &input) {
         switch (input.kind) {
@@ -165,6 +163,8 @@ std::unique_ptr<Session::Run> Session::start_run(std::size_t frame_records) cons
     auto run = std::make_unique<Run>(limits_, frame_records);
     run->board = std::make_unique<Board>(options_);
     run->board->load_elf(elf_path_);
+    // A view may type at any time: a firmware waiting for the console is waiting, not stuck.
+    run->board->set_uart_input_open(kConsolePort, true);
     auto source = std::make_unique<StepSource>(initial_g_);
     run->sensor = source.get();
     run->board->sensor().set_source(std::move(source));
@@ -335,14 +335,15 @@ void Session::continue_from(Cycle at) {
     go_live(std::move(run));
 }
 
-void Session::replay(Cycle from, Cycle to, const std::function<void(Board &)> &at_from,
-                     const std::function<void(Board &)> &at_to) const {
+StopReason Session::replay(Cycle from, Cycle to, const std::function<void(Board &)> &at_from,
+                           const std::function<void(Board &)> &at_to) const {
     if (!complete_) throw std::logic_error("the input log is full: the board cannot be run again");
     const auto scratch = start_run(0);
     const std::size_t next = scratch->drive(inputs_, 0, from);
     if (at_from) at_from(*scratch->board);
-    scratch->drive(inputs_, next, to);
+    scratch->drive(inputs_, next, std::max(from, to));
     if (at_to) at_to(*scratch->board);
+    return scratch->last_stop;
 }
 
 Board &Session::board() {

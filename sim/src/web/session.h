@@ -137,13 +137,18 @@ class Session {
     // A scenario file (devices/scenario.h) of the logged tilts and button changes; console input
     // cannot be expressed there and is listed in its comment lines.
     std::string scenario_text() const;
-    // A fresh board run from reset through the logged inputs: `at_from` is called with it at
-    // cycle `from` (hook writers there), then it runs on to `to`, and `at_to` is called.
-    void replay(Cycle from, Cycle to, const std::function<void(Board &)> &at_from,
-                const std::function<void(Board &)> &at_to = {}) const;
+    // A board of its own run from reset through the logged inputs: `at_from` is called with it
+    // at cycle `from` (the first block boundary at or past it: hook writers there; its buses'
+    // on_transaction hooks are free to take), then it runs on to `to` through the inputs, and
+    // `at_to` is called. With `to` the live cycle it ends as the live board stands. Returns how
+    // the run ended (as advance() does). std::logic_error when the history is not complete.
+    StopReason replay(Cycle from, Cycle to, const std::function<void(Board &)> &at_from,
+                      const std::function<void(Board &)> &at_to = {}) const;
 
     // The live board, for views that hook it (VCD, trace). reset() and continue_from() make a
-    // new one: on_board is called with each new board (and at once with the current one).
+    // new one: on_board is called with each new board (and at once with the current one). The
+    // buses' on_transaction hooks of the live board are the session's (its rows): a trace of
+    // the live board follows rows() (BusRow::trace_line) instead.
     Board &board();
     const Board &board() const;
     void on_board(std::function<void(Board &)> hook);
