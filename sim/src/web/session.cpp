@@ -14,6 +14,13 @@ namespace {
 constexpr unsigned kConsolePort = 2;
 constexpr std::size_t kPastConsoleBytes = Board::kConsoleTail;
 
+FrameState with_panel(const FrameCounters &counters, const PanelImage &panel) {
+    FrameState state;
+    static_cast<FrameCounters &>(state) = counters;
+    state.panel = panel;
+    return state;
+}
+
 bool board_went_on(const StopReason &stop) {
     return stop.kind == StopReason::Kind::Budget || stop.kind == StopReason::Kind::Reached;
 }
@@ -46,11 +53,11 @@ class ConsoleLog {
 }  // namespace
 
 // What the view showed at one completed upload: the counters, the panel controller as it stood
-// (its image is made when asked), the rows of the pass.
+// (its image is made when asked), and which rows were the pass (kept by the run's BusRows).
 struct FrameRecord {
-    FrameState state;  // without the panel image
+    FrameCounters state;
     Ssd1306 panel;
-    std::vector<BusRow> rows;
+    std::uint64_t first_row = 0, end_row = 0;
 };
 
 // One board from reset with what the session keeps of it.
@@ -69,8 +76,8 @@ struct Session::Run {
     std::optional<StopReason> stopped;
     StopReason last_stop{StopReason::Kind::Budget, 0, {}, {}, "not run"};  // of run_to()
 
-    FrameState counters(Cycle at) const {
-        FrameState s;
+    FrameCounters counters(Cycle at) const {
+        FrameCounters s;
         s.cycles = at;
         s.seconds = board->seconds_at(at);
         s.frames = board->panel_uploads();
@@ -88,7 +95,7 @@ struct Session::Run {
         if (board->panel_uploads() <= recorded_uploads) return;
         recorded_uploads = board->panel_uploads();
         if (frame_limit == 0) return;
-        frames.push_back({counters(row.end), board->panel(), rows.since(frame_first_row)});
+        frames.push_back({counters(row.end), board->panel(), frame_first_row, rows.next_index()});
         frame_first_row = rows.next_index();
         while (frames.size() > frame_limit) frames.pop_front();
     }
@@ -128,8 +135,11 @@ struct Session::Run {
         return i;
     }
     PastView view_of(const FrameRecord &record, bool rebuilt) const {
-        PastView view{record.state, record.rows, {}, rebuilt, record.panel};
-        view.state.panel = record.panel.panel_image(record.state.cycles);
+        PastView view{with_panel(record.state, record.panel.panel_image(record.state.cycles)),
+                      rows.range(record.first_row, record.end_row),
+                      {},
+                      rebuilt,
+                      record.panel};
         const std::uint64_t end = record.state.console_total;
         view.console = console.slice(end > kPastConsoleBytes ? end - kPastConsoleBytes : 0, end);
         return view;
@@ -251,9 +261,8 @@ void Session::reset() {
 }
 
 FrameState Session::state() const {
-    FrameState s = run_->counters(run_->board->cycles());
-    s.panel = run_->board->panel().panel_image(s.cycles);
-    return s;
+    const Cycle now = run_->board->cycles();
+    return with_panel(run_->counters(now), run_->board->panel().panel_image(now));
 }
 
 std::string Session::console_since(std::uint64_t position) const {
@@ -265,7 +274,9 @@ std::vector<BusRow> Session::rows_since(std::uint64_t index, std::size_t limit) 
 }
 
 std::vector<BusRow> Session::last_frame_rows() const {
-    return run_->frames.empty() ? std::vector<BusRow>{} : run_->frames.back().rows;
+    if (run_->frames.empty()) return {};
+    const FrameRecord &last = run_->frames.back();
+    return run_->rows.range(last.first_row, last.end_row);
 }
 
 std::optional<ByteSource> Session::pixel_source(unsigned x, unsigned y) const {
@@ -299,12 +310,12 @@ PastView Session::seek(Cycle at) const {
     const auto scratch = start_run(1);
     scratch->drive(inputs_, 0, at);
     if (const FrameRecord *r = scratch->record_at(at)) return scratch->view_of(*r, true);
-    PastView view{scratch->counters(scratch->board->cycles()),
+    const Cycle now = scratch->board->cycles();
+    PastView view{with_panel(scratch->counters(now), scratch->board->panel().panel_image(now)),
                   scratch->rows.since(0),
                   {},
                   true,
                   scratch->board->panel()};
-    view.state.panel = scratch->board->panel().panel_image(view.state.cycles);
     view.console = scratch->console.slice(0, scratch->console.total());
     return view;
 }

@@ -17,8 +17,10 @@
 // to each logged tilt at its time, the same function a scenario file of the log gives, so a
 // replay with `corvale-sim --scenario` samples the same values at the same cycles.
 //
-// Memory is bounded by HistoryLimits: frame records and bus rows are kept for the most recent
-// frames only, the console for its last bytes. The input log cannot be trimmed (a rebuild needs
+// Memory is bounded by HistoryLimits: frame records (some 2.2 KB each: the panel controller
+// with its RAM, and the counters) and bus rows (the records name theirs, some 400 bytes a row)
+// are kept for the most recent frames only, the console for its last bytes; the defaults come
+// to about 35 MB. The input log cannot be trimmed (a rebuild needs
 // it from reset): past `inputs` entries further inputs still reach the board but the history is
 // closed (history_complete() false): seek() then shows the kept records only, continue_from()
 // and scenario_text() refuse (std::logic_error). Tilts at the cycle of the previous tilt replace
@@ -60,8 +62,8 @@ struct Input {
     std::vector<std::uint8_t> bytes;  // Type: bytes for USART2's receiver
 };
 
-// What a view shows at one moment.
-struct FrameState {
+// What a view shows at one moment: the counters, then the panel.
+struct FrameCounters {
     Cycle cycles = 0;
     double seconds = 0;
     std::uint64_t frames = 0;  // panel uploads since reset
@@ -72,6 +74,8 @@ struct FrameState {
     Vec3 g{};                         // the sensor's acceleration at that moment
     std::uint64_t console_total = 0;  // console bytes sent up to then
     std::uint64_t rows_total = 0;     // bus rows up to then (the next row's index)
+};
+struct FrameState : FrameCounters {
     PanelImage panel;
 };
 
