@@ -80,7 +80,6 @@ TEST(SessionHistory, SeekShowsTheEarlierPassCounter) {
         limits.frames = c.frame_records;
         Session session(firmware_elf(), {}, {0, 0, 1}, limits);
         session.advance_frames(7, kFrameBudget);
-        session.advance(10'000);  // past the close of the upload's last bracket
         const Cycle after_seventh = session.board().cycles();
         session.tilt({0.25, 0, 0.97});
         session.advance_frames(13, kFrameBudget);
@@ -116,7 +115,6 @@ TEST(SessionHistory, KeepsWithinItsLimits) {
     EXPECT_TRUE(session.history_complete());
     session.tilt({1, 0, 0});  // the third: the log is full
     session.advance_frames(3, kFrameBudget);
-    session.advance(10'000);  // past the close of the last upload's last bracket
     EXPECT_FALSE(session.history_complete());
     EXPECT_EQ(panel_text(session, session.state().panel)[0], "ax=-1.00") << "the board had it";
     EXPECT_EQ(session.rows().next_index() - session.rows().first_kept(), 50u);

@@ -32,7 +32,6 @@ std::vector<std::uint8_t> from_base64(const std::string &text) {
 TEST(WebJson, StateAndRowsParseBackToWhatTheSessionHolds) {
     Session session(firmware_elf(), {}, {0.5, 0, 0.86});
     session.advance_frames(3, kFrameBudget);
-    session.advance(10'000);
     session.tilt({0.25, -0.125, 1});
     const FrameState state = session.state();
     const json s = json::parse(state_json(state));

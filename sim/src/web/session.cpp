@@ -200,10 +200,12 @@ StopReason Session::advance(Cycle cycles) {
 
 StopReason Session::advance_frames(std::uint64_t frames, Cycle budget) {
     if (run_->stopped) return *run_->stopped;
-    Board &board = *run_->board;
-    const std::uint64_t target = board.panel_uploads() + frames;
+    // An upload completes at its last data byte; its frame, with its rows, once the bracket
+    // carrying that byte has closed.
+    Run &run = *run_;
+    const std::uint64_t target = run.board->panel_uploads() + frames;
     const StopReason stop =
-        board.run_until([&board, target] { return board.panel_uploads() >= target; }, budget);
+        run.board->run_until([&run, target] { return run.recorded_uploads >= target; }, budget);
     if (!board_went_on(stop)) run_->stopped = stop;
     return stop;
 }

@@ -103,8 +103,10 @@ class Session {
     Session &operator=(const Session &) = delete;
 
     // Running: for `cycles` (to the first block boundary at or past them), or until `frames`
-    // more uploads completed (or `budget` cycles passed). A board that stopped by itself
-    // (parked, fault, stuck) stays stopped: further runs return the same reason at once.
+    // more uploads completed and the bracket (or transfer) of the last one's last byte closed,
+    // so that last_frame_rows() is that frame's (or until `budget` cycles passed). A board that
+    // stopped by itself (parked, fault, stuck) stays stopped: further runs return the same reason
+    // at once.
     StopReason advance(Cycle cycles);
     StopReason advance_frames(std::uint64_t frames, Cycle budget);
     const std::optional<StopReason> &stopped() const;
