@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "devices/mpu9250.h"
@@ -224,6 +225,9 @@ void Session::log_input(Input input) {
 }
 
 void Session::tilt(Vec3 g) {
+    if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z))
+        throw std::invalid_argument(
+            fmt::format("tilt: the acceleration ({}, {}, {}) g is not finite", g.x, g.y, g.z));
     Board &board = *run_->board;
     Input input{Input::Kind::Tilt, board.cycles(), board.seconds(), g, false, {}};
     run_->apply(input);

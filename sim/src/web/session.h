@@ -45,7 +45,9 @@
 namespace corvale::sim::web {
 
 struct HistoryLimits {
-    std::size_t frames = 2048;  // frame records (about a minute of the product's 33 per second)
+    // Frame records: about a minute of the product's 33 a second, within what the rows cover
+    // (33 rows a pass); a record whose rows are gone shows none.
+    std::size_t frames = 1920;
     std::size_t rows = BusRows::kDefaultCapacity;  // bus rows of the live board
     std::size_t console_bytes = 1u << 20;          // console bytes kept
     std::size_t inputs = 1u << 18;                 // logged inputs before the history closes
@@ -111,7 +113,8 @@ class Session {
     StopReason advance_frames(std::uint64_t frames, Cycle budget);
     const std::optional<StopReason> &stopped() const;
 
-    // Inputs, at the current cycle, logged.
+    // Inputs, at the current cycle, logged. A tilt that is not finite is refused
+    // (std::invalid_argument, nothing applied).
     void tilt(Vec3 g);
     void press_button(bool pressed);
     void type(std::string_view bytes);
