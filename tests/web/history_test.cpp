@@ -92,6 +92,11 @@ TEST(SessionHistory, SeekShowsTheEarlierPassCounter) {
         EXPECT_EQ(panel_text(session, past.state.panel)[0], "ax=0.00") << "before the tilt";
         ASSERT_EQ(past.rows.size(), 33u) << "the sensor read and the upload of that pass";
         EXPECT_LE(past.rows.back().end, past.state.cycles);
+        // A pixel of that frame maps to a byte of its page-2 data row (rebuilt or not).
+        const auto source = past.pixel_source(5, 20);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->row, past.rows[1 + 4 * 2 + 3].index);
+        EXPECT_EQ(source->byte, 5u);
         // Seeking by time lands on the same frame.
         EXPECT_EQ(session.seek_seconds(past.state.seconds).state.cycles, past.state.cycles);
         // The live board went on untouched.

@@ -62,7 +62,7 @@ struct FrameRecord {
 };
 
 // One board from reset with what the session keeps of it.
-struct Session::Run {
+struct Session::Run : std::enable_shared_from_this<Session::Run> {
     Run(const HistoryLimits &limits, std::size_t frame_records)
         : rows(limits.rows), console(limits.console_bytes), frame_limit(frame_records) {}
 
@@ -140,7 +140,8 @@ struct Session::Run {
                       rows.range(record.first_row, record.end_row),
                       {},
                       rebuilt,
-                      record.panel};
+                      record.panel,
+                      shared_from_this()};
         const std::uint64_t end = record.state.console_total;
         view.console = console.slice(end > kPastConsoleBytes ? end - kPastConsoleBytes : 0, end);
         return view;
@@ -170,8 +171,8 @@ Session::Session(std::string elf_path, BoardOptions options, Vec3 initial_g, His
 
 Session::~Session() = default;
 
-std::unique_ptr<Session::Run> Session::start_run(std::size_t frame_records) const {
-    auto run = std::make_unique<Run>(limits_, frame_records);
+std::shared_ptr<Session::Run> Session::start_run(std::size_t frame_records) const {
+    auto run = std::make_shared<Run>(limits_, frame_records);
     run->board = std::make_unique<Board>(options_);
     run->board->load_elf(elf_path_);
     // A view may type at any time: a firmware waiting for the console is waiting, not stuck.
@@ -186,7 +187,7 @@ std::unique_ptr<Session::Run> Session::start_run(std::size_t frame_records) cons
     return run;
 }
 
-void Session::go_live(std::unique_ptr<Run> run) {
+void Session::go_live(std::shared_ptr<Run> run) {
     run_ = std::move(run);
     ++generation_;
     if (on_board_) on_board_(*run_->board);
@@ -300,7 +301,7 @@ Cycle Session::earliest_record() const {
 PastView Session::seek(Cycle at) const {
     const Run &live = *run_;
     if (at >= live.board->cycles()) {
-        PastView view{state(), last_frame_rows(), {}, false, live.board->panel()};
+        PastView view{state(), last_frame_rows(), {}, false, live.board->panel(), run_};
         const std::uint64_t end = live.console.total();
         view.console =
             live.console.slice(end > kPastConsoleBytes ? end - kPastConsoleBytes : 0, end);
@@ -321,7 +322,8 @@ PastView Session::seek(Cycle at) const {
                   scratch->rows.since(0),
                   {},
                   true,
-                  scratch->board->panel()};
+                  scratch->board->panel(),
+                  scratch};
     view.console = scratch->console.slice(0, scratch->console.total());
     return view;
 }

@@ -88,6 +88,7 @@ struct PastView {
     std::string console;       // the console's last bytes (at most Board::kConsoleTail)
     bool rebuilt = false;      // older than the records: the board was run again to find it
     Ssd1306 controller;        // the panel controller as it stood then
+    std::shared_ptr<const void> board;  // keeps the board whose clock `controller` reads
     // The data byte among `rows` behind what pixel (x, y) showed then; none when no row of
     // the frame set it.
     std::optional<ByteSource> pixel_source(unsigned x, unsigned y) const;
@@ -165,15 +166,15 @@ class Session {
 
   private:
     struct Run;
-    std::unique_ptr<Run> start_run(std::size_t frame_records) const;
-    void go_live(std::unique_ptr<Run> run);
+    std::shared_ptr<Run> start_run(std::size_t frame_records) const;
+    void go_live(std::shared_ptr<Run> run);
     void log_input(Input input);
 
     std::string elf_path_;
     BoardOptions options_;
     Vec3 initial_g_;
     HistoryLimits limits_;
-    std::unique_ptr<Run> run_;
+    std::shared_ptr<Run> run_;  // shared with the past views made of it
     std::vector<Input> inputs_;
     bool complete_ = true;
     std::uint64_t generation_ = 0;
