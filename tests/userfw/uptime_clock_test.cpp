@@ -1,0 +1,62 @@
+// The uptime_clock user firmware on its three clock set-ups: what it reads back from RCC, the
+// console's bit time from a BRR worked out from PCLK1, and the timers on each bus's timer clock
+// (twice PCLK when the bus is divided) keeping pace with the SysTick millisecond tick.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "user_board.h"
+
+namespace corvale::sim::test {
+namespace {
+
+struct ClockCase {
+    const char *image;
+    std::uint64_t hclk;
+    unsigned apb1, apb2;
+};
+
+class UptimeClock : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(UptimeClock, TicksAndTimersAgreeAndTheConsoleKeepsItsRate) {
+    const ClockCase &c = GetParam();
+    UserBoard user(c.image);
+    user.run_seconds(0.002);  // on HSI until the set-up switches
+    EXPECT_EQ(user.board.hclk_hz(), c.hclk);
+    user.run_seconds(0.348);
+
+    const std::vector<std::string> lines = user.lines();
+    ASSERT_GE(lines.size(), 4u) << user.board.console();
+    EXPECT_EQ(lines[0], fmt::format("clock {} Hz apb1 /{} apb2 /{}", c.hclk, c.apb1, c.apb2));
+    for (unsigned k = 1; k <= 3; ++k)
+        EXPECT_EQ(lines[k], fmt::format("up {} ms tim2 {} tim9 {}", 100 * k, k, 10 * k));
+
+    // Every bit lasts BRR PCLK1 periods, BRR = PCLK1 / 115200 rounded: within 0.5% of the rate.
+    const std::uint64_t pclk1 = c.hclk / c.apb1;
+    const Cycle bit = (pclk1 + 57'600) / 115'200 * c.apb1;
+    const double bit_seconds = static_cast<double>(bit) / static_cast<double>(c.hclk);
+    EXPECT_NEAR(bit_seconds * 115'200, 1.0, 0.005);
+    std::vector<Cycle> line_starts;
+    bool at_line_start = true;
+    for (const SerialByte &b : user.board.console_bytes()) {
+        ASSERT_EQ(b.bit_cycles, bit);
+        if (at_line_start) line_starts.push_back(b.start);
+        at_line_start = b.value == '\n';
+    }
+    // The reports come 100 ms apart to the microsecond: the TIM2 update paces them.
+    const Cycle period = c.hclk / 10, microsecond = c.hclk / 1'000'000;
+    for (std::size_t k = 2; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const Cycle gap = line_starts[k] - line_starts[k - 1];
+        EXPECT_LT(gap > period ? gap - period : period - gap, microsecond);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ClockSetUps, UptimeClock,
+                         ::testing::Values(ClockCase{"uptime_clock0", 16'000'000, 1, 1},
+                                           ClockCase{"uptime_clock1", 100'000'000, 2, 1},
+                                           ClockCase{"uptime_clock2", 84'000'000, 4, 2}),
+                         [](const auto &info) { return std::string(info.param.image); });
+
+}  // namespace
+}  // namespace corvale::sim::test
