@@ -1,6 +1,7 @@
-// The uptime_clock user firmware on its three clock set-ups: what it reads back from RCC, the
+// The uptime_clock user firmware on its four clock set-ups: what it reads back from RCC, the
 // console's bit time from a BRR worked out from PCLK1, and the timers on each bus's timer clock
-// (twice PCLK when the bus is divided) keeping pace with the SysTick millisecond tick.
+// (twice PCLK when the bus is divided, HCLK with TIMPRE) keeping pace with the SysTick millisecond
+// tick.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,10 @@ struct ClockCase {
     std::uint64_t hclk;
     unsigned apb1, apb2;
 };
+
+void PrintTo(const ClockCase &c, std::ostream *os) {
+    *os << c.image;
+}
 
 class UptimeClock : public ::testing::TestWithParam<ClockCase> {};
 
@@ -55,7 +60,8 @@ TEST_P(UptimeClock, TicksAndTimersAgreeAndTheConsoleKeepsItsRate) {
 INSTANTIATE_TEST_SUITE_P(ClockSetUps, UptimeClock,
                          ::testing::Values(ClockCase{"uptime_clock0", 16'000'000, 1, 1},
                                            ClockCase{"uptime_clock1", 100'000'000, 2, 1},
-                                           ClockCase{"uptime_clock2", 84'000'000, 4, 2}),
+                                           ClockCase{"uptime_clock2", 84'000'000, 4, 2},
+                                           ClockCase{"uptime_clock3", 96'000'000, 4, 2}),
                          [](const auto &info) { return std::string(info.param.image); });
 
 }  // namespace

@@ -32,7 +32,7 @@ constexpr std::uint32_t kCsrLsiOn = 1u << 0, kCsrLsiRdy = 1u << 1, kCsrRmvf = 1u
                         kCsrReset = 0x0E00'0000;
 constexpr std::uint32_t kSscgrWritable = 0xCFFF'FFFF, kSscgEn = 1u << 31;
 constexpr std::uint32_t kPllI2sWritable = 0x7000'7FFF, kPllI2sReset = 0x2000'3010;
-constexpr std::uint32_t kDckcfgrWritable = 1u << 24;  // TIMPRE
+constexpr std::uint32_t kDckcfgrWritable = Rcc::kDckcfgrTimpre;
 
 unsigned hpre_divider(std::uint32_t cfgr) {
     const unsigned hpre = (cfgr >> 4) & 0xF;

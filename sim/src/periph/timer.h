@@ -5,7 +5,8 @@
 // (counting up only).
 //
 // Counting. The timer clock is the APB clock, doubled when the APB prescaler is not 1 (RM0383
-// 6.2): one timer clock every max(1, divider / 2) processor cycles. The prescaler divides it by
+// 6.2): one timer clock every max(1, divider / 2) processor cycles; with RCC DCKCFGR TIMPRE
+// (6.3.23) every max(1, divider / 4). The prescaler divides it by
 // PSC+1 (PSC's preload takes effect at the update event); CNT ticks once per prescaler period,
 // the first a whole period after CEN is set or UG clears the prescaler. Up-counting wraps ARR to
 // 0 with an overflow, down-counting 0 to ARR with an underflow, centre-aligned (CMS) counts 0 up

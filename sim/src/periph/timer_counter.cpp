@@ -82,8 +82,11 @@ void Timer::reanchor(Cycle now) {
 }
 
 void Timer::advance(Cycle now) {
+    // RM0383 6.2 and 6.3.23: TIMxCLK is PCLK x 2 while the bus divides (x 1 undivided); with
+    // TIMPRE it is HCLK while the bus divides by up to 4, PCLK x 4 beyond.
     const unsigned divider = config_.apb2 ? clocks_.apb2_divider() : clocks_.apb1_divider();
-    const Cycle step = divider <= 2 ? 1 : divider / 2;
+    const unsigned times = clocks_.timers_prescaler_select() ? 4 : 2;
+    const Cycle step = divider <= times ? 1 : divider / times;
     if (step != clock_step_) {  // the APB prescaler changed: ticks from here at the new rate
         reanchor(std::max(now, now_));
         clock_step_ = step;

@@ -1,4 +1,4 @@
-// A user's clock-and-tick firmware: its own clock set-up (UPTIME_CLOCK picks one of three),
+// A user's clock-and-tick firmware: its own clock set-up (UPTIME_CLOCK picks one of four),
 // a SysTick 1 kHz tick, TIM9 (APB2) updating at 100 Hz and TIM2 (APB1) at 10 Hz, both from
 // their bus's timer clock (twice PCLK when the bus prescaler is not 1). Each TIM2 update has
 // the main loop print the uptime and both timers' counts through printf and the interrupt-driven
@@ -17,20 +17,25 @@ struct ClockPlan {
     uint32_t m, n, p_field, q;  // PLLP field: 0 = /2, 1 = /4, 2 = /6, 3 = /8
     uint32_t ppre1, ppre2;      // CFGR PPRE1/PPRE2 field values (0b100 = /2 ...)
     uint32_t latency, vos;      // FLASH ACR LATENCY, PWR CR VOS
+    bool timpre;                // RCC DCKCFGR TIMPRE
 };
 
 #if UPTIME_CLOCK == 0
 // HSI at 16 MHz, every bus undivided (the reset state, made explicit).
-constexpr ClockPlan kPlan = {false, false, 0, 0, 0, 0, 0b000, 0b000, 0, 0b10};
+constexpr ClockPlan kPlan = {false, false, 0, 0, 0, 0, 0b000, 0b000, 0, 0b10, false};
 #elif UPTIME_CLOCK == 1
 // HSE 8 MHz / 8 x 200 / 2 = 100 MHz; APB1 /2 = 50 MHz (timers 100), APB2 /1; 3 wait states.
-constexpr ClockPlan kPlan = {true, true, 8, 200, 0, 4, 0b100, 0b000, 3, 0b11};
+constexpr ClockPlan kPlan = {true, true, 8, 200, 0, 4, 0b100, 0b000, 3, 0b11, false};
 #elif UPTIME_CLOCK == 2
 // HSI 16 MHz / 16 x 336 / 4 = 84 MHz; APB1 /4 = 21 MHz (timers 42), APB2 /2 = 42 MHz (timers
 // 84); 2 wait states, regulator scale 2.
-constexpr ClockPlan kPlan = {true, false, 16, 336, 1, 7, 0b101, 0b100, 2, 0b10};
+constexpr ClockPlan kPlan = {true, false, 16, 336, 1, 7, 0b101, 0b100, 2, 0b10, false};
+#elif UPTIME_CLOCK == 3
+// HSE 8 MHz / 4 x 192 / 4 = 96 MHz (48 MHz domain / 8); APB1 /4 = 24 MHz, APB2 /2 = 48 MHz,
+// with TIMPRE both buses' timers on HCLK; 3 wait states.
+constexpr ClockPlan kPlan = {true, true, 4, 192, 1, 8, 0b101, 0b100, 3, 0b11, true};
 #else
-#error "UPTIME_CLOCK: 0, 1 or 2"
+#error "UPTIME_CLOCK: 0 to 3"
 #endif
 
 void clock_setup() {
@@ -42,6 +47,7 @@ void clock_setup() {
     }
     RCC->CFGR = (RCC->CFGR & ~(RCC_CFGR_PPRE1 | RCC_CFGR_PPRE2 | RCC_CFGR_HPRE)) |
                 (kPlan.ppre1 << RCC_CFGR_PPRE1_Pos) | (kPlan.ppre2 << RCC_CFGR_PPRE2_Pos);
+    if (kPlan.timpre) RCC->DCKCFGR |= RCC_DCKCFGR_TIMPRE;
     if (!kPlan.pll) return;
     if (kPlan.from_hse) {
         RCC->CR |= RCC_CR_HSEON;
@@ -82,8 +88,10 @@ uint32_t apb_divider(uint32_t field) {
     return (field & 0b100) ? 2u << (field & 0b011) : 1u;
 }
 
-// A timer's clock: PCLK, or twice PCLK when its bus is divided (RM0383 6.2).
+// A timer's clock (RM0383 6.3.23, TIMPRE): PCLK, or twice PCLK when its bus is divided; with
+// TIMPRE, HCLK while the bus divides by up to 4, four times PCLK beyond.
 uint32_t timer_clock(uint32_t hclk, uint32_t divider) {
+    if (RCC->DCKCFGR & RCC_DCKCFGR_TIMPRE) return divider <= 4 ? hclk : 4 * (hclk / divider);
     return divider == 1 ? hclk : 2 * (hclk / divider);
 }
 

@@ -47,6 +47,9 @@ class ClockTree {
     virtual std::uint64_t hclk_hz() const = 0;  // processor and AHB clock
     virtual unsigned apb1_divider() const = 0;  // HCLK / PCLK1: 1, 2, 4, 8 or 16
     virtual unsigned apb2_divider() const = 0;  // HCLK / PCLK2
+    // RCC DCKCFGR TIMPRE: the timers' clock is HCLK while their bus divides by up to 4
+    // (otherwise twice PCLK while it divides at all).
+    virtual bool timers_prescaler_select() const { return false; }
     // Whether the bus clock of a block is enabled (AHB1ENR, APB1ENR, APB2ENR). `reg` is the
     // offset of the enable register inside RCC (0x30, 0x40, 0x44), `bit` the enable bit.
     virtual bool clock_enabled(std::uint32_t reg, unsigned bit) const = 0;
