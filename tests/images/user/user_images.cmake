@@ -21,3 +21,10 @@ corvale_test_image(button_led SOURCES ${CORVALE_RUNTIME_SOURCES} ${CMAKE_CURRENT
 # A line-editing command shell on USART2's receive interrupt, with the IWDG refreshed from TIM10
 # and starved on command, and the reset flags printed.
 corvale_test_image(shell SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE} ${CMAKE_CURRENT_LIST_DIR}/shell.cpp)
+
+# The low-power blinker: 0 sleep-on-exit, 1 WFI under PRIMASK, 2 Stop mode.
+foreach(mode 0 1 2)
+    corvale_test_image(sleep_blink${mode}
+        SOURCES ${CORVALE_RUNTIME_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/sleep_blink.cpp)
+    target_compile_definitions(sleep_blink${mode} PRIVATE SLEEP_BLINK=${mode})
+endforeach()
