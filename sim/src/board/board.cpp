@@ -153,6 +153,7 @@ BoardCore::BoardCore(BoardOptions opts)
     adc->on_schedule = schedule;
     add_timed(*adc, true);
     add_timers();
+    rcc->on_bus_clock_change = [this](Cycle at) { timers.bus_clock_changed(at); };
     make_spis();
     make_dma();
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);

@@ -63,6 +63,8 @@ class Rcc : public Peripheral, public ClockTree {
     // Set by the board; called (with the cycle) when HCLK changes: after SWS switches to a source
     // of another rate or HPRE changes.
     std::function<void(Cycle)> on_clock_change;
+    // Set by the board: an APB prescaler or TIMPRE changed (the timers' clock), at that cycle.
+    std::function<void(Cycle)> on_bus_clock_change;
     // Optional: a 1 written to a bit of AHB1RSTR..APB2RSTR (`reg` is that register's offset).
     // Unset, such a write is reported as not modelled.
     std::function<void(std::uint32_t reg, unsigned bit, Cycle)> on_block_reset;

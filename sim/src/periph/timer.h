@@ -141,6 +141,12 @@ class Timer final : public Peripheral {
     // Called after a register write that may move next_interrupt() (the board looks again),
     // and whenever next_event() or next_interrupt() may have moved.
     std::function<void()> on_schedule_change, on_plan;
+    // The APB prescaler or TIMPRE changed at `at` (RCC): the counter counts at the old rate up
+    // to there, at the new one from there.
+    void bus_clock_changed(Cycle at) {
+        advance(at);
+        if (on_schedule_change) on_schedule_change();
+    }
     // A pin's level changed (GPIO's listener): an input capture edge.
     void pin_changed(unsigned pin, PinLevel level, Cycle cycle);
     // Whether pin_changed() can matter: a channel captures.
