@@ -1,4 +1,4 @@
-// The uptime_clock user firmware on its four clock set-ups: what it reads back from RCC, the
+// The uptime_clock user firmware on its five clock set-ups: what it reads back from RCC, the
 // console's bit time from a BRR worked out from PCLK1, and the timers on each bus's timer clock
 // (twice PCLK when the bus is divided, HCLK with TIMPRE) keeping pace with the SysTick millisecond
 // tick.
@@ -36,11 +36,12 @@ TEST_P(UptimeClock, TicksAndTimersAgreeAndTheConsoleKeepsItsRate) {
     for (unsigned k = 1; k <= 3; ++k)
         EXPECT_EQ(lines[k], fmt::format("up {} ms tim2 {} tim9 {}", 100 * k, k, 10 * k));
 
-    // Every bit lasts BRR PCLK1 periods, BRR = PCLK1 / 115200 rounded: within 0.5% of the rate.
+    // Every bit lasts BRR PCLK1 periods, BRR = PCLK1 / 115200 rounded: within 1% of the rate
+    // (0.8% at 4 MHz, BRR 35).
     const std::uint64_t pclk1 = c.hclk / c.apb1;
     const Cycle bit = (pclk1 + 57'600) / 115'200 * c.apb1;
     const double bit_seconds = static_cast<double>(bit) / static_cast<double>(c.hclk);
-    EXPECT_NEAR(bit_seconds * 115'200, 1.0, 0.005);
+    EXPECT_NEAR(bit_seconds * 115'200, 1.0, 0.01);
     std::vector<Cycle> line_starts;
     bool at_line_start = true;
     for (const SerialByte &b : user.board.console_bytes()) {
@@ -61,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(ClockSetUps, UptimeClock,
                          ::testing::Values(ClockCase{"uptime_clock0", 16'000'000, 1, 1},
                                            ClockCase{"uptime_clock1", 100'000'000, 2, 1},
                                            ClockCase{"uptime_clock2", 84'000'000, 4, 2},
-                                           ClockCase{"uptime_clock3", 96'000'000, 4, 2}),
+                                           ClockCase{"uptime_clock3", 96'000'000, 4, 2},
+                                           ClockCase{"uptime_clock4", 4'000'000, 1, 1}),
                          [](const auto &info) { return std::string(info.param.image); });
 
 }  // namespace

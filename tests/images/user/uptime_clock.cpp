@@ -1,4 +1,4 @@
-// A user's clock-and-tick firmware: its own clock set-up (UPTIME_CLOCK picks one of four),
+// A user's clock-and-tick firmware: its own clock set-up (UPTIME_CLOCK picks one of five),
 // a SysTick 1 kHz tick, TIM9 (APB2) updating at 100 Hz and TIM2 (APB1) at 10 Hz, both from
 // their bus's timer clock (twice PCLK when the bus prescaler is not 1). Each TIM2 update has
 // the main loop print the uptime and both timers' counts through printf and the interrupt-driven
@@ -18,24 +18,29 @@ struct ClockPlan {
     uint32_t ppre1, ppre2;      // CFGR PPRE1/PPRE2 field values (0b100 = /2 ...)
     uint32_t latency, vos;      // FLASH ACR LATENCY, PWR CR VOS
     bool timpre;                // RCC DCKCFGR TIMPRE
+    bool bypass;                // HSE from an external clock (the Nucleo's ST-LINK MCO)
+    uint32_t hpre;              // CFGR HPRE field (0b1000 = /2 ...)
 };
 
 #if UPTIME_CLOCK == 0
 // HSI at 16 MHz, every bus undivided (the reset state, made explicit).
-constexpr ClockPlan kPlan = {false, false, 0, 0, 0, 0, 0b000, 0b000, 0, 0b10, false};
+constexpr ClockPlan kPlan = {false, false, 0, 0, 0, 0, 0b000, 0b000, 0, 0b10, false, false, 0};
 #elif UPTIME_CLOCK == 1
 // HSE 8 MHz / 8 x 200 / 2 = 100 MHz; APB1 /2 = 50 MHz (timers 100), APB2 /1; 3 wait states.
-constexpr ClockPlan kPlan = {true, true, 8, 200, 0, 4, 0b100, 0b000, 3, 0b11, false};
+constexpr ClockPlan kPlan = {true, true, 8, 200, 0, 4, 0b100, 0b000, 3, 0b11, false, false, 0};
 #elif UPTIME_CLOCK == 2
 // HSI 16 MHz / 16 x 336 / 4 = 84 MHz; APB1 /4 = 21 MHz (timers 42), APB2 /2 = 42 MHz (timers
 // 84); 2 wait states, regulator scale 2.
-constexpr ClockPlan kPlan = {true, false, 16, 336, 1, 7, 0b101, 0b100, 2, 0b10, false};
+constexpr ClockPlan kPlan = {true, false, 16, 336, 1, 7, 0b101, 0b100, 2, 0b10, false, false, 0};
 #elif UPTIME_CLOCK == 3
 // HSE 8 MHz / 4 x 192 / 4 = 96 MHz (48 MHz domain / 8); APB1 /4 = 24 MHz, APB2 /2 = 48 MHz,
 // with TIMPRE both buses' timers on HCLK; 3 wait states.
-constexpr ClockPlan kPlan = {true, true, 4, 192, 1, 8, 0b101, 0b100, 3, 0b11, true};
+constexpr ClockPlan kPlan = {true, true, 4, 192, 1, 8, 0b101, 0b100, 3, 0b11, true, false, 0};
+#elif UPTIME_CLOCK == 4
+// SYSCLK straight from HSE in bypass (the ST-LINK's 8 MHz), AHB /2: HCLK 4 MHz, buses undivided.
+constexpr ClockPlan kPlan = {false, true, 0, 0, 0, 0, 0b000, 0b000, 0, 0b10, false, true, 0b1000};
 #else
-#error "UPTIME_CLOCK: 0 to 3"
+#error "UPTIME_CLOCK: 0 to 4"
 #endif
 
 void clock_setup() {
@@ -46,13 +51,21 @@ void clock_setup() {
     while ((FLASH->ACR & FLASH_ACR_LATENCY) != kPlan.latency) {
     }
     RCC->CFGR = (RCC->CFGR & ~(RCC_CFGR_PPRE1 | RCC_CFGR_PPRE2 | RCC_CFGR_HPRE)) |
-                (kPlan.ppre1 << RCC_CFGR_PPRE1_Pos) | (kPlan.ppre2 << RCC_CFGR_PPRE2_Pos);
+                (kPlan.ppre1 << RCC_CFGR_PPRE1_Pos) | (kPlan.ppre2 << RCC_CFGR_PPRE2_Pos) |
+                (kPlan.hpre << RCC_CFGR_HPRE_Pos);
     if (kPlan.timpre) RCC->DCKCFGR |= RCC_DCKCFGR_TIMPRE;
-    if (!kPlan.pll) return;
     if (kPlan.from_hse) {
+        if (kPlan.bypass) RCC->CR |= RCC_CR_HSEBYP;  // only while HSEON is clear
         RCC->CR |= RCC_CR_HSEON;
         while ((RCC->CR & RCC_CR_HSERDY) == 0) {
         }
+    }
+    if (!kPlan.pll) {
+        if (!kPlan.from_hse) return;
+        RCC->CFGR = (RCC->CFGR & ~RCC_CFGR_SW) | RCC_CFGR_SW_HSE;
+        while ((RCC->CFGR & RCC_CFGR_SWS) != RCC_CFGR_SWS_HSE) {
+        }
+        return;
     }
     RCC->PLLCFGR = (kPlan.m << RCC_PLLCFGR_PLLM_Pos) | (kPlan.n << RCC_PLLCFGR_PLLN_Pos) |
                    (kPlan.p_field << RCC_PLLCFGR_PLLP_Pos) | (kPlan.q << RCC_PLLCFGR_PLLQ_Pos) |
@@ -65,7 +78,7 @@ void clock_setup() {
     }
 }
 
-// The clock tree as RCC tells it (RM0383 6.3.2-6.3.3).
+// The system clock as RCC tells it (RM0383 6.3.2-6.3.3).
 uint32_t sysclk_hz() {
     constexpr uint32_t kHsi = 16'000'000, kHse = 8'000'000;
     switch ((RCC->CFGR & RCC_CFGR_SWS) >> RCC_CFGR_SWS_Pos) {
@@ -137,7 +150,8 @@ void TIM2_IRQHandler(void) {
 
 int main(void) {
     clock_setup();
-    const uint32_t hclk = sysclk_hz();
+    const uint32_t hpre = (RCC->CFGR & RCC_CFGR_HPRE) >> RCC_CFGR_HPRE_Pos;
+    const uint32_t hclk = sysclk_hz() >> ((hpre & 0b1000) ? (hpre & 0b111) + 1 : 0);
     uptime_hclk_hz = hclk;
     const uint32_t apb1 = apb_divider((RCC->CFGR & RCC_CFGR_PPRE1) >> RCC_CFGR_PPRE1_Pos);
     const uint32_t apb2 = apb_divider((RCC->CFGR & RCC_CFGR_PPRE2) >> RCC_CFGR_PPRE2_Pos);
