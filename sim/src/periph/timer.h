@@ -137,6 +137,7 @@ class Timer final : public Peripheral {
     }
     Cycle next_event() const override { return next_event_; }
     Cycle next_interrupt() const override { return next_interrupt_; }
+    Cycle read_changes_at(std::uint32_t offset, Cycle now) const override;  // CNT's next tick
 
     // Called after a register write that may move next_interrupt() (the board looks again),
     // and whenever next_event() or next_interrupt() may have moved.

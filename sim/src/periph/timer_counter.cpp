@@ -44,6 +44,13 @@ std::uint32_t Timer::count_at(Cycle now) const {
     return value_after(ticks_elapsed(now));
 }
 
+Cycle Timer::read_changes_at(std::uint32_t offset, Cycle now) const {
+    if ((offset & ~3u) != CNT || !running_ || arr_ == 0) return kNever;
+    const std::uint64_t j = ticks_elapsed(now);
+    if (j >= ticks_to_wrap()) return kNever;  // the wrap is an event of its own
+    return anchor_ + (j + 1) * tick_cycles();
+}
+
 Cycle Timer::wrap_cycle() const {
     // The counter is blocked while ARR is 0.
     if (!running_ || arr_ == 0) return kNever;

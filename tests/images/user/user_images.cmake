@@ -29,3 +29,10 @@ foreach(mode 0 1 2)
         SOURCES ${CORVALE_RUNTIME_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/sleep_blink.cpp)
     target_compile_definitions(sleep_blink${mode} PRIVATE SLEEP_BLINK=${mode})
 endforeach()
+
+# The blinker whose waits poll a timer: 0 TIM2's count, 1 TIM11's update flag, 2 SysTick's VAL.
+foreach(mode 0 1 2)
+    corvale_test_image(poll_delay${mode}
+        SOURCES ${CORVALE_RUNTIME_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/poll_delay.cpp)
+    target_compile_definitions(poll_delay${mode} PRIVATE POLL_DELAY=${mode})
+endforeach()
