@@ -96,12 +96,6 @@ void SysTickTimer::clear_pending() {
     taken_through_ = std::max({taken_through_, anchor_, last_asked_});
 }
 
-Cycle SysTickTimer::read_changes_at(std::uint32_t offset, Cycle now) const {
-    if ((offset & ~3u) != VAL || !enabled()) return kNever;
-    const unsigned d = divisor();
-    return (now / d + 1) * d;
-}
-
 std::uint32_t SysTickTimer::read(std::uint32_t offset, unsigned size, const AccessContext &ctx) {
     sync(ctx.cycle);
     if (size != 4) report_.guest_error(ctx, offset, "registers are word accessible only");

@@ -35,7 +35,6 @@ class SysTickTimer final : public Peripheral {
     std::uint32_t base() const override { return kBase; }
     std::uint32_t size() const override { return 0x10; }
     void reset() override;
-    Cycle read_changes_at(std::uint32_t offset, Cycle now) const override;  // VAL's next tick
     std::uint32_t read(std::uint32_t offset, unsigned size, const AccessContext &ctx) override;
     void write(std::uint32_t offset, unsigned size, std::uint32_t value,
                const AccessContext &ctx) override;

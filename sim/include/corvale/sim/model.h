@@ -80,8 +80,8 @@ class Peripheral {
     // raises a line (kNever while none is coming). The board syncs it there, so the interrupt is
     // taken at that cycle on either engine; it is never earlier than next_event().
     virtual Cycle next_interrupt() const { return kNever; }
-    // A register that changes by itself between events (a free-running count: a timer's CNT,
-    // SysTick's VAL): the first cycle after `now` at which a read of it may give another value.
+    // A register that changes by itself between events (a free-running count: a timer's CNT):
+    // the first cycle after `now` at which a read of it may give another value.
     // kNever for every other register, which only next_event() or an access changes.
     virtual Cycle read_changes_at(std::uint32_t offset, Cycle now) const {
         (void)offset;
