@@ -93,16 +93,15 @@ TEST(Shell, CommandLineRunTakesItsInputFromUartIn) {
     namespace fs = std::filesystem;
     const fs::path in = fs::temp_directory_path() / ("corvale-shell-" + std::to_string(getpid()));
     std::ofstream(in) << "flags\rwdg\rstarve\r";
-    const corvale::test::ProcessResult r =
-        corvale::test::run_process({corvale::test::sim_exe(), "--headless", "--seconds", "4.2",
-                                    "--uart-in", in.string(), corvale::test::test_image("shell")});
+    const corvale::test::ProcessResult r = corvale::test::run_process(
+        {corvale::test::sim_exe(), "--headless", "--no-panel", "--seconds", "4.2", "--uart-in",
+         in.string(), corvale::test::test_image("shell")});
     fs::remove(in);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     // Starved before its first refresh, the watchdog counts down from 0xFFF: 4096 ms.
-    // The console, then a line end before the (blank) panel.
-    EXPECT_EQ(r.out.substr(0, r.out.find("\xE2")),
+    EXPECT_EQ(r.out.substr(0, r.out.find("\npanel: none\n")),
               "boot: POR PIN BOR\r\n> flags\r\nflags: POR PIN BOR\r\n> wdg\r\nwatchdog on\r\n> "
-              "starve\r\nstarving\r\n> boot: IWDG PIN\r\n> \n");
+              "starve\r\nstarving\r\n> boot: IWDG PIN\r\n> ");
     EXPECT_NE(r.err.find("IWDG watchdog reset at 4.09"), std::string::npos) << r.err;
 }
 
