@@ -1,6 +1,6 @@
 // The shell user firmware: line editing over USART2's receive interrupt with printf answers, the
-// reset flags, and the IWDG kept alive by TIM10 until the shell starves it. What a terminal
-// shows, on the Board API and through corvale-sim --uart-in.
+// reset flags (after power-on and a software reset), and the IWDG kept alive by TIM10 until the
+// shell starves it. What a terminal shows, on the Board API and through corvale-sim --uart-in.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,8 +52,8 @@ TEST_P(ShellEditing, EchoesEditsAndAnswers) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ShellEditing,
     ::testing::Values(
-        EditCase{"Help", "help\r", "help\r\nhelp flags up wdg starve\r\n> "},
-        EditCase{"CrLfIsOneEnd", "help\r\n", "help\r\nhelp flags up wdg starve\r\n> "},
+        EditCase{"Help", "help\r", "help\r\nhelp flags up wdg starve reboot\r\n> "},
+        EditCase{"CrLfIsOneEnd", "help\r\n", "help\r\nhelp flags up wdg starve reboot\r\n> "},
         EditCase{"LfAlone", "\n", "\r\n> "},
         EditCase{"Backspace", "hx\bel\x7Fp\r", "hx\b \bel\b \bp\r\nunknown: hep\r\n> "},
         EditCase{"BackspaceOnEmptyLine", "\b\r", "\r\n> "},
@@ -68,6 +68,12 @@ TEST(Shell, ResetFlagsClearOnRmvf) {
     Shell shell;
     EXPECT_EQ(shell.type("flags\r"), "flags\r\nflags: POR PIN BOR\r\n> ");
     EXPECT_EQ(shell.type("flags\r"), "flags\r\nflags:\r\n> ");
+}
+
+TEST(Shell, RebootIsASoftwareResetWithItsFlags) {
+    Shell shell;
+    EXPECT_EQ(shell.type("flags\r"), "flags\r\nflags: POR PIN BOR\r\n> ");
+    EXPECT_EQ(shell.type("reboot\r"), "reboot\r\nrebooting\r\nboot: SFT PIN\r\n> ");
 }
 
 TEST(Shell, WatchdogFedByTim10ResetsTheChipOnceStarved) {

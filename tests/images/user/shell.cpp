@@ -7,6 +7,7 @@
 //   wdg     starts the IWDG (LSI / 32, reload 249: 250 ms), refreshed every 100 ms by TIM10's
 //           update interrupt
 //   starve  stops the refreshes: the watchdog resets the chip
+//   reboot  a system reset request (AIRCR SYSRESETREQ), once the answer has left
 // At start it prints the reset flags as "boot: ..." and a prompt. The core sleeps in WFI.
 #include <stdint.h>
 #include <stdio.h>
@@ -64,7 +65,7 @@ void start_watchdog() {
 
 void run(const char *cmd) {
     if (strcmp(cmd, "help") == 0) {
-        printf("help flags up wdg starve\r\n");
+        printf("help flags up wdg starve reboot\r\n");
     } else if (strcmp(cmd, "flags") == 0) {
         print_flags("flags");
         RCC->CSR |= RCC_CSR_RMVF;
@@ -76,6 +77,15 @@ void run(const char *cmd) {
     } else if (strcmp(cmd, "starve") == 0) {
         TIM10->DIER = 0;
         printf("starving\r\n");
+    } else if (strcmp(cmd, "reboot") == 0) {
+        printf("rebooting\r\n");
+        fflush(stdout);
+        while (console_pending() != 0 || (USART2->SR & USART_SR_TC) == 0) {
+        }
+        __DSB();
+        SCB->AIRCR = (0x05FAu << SCB_AIRCR_VECTKEY_Pos) | SCB_AIRCR_SYSRESETREQ_Msk;
+        for (;;) {
+        }
     } else if (cmd[0] != '\0') {
         printf("unknown: %s\r\n", cmd);
     }
