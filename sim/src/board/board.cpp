@@ -153,7 +153,10 @@ BoardCore::BoardCore(BoardOptions opts)
     adc->on_schedule = schedule;
     add_timed(*adc, true);
     add_timers();
-    rcc->on_bus_clock_change = [this](Cycle at) { timers.bus_clock_changed(at); };
+    rcc->on_bus_clock_change = [this](Cycle at) {
+        timers.bus_clock_changed(at);
+        wwdg->bus_clock_changed(at);
+    };
     make_spis();
     make_dma();
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
