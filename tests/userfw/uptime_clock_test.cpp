@@ -1,4 +1,4 @@
-// The uptime_clock user firmware on its five clock set-ups: what it reads back from RCC, the
+// The uptime_clock user firmware on its clock set-ups: what it reads back from RCC, the
 // console's bit time from a BRR worked out from PCLK1, and the timers on each bus's timer clock
 // (twice PCLK when the bus is divided, HCLK with TIMPRE) keeping pace with the SysTick millisecond
 // tick.
@@ -28,6 +28,7 @@ TEST_P(UptimeClock, TicksAndTimersAgreeAndTheConsoleKeepsItsRate) {
     UserBoard user(c.image);
     user.run_seconds(0.002);  // on HSI until the set-up switches
     EXPECT_EQ(user.board.hclk_hz(), c.hclk);
+    for (const Diagnostic &d : user.board.diagnostics()) ADD_FAILURE() << d.message;
     user.run_seconds(0.348);
 
     const std::vector<std::string> lines = user.lines();
@@ -56,6 +57,19 @@ TEST_P(UptimeClock, TicksAndTimersAgreeAndTheConsoleKeepsItsRate) {
         const Cycle gap = line_starts[k] - line_starts[k - 1];
         EXPECT_LT(gap > period ? gap - period : period - gap, microsecond);
     }
+}
+
+// Wait states raised after the switch to 100 MHz: the board says what the chip would do.
+TEST(UptimeClockFault, TooFewWaitStatesAtTheSwitchAreReported) {
+    UserBoard user("uptime_clock5");
+    user.run_seconds(0.002);
+    ASSERT_EQ(user.board.hclk_hz(), 100'000'000u);
+    std::vector<std::string> reports;
+    for (const Diagnostic &d : user.board.diagnostics()) reports.push_back(d.message);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0],
+              "FLASH HCLK 100 MHz needs 3 wait states (RM0383 3.4.1 at 2.7-3.6 V) but LATENCY is "
+              "0: the chip's flash reads would fail");
 }
 
 INSTANTIATE_TEST_SUITE_P(ClockSetUps, UptimeClock,

@@ -1,4 +1,4 @@
-// A user's clock-and-tick firmware: its own clock set-up (UPTIME_CLOCK picks one of five),
+// A user's clock-and-tick firmware: its own clock set-up (UPTIME_CLOCK picks one of six),
 // a SysTick 1 kHz tick, TIM9 (APB2) updating at 100 Hz and TIM2 (APB1) at 10 Hz, both from
 // their bus's timer clock (twice PCLK when the bus prescaler is not 1). Each TIM2 update has
 // the main loop print the uptime and both timers' counts through printf and the interrupt-driven
@@ -20,36 +20,51 @@ struct ClockPlan {
     bool timpre;                // RCC DCKCFGR TIMPRE
     bool bypass;                // HSE from an external clock (the Nucleo's ST-LINK MCO)
     uint32_t hpre;              // CFGR HPRE field (0b1000 = /2 ...)
+    bool late_latency;          // the wait states set after the switch (a fault)
 };
 
 #if UPTIME_CLOCK == 0
 // HSI at 16 MHz, every bus undivided (the reset state, made explicit).
-constexpr ClockPlan kPlan = {false, false, 0, 0, 0, 0, 0b000, 0b000, 0, 0b10, false, false, 0};
+constexpr ClockPlan kPlan = {false, false, 0,    0,     0,     0, 0b000,
+                             0b000, 0,     0b10, false, false, 0, false};
 #elif UPTIME_CLOCK == 1
 // HSE 8 MHz / 8 x 200 / 2 = 100 MHz; APB1 /2 = 50 MHz (timers 100), APB2 /1; 3 wait states.
-constexpr ClockPlan kPlan = {true, true, 8, 200, 0, 4, 0b100, 0b000, 3, 0b11, false, false, 0};
+constexpr ClockPlan kPlan = {true,  true, 8,    200,   0,     4, 0b100,
+                             0b000, 3,    0b11, false, false, 0, false};
 #elif UPTIME_CLOCK == 2
 // HSI 16 MHz / 16 x 336 / 4 = 84 MHz; APB1 /4 = 21 MHz (timers 42), APB2 /2 = 42 MHz (timers
 // 84); 2 wait states, regulator scale 2.
-constexpr ClockPlan kPlan = {true, false, 16, 336, 1, 7, 0b101, 0b100, 2, 0b10, false, false, 0};
+constexpr ClockPlan kPlan = {true,  false, 16,   336,   1,     7, 0b101,
+                             0b100, 2,     0b10, false, false, 0, false};
 #elif UPTIME_CLOCK == 3
 // HSE 8 MHz / 4 x 192 / 4 = 96 MHz (48 MHz domain / 8); APB1 /4 = 24 MHz, APB2 /2 = 48 MHz,
 // with TIMPRE both buses' timers on HCLK; 3 wait states.
-constexpr ClockPlan kPlan = {true, true, 4, 192, 1, 8, 0b101, 0b100, 3, 0b11, true, false, 0};
+constexpr ClockPlan kPlan = {true,  true, 4,    192,  1,     8, 0b101,
+                             0b100, 3,    0b11, true, false, 0, false};
 #elif UPTIME_CLOCK == 4
 // SYSCLK straight from HSE in bypass (the ST-LINK's 8 MHz), AHB /2: HCLK 4 MHz, buses undivided.
-constexpr ClockPlan kPlan = {false, true, 0, 0, 0, 0, 0b000, 0b000, 0, 0b10, false, true, 0b1000};
+constexpr ClockPlan kPlan = {false, true, 0,    0,     0,    0,      0b000,
+                             0b000, 0,    0b10, false, true, 0b1000, false};
+#elif UPTIME_CLOCK == 5
+// As 1, but with the wait states raised only after the switch to 100 MHz: on the chip the
+// first flash reads at 100 MHz with 0 wait states fail.
+constexpr ClockPlan kPlan = {true,  true, 8,    200,   0,     4, 0b100,
+                             0b000, 3,    0b11, false, false, 0, true};
 #else
-#error "UPTIME_CLOCK: 0 to 4"
+#error "UPTIME_CLOCK: 0 to 5"
 #endif
+
+// Wait states first when the clock will be faster, as RM0383 3.4.1 asks.
+void set_latency() {
+    FLASH->ACR = kPlan.latency | FLASH_ACR_ICEN | FLASH_ACR_DCEN | FLASH_ACR_PRFTEN;
+    while ((FLASH->ACR & FLASH_ACR_LATENCY) != kPlan.latency) {
+    }
+}
 
 void clock_setup() {
     RCC->APB1ENR |= RCC_APB1ENR_PWREN;
     PWR->CR = (PWR->CR & ~PWR_CR_VOS) | (kPlan.vos << PWR_CR_VOS_Pos);
-    // Wait states first when the clock will be faster, as RM0383 3.5.1 asks.
-    FLASH->ACR = kPlan.latency | FLASH_ACR_ICEN | FLASH_ACR_DCEN | FLASH_ACR_PRFTEN;
-    while ((FLASH->ACR & FLASH_ACR_LATENCY) != kPlan.latency) {
-    }
+    if (!kPlan.late_latency) set_latency();
     RCC->CFGR = (RCC->CFGR & ~(RCC_CFGR_PPRE1 | RCC_CFGR_PPRE2 | RCC_CFGR_HPRE)) |
                 (kPlan.ppre1 << RCC_CFGR_PPRE1_Pos) | (kPlan.ppre2 << RCC_CFGR_PPRE2_Pos) |
                 (kPlan.hpre << RCC_CFGR_HPRE_Pos);
@@ -76,6 +91,7 @@ void clock_setup() {
     RCC->CFGR = (RCC->CFGR & ~RCC_CFGR_SW) | RCC_CFGR_SW_PLL;
     while ((RCC->CFGR & RCC_CFGR_SWS) != RCC_CFGR_SWS_PLL) {
     }
+    if (kPlan.late_latency) set_latency();
 }
 
 // The system clock as RCC tells it (RM0383 6.3.2-6.3.3).

@@ -2,10 +2,10 @@
 # interrupt-driven console where it prints.
 set(CORVALE_USER_CONSOLE ${CMAKE_CURRENT_LIST_DIR}/irq_console.cpp)
 
-# The uptime printer on five clock set-ups: 0 HSI 16 MHz, 1 HSE PLL 100 MHz (APB1 /2),
+# The uptime printer on six clock set-ups: 0 HSI 16 MHz, 1 HSE PLL 100 MHz (APB1 /2),
 # 2 HSI PLL 84 MHz (APB1 /4, APB2 /2), 3 HSE PLL 96 MHz (APB1 /4, APB2 /2, TIMPRE), 4 HSE in
-# bypass with AHB /2 (4 MHz).
-foreach(clock 0 1 2 3 4)
+# bypass with AHB /2 (4 MHz), 5 as 1 with the wait states set too late.
+foreach(clock 0 1 2 3 4 5)
     corvale_test_image(uptime_clock${clock}
         SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE}
                 ${CMAKE_CURRENT_LIST_DIR}/uptime_clock.cpp)
