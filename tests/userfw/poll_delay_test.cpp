@@ -24,6 +24,20 @@ TEST_P(PollDelay, Ld2TogglesEveryOneAndAHalfSeconds) {
     }
 }
 
+// Fast-forward skips the polls that cannot see a change; a count that ticks is seen at its tick.
+TEST_P(PollDelay, FastForwardLeavesTheToggleWhereStepping) {
+    std::vector<Cycle> toggles[2];
+    for (bool skip : {true, false}) {
+        BoardOptions options;
+        options.fast_forward = skip;
+        UserBoard user(GetParam(), options);
+        user.run_seconds(1.55);
+        for (const Edge &e : user.led) toggles[skip].push_back(e.cycle);
+    }
+    ASSERT_EQ(toggles[0].size(), 1u);
+    EXPECT_EQ(toggles[1], toggles[0]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Waits, PollDelay,
                          ::testing::Values("poll_delay0", "poll_delay1", "poll_delay2"),
                          [](const auto &info) { return std::string(info.param); });

@@ -99,5 +99,23 @@ TEST(TimerIrqs, CaptureTakesBothEdgesAndAnEdgeBeforeTheReadIsAnOvercapture) {
     EXPECT_EQ(user.word("capture_overruns"), 1u);
 }
 
+TEST(TimerIrqs, TheSameCycleForCycleOnBothEngines) {
+    std::vector<std::vector<Cycle>> runs;
+    for (bool hot : {true, false}) {
+        SCOPED_TRACE(hot ? "hot code" : "Unicorn only");
+        BoardOptions options;
+        options.run_hot_code = hot;
+        UserBoard user("timer_irqs", options);
+        user.run_seconds(0.25);
+        std::vector<Cycle> seen;
+        for (const Edge &e : user.led) seen.push_back(e.cycle);
+        for (const Access &a : user.board.access_log())
+            if (a.write && a.address == 0x4000'0010) seen.push_back(a.cycle);  // TIM2 SR clears
+        seen.push_back(user.word("tim2_preempted_tim3"));
+        runs.push_back(seen);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
 }  // namespace
 }  // namespace corvale::sim::test
