@@ -222,18 +222,21 @@ void Usart::start_receiving(Cycle now) {
 void Usart::finish_receiving() {
     const std::uint8_t byte = rx_queue_.front();
     rx_queue_.pop_front();
-    if (rxne_) {
-        ore_ = true;  // RDR keeps the unread byte; the new one is lost
-    } else {
+    const bool taken = !rxne_;
+    if (taken) {
         rdr_ = byte;
         rxne_ = true;
         idle_armed_ = true;
-        if (cr3_ & kDmar) rx_request_.raise(rx_end_);
+    } else {
+        ore_ = true;  // RDR keeps the unread byte; the new one is lost
     }
     rx_free_ = rx_end_;
     rx_end_ = kNever;
     idle_at_ = rx_free_ + line_frame_cycles();
     start_receiving(rx_free_);
+    // Last: the DMA reads DR within the raise, which syncs this model again; with rx_end_ not
+    // yet moved on, that sync would finish the next frame at this one's cycle, overrunning it.
+    if (taken && (cr3_ & kDmar)) rx_request_.raise(rx_free_);
 }
 
 void Usart::detect_idle() {
