@@ -41,9 +41,11 @@ TEST(DmaUsart, Usart2SendsAMessageByDma) {
         EXPECT_EQ(bytes[i].start - bytes[i - 1].start, 10 * bytes[i].bit_cycles) << "byte " << i;
     EXPECT_EQ((load(*board, kDma1 + kHisr) >> 16) & 0x3D, kTcif0 | kHtif0);  // stream 6
     EXPECT_EQ(load(*board, s6 + kCr) & kEn, 0u);
+    for (const Diagnostic &d : board->diagnostics()) ADD_FAILURE() << d.message;  // byte writes
 }
 
-// Each byte is read one frame after the one before, as its stop bit ends, so none is overrun.
+// A stream with PSIZE byte reads DR a byte at a time, the usual way: no report. Each byte is read
+// one frame after the one before, as its stop bit ends, so none is overrun.
 TEST(DmaUsart, Usart2ReceivesBackToBackBytesByDma) {
     auto board = dma_board();
     dma_clocks(*board, true, false);
@@ -75,6 +77,7 @@ TEST(DmaUsart, Usart2ReceivesBackToBackBytesByDma) {
     EXPECT_LE(reads[0] - start, frame + Dma::kItemCycles);
     for (std::size_t i = 1; i < reads.size(); ++i)
         EXPECT_EQ(reads[i] - reads[i - 1], frame) << "byte " << i;
+    for (const Diagnostic &d : board->diagnostics()) ADD_FAILURE() << d.message;
 }
 
 }  // namespace

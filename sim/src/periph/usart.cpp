@@ -274,7 +274,10 @@ std::uint32_t Usart::sr() const {
 
 std::uint32_t Usart::read(std::uint32_t offset, unsigned size, const AccessContext &ctx) {
     sync(ctx.cycle);
-    if (size == 1) report_.guest_error(ctx, offset, "byte read; registers take half-words/words");
+    // A byte of DR is one 8-bit frame's data, the usual way a DMA stream with PSIZE byte moves
+    // it (the bridge puts the byte on every lane); the other registers want half-words or words.
+    if (size == 1 && word_offset(offset) != DR)
+        report_.guest_error(ctx, offset, "byte read; registers take half-words/words");
     const std::uint32_t value = lane_read(read_word(word_offset(offset), ctx), offset, size);
     refresh();
     return value;
@@ -309,7 +312,8 @@ std::uint32_t Usart::read_word(std::uint32_t offset, const AccessContext &ctx) {
 void Usart::write(std::uint32_t offset, unsigned size, std::uint32_t value,
                   const AccessContext &ctx) {
     sync(ctx.cycle);
-    if (size == 1) report_.guest_error(ctx, offset, "byte write; registers take half-words/words");
+    if (size == 1 && word_offset(offset) != DR)  // as in read()
+        report_.guest_error(ctx, offset, "byte write; registers take half-words/words");
     write_word(word_offset(offset), apb_replicate(value, size), ctx);
     refresh();
 }
