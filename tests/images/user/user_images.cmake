@@ -36,3 +36,7 @@ foreach(mode 0 1 2)
         SOURCES ${CORVALE_RUNTIME_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/poll_delay.cpp)
     target_compile_definitions(poll_delay${mode} PRIVATE POLL_DELAY=${mode})
 endforeach()
+
+# ADC1 scanning three pins, VREFINT and the sensor by DMA2 in circular mode; reports on USART2 by
+# DMA1 stream 6, reception by DMA1 stream 5 with IDLE.
+corvale_test_image(adc_dma_console SOURCES ${CORVALE_RUNTIME_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/adc_dma_console.cpp)
