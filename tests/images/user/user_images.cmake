@@ -40,3 +40,7 @@ endforeach()
 # ADC1 scanning three pins, VREFINT and the sensor by DMA2 in circular mode; reports on USART2 by
 # DMA1 stream 6, reception by DMA1 stream 5 with IDLE.
 corvale_test_image(adc_dma_console SOURCES ${CORVALE_RUNTIME_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/adc_dma_console.cpp)
+
+# The panel's set-up and double-buffered frames by SPI1_TX DMA with the core in WFI, then the
+# sensor read full duplex by DMA in 8- and 16-bit frames.
+corvale_test_image(panel_dma SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE} ${CMAKE_CURRENT_LIST_DIR}/panel_dma.cpp)
