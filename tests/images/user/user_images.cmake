@@ -44,3 +44,11 @@ corvale_test_image(adc_dma_console SOURCES ${CORVALE_RUNTIME_SOURCES} ${CMAKE_CU
 # The panel's set-up and double-buffered frames by SPI1_TX DMA with the core in WFI, then the
 # sensor read full duplex by DMA in 8- and 16-bit frames.
 corvale_test_image(panel_dma SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE} ${CMAKE_CURRENT_LIST_DIR}/panel_dma.cpp)
+
+# I2C1 by its event and error interrupts with the panel and the sensor on I2C: 0 standard mode,
+# 1 fast mode DUTY 0, 2 fast mode DUTY 1.
+foreach(speed 0 1 2)
+    corvale_test_image(i2c_irq${speed}
+        SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE} ${CMAKE_CURRENT_LIST_DIR}/i2c_irq.cpp)
+    target_compile_definitions(i2c_irq${speed} PRIVATE I2C_SPEED=${speed})
+endforeach()
