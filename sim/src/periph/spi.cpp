@@ -36,6 +36,7 @@ void Spi::reset() {
     shifting_ = false;
     shift_start_ = shift_end_ = 0;
     dr_read_during_ovr_ = sr_read_during_modf_ = false;
+    line_ = false;  // the board's reset lowers every line
 }
 
 SpiFrameFormat Spi::format() const {
@@ -101,13 +102,26 @@ void Spi::finish_frames(Cycle now) {
     } else {
         finish_frames_as<false>(now);
     }
+    if ((cr2_ & kCr2Interrupts) || line_) [[unlikely]]
+        update_line();
+}
+
+void Spi::update_line() {
+    const bool high = ((cr2_ & kCr2Txeie) && txe_) || ((cr2_ & kCr2Rxneie) && rxne_) ||
+                      ((cr2_ & kCr2Errie) && (ovr_ || modf_));
+    if (high == line_) return;
+    line_ = high;
+    if (on_line) on_line(high);
 }
 
 std::uint32_t Spi::read(std::uint32_t offset, unsigned size, const AccessContext &ctx) {
     sync(ctx.cycle);
     if (size == 1) [[unlikely]]
         byte_access(offset, false, ctx);
-    return lane_read(read_word(word_offset(offset), ctx), offset, size);
+    const std::uint32_t value = lane_read(read_word(word_offset(offset), ctx), offset, size);
+    if ((cr2_ & kCr2Interrupts) || line_) [[unlikely]]
+        update_line();  // a DR read clears RXNE, SR then DR clears OVR
+    return value;
 }
 
 std::uint32_t Spi::read_word(std::uint32_t offset, const AccessContext &ctx) {
@@ -147,6 +161,10 @@ void Spi::write(std::uint32_t offset, unsigned size, std::uint32_t value,
     if (size == 1) [[unlikely]]
         byte_access(offset, true, ctx);
     write_word(word_offset(offset), apb_replicate(value, size), ctx);
+    if ((cr2_ & kCr2Interrupts) || line_) [[unlikely]] {
+        update_line();
+        if (on_schedule) on_schedule();
+    }
 }
 
 // A byte access reaches the whole register through the APB bridge (the byte on every lane).
@@ -253,7 +271,6 @@ void Spi::write_cr2(std::uint32_t value, const AccessContext &ctx) {
     if (value & ~kCr2Valid & 0xFFFF) report_.guest_error(ctx, CR2, "CR2 reserved bit 3 set");
     const std::uint32_t raised = value & ~cr2_;
     cr2_ = value & kCr2Valid;
-    if (cr2_ & 0xE0) report_.not_modelled(ctx, CR2, "interrupts (ERRIE/RXNEIE/TXEIE)");
     if (cr2_ & kFrf) report_.not_modelled(ctx, CR2, "TI frame format (FRF)");
     if ((raised & kCr2RxDmaEn) && rxne_) rx_request_.raise(ctx.cycle);
     if ((raised & kCr2TxDmaEn) && txe_) tx_request_.raise(ctx.cycle);
