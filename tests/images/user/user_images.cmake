@@ -52,3 +52,7 @@ foreach(speed 0 1 2)
         SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE} ${CMAKE_CURRENT_LIST_DIR}/i2c_irq.cpp)
     target_compile_definitions(i2c_irq${speed} PRIVATE I2C_SPEED=${speed})
 endforeach()
+
+# SPI1 by its interrupt: the panel from TXE with the overruns cleared in the error interrupt,
+# the sensor from RXNE.
+corvale_test_image(spi_irq SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE} ${CMAKE_CURRENT_LIST_DIR}/spi_irq.cpp)
