@@ -1,0 +1,68 @@
+#include "cli/web_run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "cli/elf_check.h"
+#include "cli/exit_codes.h"
+#include "cli/run.h"
+#include "server/board_runner.h"
+#include "server/broadcast.h"
+#include "server/web_server.h"
+#include "view/terminal.h"
+
+namespace corvale::sim::cli {
+
+namespace {
+
+constexpr auto kStopPoll = std::chrono::milliseconds(50);
+
+std::optional<server::Session> open_session(const CliOptions &options) {
+    server::Session::Config config;
+    config.elf = options.elf;
+    config.board = board_options_for(options);
+    if (options.accel)
+        config.accel = {(*options.accel)[0], (*options.accel)[1], (*options.accel)[2]};
+    try {
+        return std::optional<server::Session>(std::in_place, config);
+    } catch (const ElfError &e) {
+        throw_load_error(e);
+    }
+}
+
+}  // namespace
+
+int serve_web(const CliOptions &options) {
+    check_firmware_file(options.elf);
+    std::optional<server::Session> session = open_session(options);
+    server::Broadcast broadcast;
+    server::BoardRunner runner(
+        *session, broadcast,
+        options.pace == Pace::Fast ? server::Pace::Fast : server::Pace::Realtime);
+    server::WebServer web(runner, broadcast);
+    std::uint16_t port = 0;
+    try {
+        port = web.bind(*options.web_port);
+    } catch (const std::runtime_error &e) {
+        throw CliError(kExitPortInUse, fmt::format("{}: is the port in use?", e.what()));
+    }
+    install_stop_signals();
+    std::fprintf(stdout, "corvale-sim: the board is at http://127.0.0.1:%u/\n", port);
+    std::fflush(stdout);
+
+    std::thread board([&] { runner.run(); });
+    std::thread http([&] { web.listen(); });
+    while (!stop_requested()) std::this_thread::sleep_for(kStopPoll);
+    web.stop();  // first: a request waiting on the board thread gets its answer
+    http.join();
+    runner.stop();
+    board.join();
+    return kExitOk;
+}
+
+}  // namespace corvale::sim::cli

@@ -1,0 +1,213 @@
+#include "server/board_runner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "server/frame_event.h"
+
+namespace corvale::sim::server {
+
+namespace {
+
+constexpr double kSliceSeconds = 0.01;  // virtual time between looks at the jobs and pacing
+constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 60);  // at most 60 fps
+constexpr auto kStatusInterval = std::chrono::milliseconds(250);  // a frame even without upload
+constexpr auto kSpeedWindow = std::chrono::milliseconds(500);
+constexpr double kStepBudgetSeconds = 2.0;  // a step that sees no upload stops there
+
+double pace_factor(Pace pace) {
+    switch (pace) {
+        case Pace::Realtime:
+            return 1.0;
+        case Pace::Tenth:
+            return 0.1;
+        case Pace::Fast:
+            break;
+    }
+    return 0.0;  // no pacing
+}
+
+}  // namespace
+
+const char *pace_name(Pace pace) {
+    switch (pace) {
+        case Pace::Realtime:
+            return "realtime";
+        case Pace::Tenth:
+            return "tenth";
+        case Pace::Fast:
+            break;
+    }
+    return "fast";
+}
+
+bool parse_pace(const std::string &name, Pace &pace) {
+    for (Pace p : {Pace::Realtime, Pace::Tenth, Pace::Fast}) {
+        if (name != pace_name(p)) continue;
+        pace = p;
+        return true;
+    }
+    return false;
+}
+
+BoardRunner::BoardRunner(Session &session, Broadcast &broadcast, Pace pace)
+    : session_(session), broadcast_(broadcast), pace_(pace) {
+    restart_pacing();
+}
+
+void BoardRunner::post(std::function<void()> job) {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+    wake_.notify_all();
+}
+
+void BoardRunner::stop() {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    wake_.notify_all();
+}
+
+void BoardRunner::run_jobs() {
+    std::deque<std::function<void()>> jobs;
+    {
+        std::lock_guard lock(mutex_);
+        jobs.swap(jobs_);
+    }
+    for (auto &job : jobs) job();
+}
+
+void BoardRunner::run() {
+    publish();
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            if (stop_) break;
+            // Paused, or ahead of the wall clock: wait for a job or the time to go on.
+            auto until = WallClock::now() + kStatusInterval;
+            if (running_ && pace_ != Pace::Fast) {
+                const double ahead =
+                    (session_.board().seconds() - pace_virtual_) / pace_factor(pace_) -
+                    std::chrono::duration<double>(WallClock::now() - pace_wall_).count();
+                until = WallClock::now() + std::chrono::duration_cast<WallClock::duration>(
+                                               std::chrono::duration<double>(std::max(0.0, ahead)));
+            }
+            if (!running_ || until > WallClock::now())
+                wake_.wait_until(lock, until, [&] { return stop_ || !jobs_.empty(); });
+            if (stop_) break;
+        }
+        run_jobs();
+        if (running_) advance();
+        publish_console();
+        publish_due();
+    }
+    // Whoever waits on a job gets it done: the HTTP threads must not hang on a stopped board.
+    run_jobs();
+}
+
+void BoardRunner::advance() {
+    Board &board = session_.board();
+    const double wall = std::chrono::duration<double>(WallClock::now() - pace_wall_).count();
+    double slice = kSliceSeconds;
+    if (pace_ != Pace::Fast) {
+        const double due = pace_virtual_ + wall * pace_factor(pace_) - board.seconds();
+        if (due <= 0) return;
+        slice = std::min(slice, due);
+    }
+    const auto cycles =
+        static_cast<Cycle>(std::max(1.0, std::ceil(slice * static_cast<double>(board.hclk_hz()))));
+    stopped_by(session_.run_for(cycles));
+}
+
+void BoardRunner::stopped_by(const StopReason &stop) {
+    if (stop.kind == StopReason::Kind::Reached || stop.kind == StopReason::Kind::Budget) return;
+    running_ = false;
+    note("the board stopped: " + stop.message);
+    publish();
+}
+
+void BoardRunner::set_running(bool running) {
+    running_ = running;
+    restart_pacing();
+    publish();
+}
+
+void BoardRunner::step_frame() {
+    running_ = false;
+    Board &board = session_.board();
+    const std::uint64_t from = board.panel_uploads();
+    const auto budget =
+        static_cast<Cycle>(kStepBudgetSeconds * static_cast<double>(board.hclk_hz()));
+    stopped_by(session_.run_until([&] { return board.panel_uploads() > from; }, budget));
+    publish_console();
+    publish();
+}
+
+void BoardRunner::set_pace(Pace pace) {
+    pace_ = pace;
+    restart_pacing();
+    publish();
+}
+
+void BoardRunner::reset() {
+    session_.reset();
+    console_sent_ = 0;
+    broadcast_.publish_event(Broadcast::message("console-reset", "{}"));
+    restart_pacing();
+    publish();
+}
+
+void BoardRunner::restart_pacing() {
+    pace_wall_ = WallClock::now();
+    pace_virtual_ = session_.board().seconds();
+    speed_wall_ = pace_wall_;
+    speed_virtual_ = pace_virtual_;
+    speed_ = 0;
+}
+
+double BoardRunner::measured_speed() {
+    const auto now = WallClock::now();
+    if (!running_) return 0;
+    if (now - speed_wall_ >= kSpeedWindow) {
+        const double virtual_now = session_.board().seconds();
+        speed_ = (virtual_now - speed_virtual_) /
+                 std::chrono::duration<double>(now - speed_wall_).count();
+        speed_wall_ = now;
+        speed_virtual_ = virtual_now;
+    }
+    return speed_;
+}
+
+void BoardRunner::publish_due() {
+    const auto now = WallClock::now();
+    const bool uploaded = session_.board().panel_uploads() != published_uploads_;
+    if (now - last_publish_ < (uploaded ? kFrameInterval : kStatusInterval)) return;
+    publish();
+}
+
+void BoardRunner::publish() {
+    const RunnerStatus status{measured_speed(), pace_name(pace_), running_, broadcast_.driver(),
+                              broadcast_.pages()};
+    broadcast_.publish_frame(Broadcast::message("frame", frame_event(session_, status)));
+    last_publish_ = WallClock::now();
+    published_uploads_ = session_.board().panel_uploads();
+}
+
+void BoardRunner::publish_console() {
+    const Board &board = session_.board();
+    const std::uint64_t total = board.console_total();
+    if (total == console_sent_) return;
+    const std::string &tail = board.console();
+    const std::uint64_t fresh = std::min<std::uint64_t>(total - console_sent_, tail.size());
+    const nlohmann::json j{{"text", tail.substr(tail.size() - fresh)}};
+    broadcast_.publish_event(Broadcast::message(
+        "console", j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
+    console_sent_ = total;
+}
+
+void BoardRunner::note(const std::string &text) {
+    broadcast_.publish_event(Broadcast::message("note", nlohmann::json{{"text", text}}.dump()));
+}
+
+}  // namespace corvale::sim::server

@@ -1,0 +1,10 @@
+// The session the board thread runs: the board with its input history.
+#pragma once
+
+#include "server/stand_in_session.h"
+
+namespace corvale::sim::server {
+
+using Session = StandInSession;
+
+}  // namespace corvale::sim::server
