@@ -1,0 +1,3 @@
+#include "web/json.h"
+
+namespace corvale::sim::web {}  // namespace corvale::sim::web

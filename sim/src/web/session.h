@@ -1,0 +1,148 @@
+// One board for a view that drives it: runs the firmware in steps, takes the inputs a person
+// makes (tilt, button, console bytes) at the current virtual cycle and logs them, keeps what the
+// view shows of each frame, goes back in time, continues from an earlier time, and writes the
+// inputs as a scenario file. Plain C++: no threads, no I/O beyond loading the ELF; the caller
+// serialises calls.
+//
+// Back in time. The board is deterministic, so its history is the input log: any moment is the
+// board run from reset through the logged inputs to it. Seeing the past needs no run: each
+// completed panel upload leaves a frame record (the panel image, the counters, the sensor's g,
+// the console's length and the rows of its bus traffic), and seek() shows the last record at or
+// before the time asked for. A time older than the records kept is rebuilt by a run from reset.
+// continue_from() rebuilds the board at that time (a run from reset, as fast as the board goes)
+// and drops the inputs after it.
+//
+// Inputs are applied where the board stands when they come (a block boundary, the cycle the last
+// advance ended at). The sensor reads its acceleration as a function of virtual time that steps
+// to each logged tilt at its time, the same function a scenario file of the log gives, so a
+// replay with `corvale-sim --scenario` samples the same values at the same cycles.
+//
+// Memory is bounded by HistoryLimits: frame records and bus rows are kept for the most recent
+// frames only, the console for its last bytes. The input log cannot be trimmed (a rebuild needs
+// it from reset): past `inputs` entries further inputs still reach the board but the history is
+// closed (history_complete() false): seek() then shows the kept records only, continue_from()
+// and scenario_text() refuse (std::logic_error). Tilts at the cycle of the previous tilt replace
+// it rather than adding one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "corvale/sim/board.h"
+#include "devices/ssd1306.h"
+#include "devices/vec3.h"
+#include "web/bus_rows.h"
+
+namespace corvale::sim::web {
+
+struct HistoryLimits {
+    std::size_t frames = 4096;  // frame records (about two minutes of the product's 33 per second)
+    std::size_t rows = BusRows::kDefaultCapacity;  // bus rows of the live board
+    std::size_t console_bytes = 1u << 20;          // console bytes kept
+    std::size_t inputs = 1u << 18;                 // logged inputs before the history closes
+};
+
+// One input as the log holds it.
+struct Input {
+    enum class Kind { Tilt, Button, Type };
+    Kind kind = Kind::Tilt;
+    Cycle cycle = 0;                  // the board's cycle when it was applied
+    double seconds = 0;               // the virtual time of that cycle
+    Vec3 g{};                         // Tilt: the sensor's acceleration from then on
+    bool pressed = false;             // Button
+    std::vector<std::uint8_t> bytes;  // Type: bytes for USART2's receiver
+};
+
+// What a view shows at one moment.
+struct FrameState {
+    Cycle cycles = 0;
+    double seconds = 0;
+    std::uint64_t frames = 0;  // panel uploads since reset
+    std::uint64_t hclk_hz = 0;
+    bool led = false;
+    bool button = false;
+    bool typing = false;              // USART2 listens for input
+    Vec3 g{};                         // the sensor's acceleration at that moment
+    std::uint64_t console_total = 0;  // console bytes sent up to then
+    std::uint64_t rows_total = 0;     // bus rows up to then (the next row's index)
+    PanelImage panel;
+};
+
+// A moment of the past as seek() gives it.
+struct PastView {
+    FrameState state;
+    std::vector<BusRow> rows;  // the rows of that frame: after the frame before, up to it
+    std::string console;       // the console's last bytes (up to HistoryLimits::console_bytes)
+    bool rebuilt = false;      // older than the records: the board was run again to find it
+};
+
+class Session {
+  public:
+    // Throws ElfError (core/elf_image.h) for a bad image. `options` as for Board; the access log
+    // and the buses' own records are turned off (the session keeps its own, bounded).
+    Session(std::string elf_path, BoardOptions options = {}, HistoryLimits limits = {});
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    // Running: for `cycles` (to the first block boundary at or past them), or until `frames`
+    // more uploads completed (or the budget ran out). A board that stopped by itself (parked,
+    // fault) stays stopped: further runs return the same reason at once.
+    StopReason advance(Cycle cycles);
+    StopReason advance_frames(std::uint64_t frames, Cycle budget);
+    std::optional<StopReason> stopped() const;  // set once the board stopped by itself
+
+    // Inputs, at the current cycle, logged.
+    void tilt(Vec3 g);
+    void press_button(bool pressed);
+    void type(std::string_view bytes);
+    // The board back to reset; the log, records, rows and console start again.
+    void reset();
+
+    // The live board now.
+    FrameState state() const;
+    std::string console_since(std::uint64_t position) const;  // from console byte `position`
+    std::vector<BusRow> rows_since(std::uint64_t index, std::size_t limit = SIZE_MAX) const;
+    std::optional<ByteSource> pixel_source(unsigned x, unsigned y) const;
+    const BusRows &rows() const;
+
+    // History.
+    const std::vector<Input> &inputs() const { return inputs_; }
+    bool history_complete() const { return complete_; }
+    Cycle earliest_record() const;  // the oldest frame record kept (0 before any)
+    PastView seek(Cycle at) const;  // at or past the live cycle: the live board
+    void continue_from(Cycle at);
+    std::string scenario_text() const;
+
+    // The live board, for views that hook it (VCD, trace). reset() and continue_from() make a
+    // new one: on_board is called with each new board (and at once with the current one).
+    Board &board();
+    const Board &board() const;
+    void on_board(std::function<void(Board &)> hook);
+    std::uint64_t generation() const { return generation_; }  // counts new boards
+
+  private:
+    struct Run;
+    std::unique_ptr<Run> start_run() const;
+    void replace_run(std::unique_ptr<Run> run);
+    void record_frame();
+    void log_input(Input input);
+
+    std::string elf_path_;
+    BoardOptions options_;
+    HistoryLimits limits_;
+    std::unique_ptr<Run> run_;
+    std::vector<Input> inputs_;
+    bool complete_ = true;
+    std::uint64_t generation_ = 0;
+    std::function<void(Board &)> on_board_;
+};
+
+}  // namespace corvale::sim::web
