@@ -22,24 +22,17 @@ namespace {
 
 constexpr auto kStopPoll = std::chrono::milliseconds(50);
 
-std::optional<server::Session> open_session(const CliOptions &options) {
-    server::Session::Config config;
-    config.elf = options.elf;
-    config.board = board_options_for(options);
-    if (options.accel)
-        config.accel = {(*options.accel)[0], (*options.accel)[1], (*options.accel)[2]};
-    try {
-        return std::optional<server::Session>(std::in_place, config);
-    } catch (const ElfError &e) {
-        throw_load_error(e);
-    }
-}
-
 }  // namespace
 
 int serve_web(const CliOptions &options) {
     check_firmware_file(options.elf);
-    std::optional<server::Session> session = open_session(options);
+    std::optional<server::Session> session;  // built in place: the board's hooks point into it
+    try {
+        session.emplace(options.elf, board_options_for(options));
+    } catch (const ElfError &e) {
+        throw_load_error(e);
+    }
+    if (const auto &a = options.accel) session->tilt({(*a)[0], (*a)[1], (*a)[2]});
     server::Broadcast broadcast;
     server::BoardRunner runner(
         *session, broadcast,

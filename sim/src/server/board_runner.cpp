@@ -15,7 +15,8 @@ constexpr double kSliceSeconds = 0.01;  // virtual time between looks at the job
 constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 60);  // at most 60 fps
 constexpr auto kStatusInterval = std::chrono::milliseconds(250);  // a frame even without upload
 constexpr auto kSpeedWindow = std::chrono::milliseconds(500);
-constexpr double kStepBudgetSeconds = 2.0;  // a step that sees no upload stops there
+constexpr double kStepBudgetSeconds = 2.0;      // a step that sees no upload stops there
+constexpr std::uint64_t kConsoleShown = 20000;  // console bytes a page keeps
 
 double pace_factor(Pace pace) {
     switch (pace) {
@@ -98,8 +99,8 @@ void BoardRunner::run() {
             if (stop_) break;
         }
         run_jobs();
-        if (running_) advance();
-        publish_console();
+        if (running_ && !past_) advance();
+        if (!past_) publish_console();
         publish_due();
     }
     // Whoever waits on a job gets it done: the HTTP threads must not hang on a stopped board.
@@ -117,7 +118,7 @@ void BoardRunner::advance() {
     }
     const auto cycles =
         static_cast<Cycle>(std::max(1.0, std::ceil(slice * static_cast<double>(board.hclk_hz()))));
-    stopped_by(session_.run_for(cycles));
+    stopped_by(session_.advance(cycles));
 }
 
 void BoardRunner::stopped_by(const StopReason &stop) {
@@ -128,18 +129,18 @@ void BoardRunner::stopped_by(const StopReason &stop) {
 }
 
 void BoardRunner::set_running(bool running) {
+    if (running && past_) live();
     running_ = running;
     restart_pacing();
     publish();
 }
 
 void BoardRunner::step_frame() {
+    if (past_) live();
     running_ = false;
-    Board &board = session_.board();
-    const std::uint64_t from = board.panel_uploads();
     const auto budget =
-        static_cast<Cycle>(kStepBudgetSeconds * static_cast<double>(board.hclk_hz()));
-    stopped_by(session_.run_until([&] { return board.panel_uploads() > from; }, budget));
+        static_cast<Cycle>(kStepBudgetSeconds * static_cast<double>(session_.board().hclk_hz()));
+    stopped_by(session_.advance_frames(1, budget));
     publish_console();
     publish();
 }
@@ -151,11 +152,43 @@ void BoardRunner::set_pace(Pace pace) {
 }
 
 void BoardRunner::reset() {
+    past_.reset();
     session_.reset();
     console_sent_ = 0;
-    broadcast_.publish_event(Broadcast::message("console-reset", "{}"));
+    console_reset("");
     restart_pacing();
     publish();
+}
+
+void BoardRunner::seek(Cycle cycle) {
+    running_ = false;
+    past_ = session_.seek(cycle);
+    console_reset(past_->console);
+    publish();
+}
+
+void BoardRunner::live() {
+    past_.reset();
+    console_sent_ = session_.state().console_total;
+    console_reset(session_.console_since(console_sent_ -
+                                         std::min<std::uint64_t>(console_sent_, kConsoleShown)));
+    restart_pacing();
+    publish();
+}
+
+void BoardRunner::continue_here() {
+    if (!past_) return;
+    session_.continue_from(past_->state.cycles);
+    live();
+    running_ = true;
+    restart_pacing();
+    publish();
+}
+
+void BoardRunner::console_reset(const std::string &text) {
+    broadcast_.publish_event(Broadcast::message(
+        "console-reset", nlohmann::json{{"text", text}}.dump(
+                             -1, ' ', false, nlohmann::json::error_handler_t::replace)));
 }
 
 void BoardRunner::restart_pacing() {
@@ -187,20 +220,28 @@ void BoardRunner::publish_due() {
 }
 
 void BoardRunner::publish() {
-    const RunnerStatus status{measured_speed(), pace_name(pace_), running_, broadcast_.driver(),
-                              broadcast_.pages()};
-    broadcast_.publish_frame(Broadcast::message("frame", frame_event(session_, status)));
+    RunnerStatus status;
+    status.speed = measured_speed();
+    status.pace = pace_name(pace_);
+    status.running = running_;
+    status.driver = broadcast_.driver();
+    status.pages = broadcast_.pages();
+    const web::FrameState live = session_.state();
+    status.history_last = live.cycles;
+    status.past = past_.has_value();
+    const web::FrameState &state = past_ ? past_->state : live;
+    const std::string event =
+        past_ ? frame_event(session_.board(), state, past_->rows, status)
+              : frame_event(session_.board(), state, session_.frame_rows(), status);
+    broadcast_.publish_frame(Broadcast::message("frame", event));
     last_publish_ = WallClock::now();
-    published_uploads_ = session_.board().panel_uploads();
+    published_uploads_ = live.frames;
 }
 
 void BoardRunner::publish_console() {
-    const Board &board = session_.board();
-    const std::uint64_t total = board.console_total();
+    const std::uint64_t total = session_.state().console_total;
     if (total == console_sent_) return;
-    const std::string &tail = board.console();
-    const std::uint64_t fresh = std::min<std::uint64_t>(total - console_sent_, tail.size());
-    const nlohmann::json j{{"text", tail.substr(tail.size() - fresh)}};
+    const nlohmann::json j{{"text", session_.console_since(console_sent_)}};
     broadcast_.publish_event(Broadcast::message(
         "console", j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
     console_sent_ = total;

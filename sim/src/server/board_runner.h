@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "server/broadcast.h"
@@ -45,6 +46,12 @@ class BoardRunner {
     void step_frame();  // runs to the end of the next panel upload, then pauses
     void set_pace(Pace pace);
     void reset();
+    // Back in time: the moment at `cycle` shown (the board paused); live() returns to the live
+    // board, continue_here() makes the moment shown the live board and runs on from it.
+    void seek(Cycle cycle);
+    void live();
+    void continue_here();
+    bool past() const { return past_.has_value(); }
     void publish();                      // a frame for every page now, whatever the rate
     void note(const std::string &text);  // a line for the pages' log
 
@@ -57,12 +64,14 @@ class BoardRunner {
     void publish_due();
     void publish_console();
     void restart_pacing();
+    void console_reset(const std::string &text);
     double measured_speed();
 
     Session &session_;
     Broadcast &broadcast_;
     Pace pace_;
     bool running_ = true;
+    std::optional<web::PastView> past_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;

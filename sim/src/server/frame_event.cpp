@@ -2,10 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "devices/mpu9250.h"
-#include "devices/ssd1306.h"
 #include "server/panel_bits.h"
 #include "view/screen_text.h"
+#include "view/trace.h"
 
 namespace corvale::sim::server {
 
@@ -19,28 +18,54 @@ nlohmann::json panel_text(const Board &board, const PanelImage &image) {
     }
 }
 
+nlohmann::json row_json(const web::BusRow &row) {
+    nlohmann::json j{{"index", row.index},
+                     {"bus", row.i2c() ? "i2c" : "spi"},
+                     {"device", row.device},
+                     {"text", row.text},
+                     {"start_cycle", row.start},
+                     {"end_cycle", row.end},
+                     {"to_device", hex_bytes(row.to_device())},
+                     {"from_device", hex_bytes(row.from_device())}};
+    if (row.ram_start)
+        j["data"] = {{"column", row.ram_start->column},
+                     {"page", row.ram_start->page},
+                     {"first_byte", row.first_data_byte},
+                     {"bytes", row.data_bytes}};
+    return j;
+}
+
+nlohmann::json rows_value(const std::vector<web::BusRow> &rows) {
+    nlohmann::json j = nlohmann::json::array();
+    for (const web::BusRow &row : rows) j.push_back(row_json(row));
+    return j;
+}
+
 }  // namespace
 
-std::string frame_event(Session &session, const RunnerStatus &status) {
-    Board &board = session.board();
-    const PanelImage image = board.panel().panel_image(board.cycles());
-    const Vec3 g =
-        board.options().sensor_present ? board.sensor().sample_at(board.cycles()) : Vec3{};
+std::string rows_json(const std::vector<web::BusRow> &rows) {
+    return rows_value(rows).dump();
+}
+
+std::string frame_event(const Board &board, const web::FrameState &state,
+                        const std::vector<web::BusRow> &rows, const RunnerStatus &status) {
     nlohmann::json j{
-        {"t", board.seconds()},
-        {"cycles", board.cycles()},
-        {"frames", board.panel_uploads()},
-        {"hz", board.hclk_hz()},
+        {"t", state.seconds},
+        {"cycles", state.cycles},
+        {"frames", state.frames},
+        {"hz", state.hclk_hz},
         {"speed", status.speed},
         {"pace", status.pace},
         {"running", status.running},
-        {"panel", panel_base64(image)},
-        {"brightness", image.brightness},
-        {"text", panel_text(board, image)},
-        {"led", board.led_on()},
-        {"button", board.button_pressed()},
-        {"listening", board.uart_listening(2)},
-        {"accel", {g.x, g.y, g.z}},
+        {"past", status.past},
+        {"history", {status.history_first, status.history_last}},
+        {"panel", panel_base64(state.panel)},
+        {"text", panel_text(board, state.panel)},
+        {"led", state.led},
+        {"button", state.button},
+        {"listening", state.typing},
+        {"accel", {state.g.x, state.g.y, state.g.z}},
+        {"rows", rows_value(rows)},
         {"driver", status.driver},
         {"pages", status.pages},
     };

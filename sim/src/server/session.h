@@ -1,4 +1,4 @@
-// The session the board thread runs: the board with its input history.
+// The session the board thread runs: the board with its input history (web/session.h).
 #pragma once
 
 #include "server/stand_in_session.h"

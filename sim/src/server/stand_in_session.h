@@ -1,41 +1,56 @@
-// Stands in for the web view's Session until it lands: the board with the page's inputs applied
-// as they come (no history).
+// Stands in for web::Session (web/session.h) until it runs: the same calls the board thread
+// makes, on one board with the inputs applied as they come and no history.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corvale/sim/board.h"
 #include "devices/vec3.h"
+#include "web/bus_rows.h"
+#include "web/session.h"
 
 namespace corvale::sim::server {
 
 class StandInSession {
   public:
-    struct Config {
-        std::string elf;
-        BoardOptions board;
-        Vec3 accel{0, 0, 1};
-    };
-    explicit StandInSession(Config config);
+    StandInSession(std::string elf_path, BoardOptions options);
+    StandInSession(const StandInSession &) = delete;  // the board's hooks point into it
+    StandInSession &operator=(const StandInSession &) = delete;
+
+    StopReason advance(Cycle cycles) { return board_->run_for(cycles); }
+    StopReason advance_frames(std::uint64_t frames, Cycle budget);
+    void tilt(Vec3 g);
+    void press_button(bool pressed) { board_->press_button(pressed); }
+    void type(std::string_view bytes);
+    void reset();
+
+    web::FrameState state() const;
+    std::string console_since(std::uint64_t position) const;
+    std::vector<web::BusRow> frame_rows() const;  // the last completed upload's pass
+    std::optional<web::ByteSource> pixel_source(unsigned x, unsigned y) const {
+        return rows_->pixel_source(x, y);
+    }
+    // History needs the real session.
+    web::PastView seek(Cycle) const { throw std::logic_error("no history yet"); }
+    void continue_from(Cycle) { throw std::logic_error("no history yet"); }
+    std::string scenario_text() const { throw std::logic_error("no input log yet"); }
 
     Board &board() { return *board_; }
     const Board &board() const { return *board_; }
-    StopReason run_for(Cycle cycles) { return board_->run_for(cycles); }
-    StopReason run_until(const std::function<bool()> &condition, Cycle budget) {
-        return board_->run_until(condition, budget);
-    }
-    void set_accel(Vec3 g);
-    void press_button(bool pressed) { board_->press_button(pressed); }
-    void console_input(const std::vector<std::uint8_t> &bytes) { board_->uart_input(2, bytes); }
-    void reset();  // back to reset, every input forgotten
 
   private:
     void build();
-    Config config_;
+    std::string elf_path_;
+    BoardOptions options_;
     std::unique_ptr<Board> board_;
+    std::unique_ptr<web::BusRows> rows_;
+    std::uint64_t pass_start_ = 0, pass_end_ = 0;  // rows of the last upload's pass
 };
 
 }  // namespace corvale::sim::server

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "devices/mpu9250.h"
+#include "devices/ssd1306.h"
 #include "server/board_runner.h"
 #include "server/broadcast.h"
 #include "view/png.h"
@@ -68,7 +69,8 @@ void control(BoardRunner &runner, const Json &body) {
         return runner.call([run = action == "run"](BoardRunner &r) { r.set_running(run); });
     if (action == "step") return runner.call([](BoardRunner &r) { r.step_frame(); });
     if (action == "reset") return runner.call([](BoardRunner &r) { r.reset(); });
-    throw BadRequest(400, "action must be run, pause, step or reset");
+    if (action == "live") return runner.call([](BoardRunner &r) { r.live(); });
+    throw BadRequest(400, "action must be run, pause, step, reset or live");
 }
 
 using Action = std::function<void(const httplib::Request &, const Json &)>;
@@ -88,8 +90,36 @@ void post(httplib::Server &http, const char *path, Broadcast &broadcast, bool dr
         } catch (const Json::exception &e) {
             res.status = 400;
             res.set_content(Json{{"error", e.what()}}.dump(), "application/json");
+        } catch (const std::logic_error &e) {  // what the session cannot do (yet, or now)
+            res.status = 409;
+            res.set_content(Json{{"error", e.what()}}.dump(), "application/json");
         }
     });
+}
+
+// A download the board thread makes: `make` returns the file's bytes.
+void download(httplib::Server &http, const char *path, const char *type,
+              std::function<std::string(const httplib::Request &)> make) {
+    http.Get(path, [type, make](const httplib::Request &req, httplib::Response &res) {
+        try {
+            res.set_content(make(req), type);
+        } catch (const BadRequest &e) {
+            res.status = e.status;
+            res.set_content(Json{{"error", e.what()}}.dump(), "application/json");
+        } catch (const std::logic_error &e) {
+            res.status = 409;
+            res.set_content(Json{{"error", e.what()}}.dump(), "application/json");
+        }
+    });
+}
+
+unsigned coordinate(const httplib::Request &req, const char *name, unsigned limit) {
+    try {
+        const unsigned long v = std::stoul(req.get_param_value(name));
+        if (v < limit) return static_cast<unsigned>(v);
+    } catch (const std::exception &) {
+    }
+    throw BadRequest(400, fmt::format("{} must be a pixel coordinate below {}", name, limit));
 }
 
 Json config() {
@@ -109,7 +139,7 @@ void add_api_routes(httplib::Server &http, BoardRunner &runner, Broadcast &broad
          [&runner](const httplib::Request &, const Json &body) { control(runner, body); });
     post(http, "/api/tilt", broadcast, true, [&runner](const httplib::Request &, const Json &body) {
         const Vec3 g = parse_g(body);
-        runner.call([g](BoardRunner &r) { r.session().set_accel(g); });
+        runner.call([g](BoardRunner &r) { r.session().tilt(g); });
     });
     post(http, "/api/button", broadcast, true,
          [&runner](const httplib::Request &, const Json &body) {
@@ -126,9 +156,33 @@ void add_api_routes(httplib::Server &http, BoardRunner &runner, Broadcast &broad
              if (text.size() > kLargestConsoleInput)
                  throw BadRequest(400,
                                   fmt::format("at most {} bytes at once", kLargestConsoleInput));
-             runner.call([bytes = std::vector<std::uint8_t>(text.begin(), text.end())](
-                             BoardRunner &r) { r.session().console_input(bytes); });
+             runner.call([text](BoardRunner &r) { r.session().type(text); });
          });
+    http.Get("/api/pixel", [&runner](const httplib::Request &req, httplib::Response &res) {
+        try {
+            const unsigned x = coordinate(req, "x", PanelImage::kWidth);
+            const unsigned y = coordinate(req, "y", PanelImage::kHeight);
+            const auto source =
+                runner.call([x, y](BoardRunner &r) { return r.session().pixel_source(x, y); });
+            const Json j = source ? Json{{"row", source->row}, {"byte", source->byte}} : Json();
+            res.set_content(Json{{"source", j}}.dump(), "application/json");
+        } catch (const BadRequest &e) {
+            res.status = e.status;
+            res.set_content(Json{{"error", e.what()}}.dump(), "application/json");
+        }
+    });
+    post(http, "/api/seek", broadcast, true, [&runner](const httplib::Request &, const Json &body) {
+        if (!body.value("cycle", Json()).is_number_unsigned())
+            throw BadRequest(400, "cycle must be a whole number of processor cycles");
+        const Cycle cycle = body["cycle"].get<Cycle>();
+        runner.call([cycle](BoardRunner &r) { r.seek(cycle); });
+    });
+    post(http, "/api/continue", broadcast, true, [&runner](const httplib::Request &, const Json &) {
+        runner.call([](BoardRunner &r) { r.continue_here(); });
+    });
+    download(http, "/api/scenario.csv", "text/csv", [&runner](const httplib::Request &) {
+        return runner.call([](BoardRunner &r) { return r.session().scenario_text(); });
+    });
     post(http, "/api/take-control", broadcast, false,
          [&broadcast, &runner](const httplib::Request &req, const Json &) {
              std::uint64_t page = 0;
