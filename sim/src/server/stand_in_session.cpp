@@ -27,7 +27,11 @@ void StandInSession::build() {
 
 StopReason StandInSession::advance_frames(std::uint64_t frames, Cycle budget) {
     const std::uint64_t until = board_->panel_uploads() + frames;
-    return board_->run_until([&] { return board_->panel_uploads() >= until; }, budget);
+    const StopReason stop =
+        board_->run_until([&] { return board_->panel_uploads() >= until; }, budget);
+    if (stop.kind != StopReason::Kind::Reached) return stop;
+    // On to the close of the upload's last bracket, so the pass's rows are all there.
+    return board_->run_until([&] { return rows_->next_index() >= pass_end_; }, budget);
 }
 
 void StandInSession::tilt(Vec3 g) {
