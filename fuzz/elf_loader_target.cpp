@@ -15,7 +15,7 @@
 #include "chip/memory_map.h"
 #include "cli/elf_check.h"
 #include "cli/exit_codes.h"
-#include "core/elf_image.h"
+#include "board/elf_image.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/access_log.h"
+#include "board/access_log.h"
 #include "core_image.h"
 
 namespace corvale::sim {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/board_impl.h"
+#include "board/board_impl.h"
 #include "paths.h"
 
 namespace corvale::sim {

@@ -1,7 +1,7 @@
 // Virtual seconds follow clock changes: each stretch of cycles counts at the rate it ran at.
 #include <gtest/gtest.h>
 
-#include "core/virtual_clock.h"
+#include "board/virtual_clock.h"
 
 namespace corvale::sim {
 namespace {

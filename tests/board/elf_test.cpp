@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "core/elf_image.h"
+#include "board/elf_image.h"
 #include "corvale/sim/board.h"
 #include "paths.h"
 

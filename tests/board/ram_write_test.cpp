@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/board_impl.h"
+#include "board/board_impl.h"
 #include "core_image.h"
 #include "paths.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "corvale/sim/board.h"
-#include "core/register_names.h"
+#include "board/register_names.h"
 
 namespace corvale::test {
 

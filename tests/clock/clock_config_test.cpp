@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/register_names.h"
+#include "board/register_names.h"
 #include "firmware_run.h"
 #include "paths.h"
 

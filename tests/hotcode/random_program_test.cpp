@@ -11,7 +11,7 @@
 #include <cstring>
 #include <fmt/format.h>
 
-#include "core/thumb_ops.h"
+#include "cpu/thumb_ops.h"
 #include "outcome.h"
 #include "random_program.h"
 

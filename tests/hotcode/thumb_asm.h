@@ -1,5 +1,5 @@
 // A small Thumb-2 assembler for the hot-code tests: the instruction forms the board runs itself
-// (core/thumb_ops.h), each encoded as the ARMv7-M Architecture Reference Manual gives it
+// (cpu/thumb_ops.h), each encoded as the ARMv7-M Architecture Reference Manual gives it
 // (section A7.7; field layout in the comment of each emitter, first halfword | second), plus
 // labels for forward branches, calls and a literal pool.
 #pragma once

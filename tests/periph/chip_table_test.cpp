@@ -4,7 +4,7 @@
 
 #include "chip/memory_map.h"
 #include "chip/stm32f411.h"
-#include "core/register_names.h"
+#include "board/register_names.h"
 #include "fixtures.h"
 #include "periph/rcc.h"
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint32_t kSysTickCtrl = 0xE000'E010;
 
-// The clocks of the gap at 16 MHz, under the board's cycle table (sim/src/core/timing.h: a load
+// The clocks of the gap at 16 MHz, under the board's cycle table (sim/src/cpu/timing.h: a load
 // or store 2, ALU 1, a taken branch its cost + 2, POP of N registers 1 + N), from the image's
 // code:
 // - CS rise to the SysTick start (CTRL = 5): 27. The rest of SSD1306_Write_Multi_Data (the BSRR

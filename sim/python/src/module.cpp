@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/elf_image.h"
+#include "board/elf_image.h"
 #include "devices/mpu9250.h"
 #include "devices/scenario.h"
 #include "devices/spi_bus.h"

@@ -26,7 +26,7 @@
 #include "cli/file_roles.h"
 #include "cli/output_file.h"
 #include "cli/outputs.h"
-#include "core/elf_image.h"
+#include "board/elf_image.h"
 #include "corvale/sim/board.h"
 #include "devices/mpu9250.h"
 #include "devices/scenario.h"

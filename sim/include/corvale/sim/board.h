@@ -114,7 +114,7 @@ class Board {
     Board(const Board &) = delete;
     Board &operator=(const Board &) = delete;
 
-    // Load an ELF and reset. A bad file throws ElfError (core/elf_image.h, a std::runtime_error
+    // Load an ELF and reset. A bad file throws ElfError (board/elf_image.h, a std::runtime_error
     // with a one-line message) whose kind() says Missing, NotArm, Malformed or DoesNotFit.
     void load_elf(const std::string &path);
     void reset();  // SP from word 0, PC from word 1, every model at its reset values

@@ -1,6 +1,6 @@
 // The contracts between the virtual board's parts: the one virtual clock, the peripheral models,
 // the GPIO pins and the devices on the SPI bus. Each model lives in a file of its own under
-// src/periph or src/devices; the board (src/core) wires them together.
+// src/periph or src/devices; the board (src/board) wires them together.
 #pragma once
 
 #include <cstdint>

@@ -16,9 +16,9 @@
 // higher priority pending at entry preempts at the handler's first block (no late arrival).
 #include <fmt/format.h>
 
-#include "core/board_impl.h"
-#include "core/register_names.h"
-#include "core/timing.h"
+#include "board/board_impl.h"
+#include "board/register_names.h"
+#include "cpu/timing.h"
 
 namespace corvale::sim {
 

@@ -3,7 +3,7 @@
 // Every block Unicorn enters costs a block hook, and every register access its slow memory
 // path; in a transfer loop (poll SPI1 SR, write DR, next byte) that is most of the board's time.
 // So when Unicorn is about to enter a block it has entered often, whose instructions are all of
-// the plain kind the board can run (core/thumb_ops.h), Unicorn stops and the board runs the code
+// the plain kind the board can run (cpu/thumb_ops.h), Unicorn stops and the board runs the code
 // itself, block by block along the successors Unicorn has already shown it, with the same
 // accounting: each block charged its cost and the branch refill, each register access made at
 // its instruction's PC and cycle through the same models, fast-forward and log, and the same
@@ -23,9 +23,9 @@
 #include <climits>
 #include <cstring>
 
-#include "core/board_impl.h"
-#include "core/conditions.h"
-#include "core/timing.h"
+#include "board/board_impl.h"
+#include "cpu/conditions.h"
+#include "cpu/timing.h"
 
 namespace corvale::sim {
 namespace {

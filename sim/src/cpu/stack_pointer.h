@@ -2,7 +2,7 @@
 // on every write to SP. MSR MSP, Rn and MSR PSP, Rn (B5.2.3, T1: 11110011100 0 Rn | 10 0 0 mask
 // 00 SYSm, SYSm 8 or 9; the pseudocode writes R[n]<31:2>:'00') the board performs itself; after
 // any other instruction that may write SP with them set (MOV SP, Rm, ADD SP, Rm, a load to SP,
-// an immediate not a multiple of 4) a hook clears them (core/stack_pointer.cpp).
+// an immediate not a multiple of 4) a hook clears them (cpu/stack_pointer.cpp).
 #pragma once
 
 #include <cstdint>

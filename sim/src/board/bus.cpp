@@ -23,8 +23,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "core/board_impl.h"
-#include "core/register_names.h"
+#include "board/board_impl.h"
+#include "board/register_names.h"
 #include "periph/bus_lanes.h"
 
 namespace corvale::sim {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <stdexcept>
 
-#include "core/board_impl.h"
-#include "core/register_names.h"
+#include "board/board_impl.h"
+#include "board/register_names.h"
 #include "devices/nucleo.h"
 
 namespace corvale::sim {

@@ -13,10 +13,10 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "core/board_impl.h"
-#include "core/conditions.h"
-#include "core/register_names.h"
-#include "core/timing.h"
+#include "board/board_impl.h"
+#include "cpu/conditions.h"
+#include "board/register_names.h"
+#include "cpu/timing.h"
 
 namespace corvale::sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/timing.h"
+#include "cpu/timing.h"
 
 #include <capstone/arm.h>
 

@@ -1,4 +1,4 @@
-#include "core/elf_image.h"
+#include "board/elf_image.h"
 
 #include <cxxabi.h>
 #include <fcntl.h>

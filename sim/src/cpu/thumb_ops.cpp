@@ -1,5 +1,5 @@
 // Thumb-2 decoding of the subset (ARMv7-M A5/A7 encodings).
-#include "core/thumb_ops.h"
+#include "cpu/thumb_ops.h"
 
 namespace corvale::sim {
 namespace {

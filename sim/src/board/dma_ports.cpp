@@ -7,7 +7,7 @@
 // gates, and are logged with pc kDmaPc at the transfer's cycle.
 #include <cstring>
 
-#include "core/board_impl.h"
+#include "board/board_impl.h"
 
 namespace corvale::sim {
 

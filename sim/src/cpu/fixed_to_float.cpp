@@ -1,12 +1,12 @@
 // VCVT from fixed-point to float on the board rather than on Unicorn, whose result follows
-// FPSCR's rounding mode (core/fixed_to_float.h). Only while FPSCR does not round to nearest:
+// FPSCR's rounding mode (cpu/fixed_to_float.h). Only while FPSCR does not round to nearest:
 // otherwise Unicorn's result is the architecture's. An instruction at the start of a block runs
 // here, with its cost and count, setting FPSCR.IXC when inexact; one further in is reached by
 // cutting the block before it (Unicorn stops inside an IT block too, keeping ITSTATE in xPSR).
 // Inside an IT block it runs if ITSTATE's condition holds, and ITSTATE advances either way.
-#include "core/fixed_to_float.h"
+#include "cpu/fixed_to_float.h"
 
-#include "core/board_impl.h"
+#include "board/board_impl.h"
 
 namespace corvale::sim {
 namespace {
@@ -39,7 +39,7 @@ bool BoardCore::convert_fixed_to_float(std::uint32_t address) {
         if (inexact) set_reg(UC_ARM_REG_FPSCR, fpscr | kFpscrIxc);
         set_reg(UC_ARM_REG_CONTROL, reg(UC_ARM_REG_CONTROL) | kControlFpca);
     }
-    // A skipped one costs the same (core/timing.h) and counts as run.
+    // A skipped one costs the same (cpu/timing.h) and counts as run.
     cycles += in->cost;
     instructions += 1;
     side_effects = true;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "chip/memory_map.h"
-#include "core/thumb_ops.h"
+#include "cpu/thumb_ops.h"
 
 namespace corvale::sim {
 
@@ -31,19 +31,19 @@ struct Insn {
         kSleep = 1 << 8,     // WFI, WFE, SEV: the board performs them
         kMask = 1 << 9,      // MSR, CPS: may change what exception can be taken
         // Checks the board makes before the instruction runs, as Unicorn does not
-        // (core/usage_faults.cpp): a UsageFault UNALIGNED unless its access is word-aligned
+        // (cpu/usage_faults.cpp): a UsageFault UNALIGNED unless its access is word-aligned
         // (halfword for LDREXH/STREXH), always; unless aligned to its width, while CCR.UNALIGN_TRP
         // is set; DIVBYZERO when its divisor (the `index` register) is 0, while CCR.DIV_0_TRP is.
         kAligned = 1 << 10,
         kUnalignable = 1 << 11,
         kDivide = 1 << 12,
         // VCVT from fixed-point to floating-point, which rounds to nearest whatever FPSCR says
-        // and Unicorn rounds by FPSCR (core/fixed_to_float.cpp).
+        // and Unicorn rounds by FPSCR (cpu/fixed_to_float.cpp).
         kFixedToFloat = 1 << 13,
-        // MSR to MSP or PSP, which Unicorn writes with bits 1:0 (core/stack_pointer.cpp).
+        // MSR to MSP or PSP, which Unicorn writes with bits 1:0 (cpu/stack_pointer.cpp).
         kStackMsr = 1 << 14,
         // Any other write to SP whose value may have bits 1:0 set, which Unicorn keeps: cleared
-        // by a hook after it (core/stack_pointer.cpp), armed with the kChecked kinds.
+        // by a hook after it (cpu/stack_pointer.cpp), armed with the kChecked kinds.
         kSpAlign = 1 << 15,
         kChecked = kAligned | kUnalignable | kDivide | kSpAlign,
     };

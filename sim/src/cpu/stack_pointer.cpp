@@ -1,14 +1,14 @@
-// SP's bits 1:0 (core/stack_pointer.h). MSR to MSP or PSP runs on the board at the start of a
+// SP's bits 1:0 (cpu/stack_pointer.h). MSR to MSP or PSP runs on the board at the start of a
 // block, the trap at the block boundary cutting a block before one further in; only privileged
 // code writes the stack pointers (unprivileged thread mode's write is ignored). Other writes run
 // on Unicorn, and a code hook at the instruction after each clears the bits before it runs
 // (where that instruction starts the next block, the board's engine or an exception entry may
 // come first: they clear them too). The board's own engine runs no block holding such a write.
-#include "core/stack_pointer.h"
+#include "cpu/stack_pointer.h"
 
 #include <stdexcept>
 
-#include "core/board_impl.h"
+#include "board/board_impl.h"
 
 namespace corvale::sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/decoder.h"
+#include "cpu/decoder.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,9 +13,9 @@
 #include <stdexcept>
 
 #include "chip/memory_map.h"
-#include "core/fixed_to_float.h"
-#include "core/stack_pointer.h"
-#include "core/timing.h"
+#include "cpu/fixed_to_float.h"
+#include "cpu/stack_pointer.h"
+#include "cpu/timing.h"
 
 namespace corvale::sim {
 namespace {

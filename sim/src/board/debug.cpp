@@ -1,5 +1,5 @@
-// Debugging on the board: see core/board_debug.h.
-#include "core/board_debug.h"
+// Debugging on the board: see board/debug.h.
+#include "board/debug.h"
 
 #include <capstone/capstone.h>
 #include <fmt/format.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "core/board_impl.h"
+#include "board/board_impl.h"
 
 namespace corvale::sim {
 namespace {

@@ -3,7 +3,7 @@
 // come first; each passes the call on to the library's own function (dlsym RTLD_NEXT) and adds
 // its step after it. Signatures are those of Unicorn 2.0.1's ARM build (target_ulong 32 bits,
 // hwaddr 64 bits, MemTxAttrs a 32-bit bit-field word passed by value).
-#include "core/ram_write_path.h"
+#include "cpu/ram_write_path.h"
 
 #include <dlfcn.h>
 #include <unicorn/unicorn.h>

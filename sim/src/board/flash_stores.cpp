@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "core/board_impl.h"
+#include "board/board_impl.h"
 
 namespace corvale::sim {
 

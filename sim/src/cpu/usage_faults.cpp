@@ -6,12 +6,12 @@
 // gives); INVSTATE for an instruction run with EPSR.T clear.
 //
 // The first two need the registers at the instruction, which Unicorn has exact only in a code
-// hook: the decoder marks the instructions that may fault (core/decoder.h, Insn::kChecked) and
+// hook: the decoder marks the instructions that may fault (cpu/decoder.h, Insn::kChecked) and
 // each gets a hook of its own, added when Unicorn first runs a block holding it (and the block
 // translated again, with the hook). SP-based forms with aligned offsets are never marked, and
 // the UNALIGN_TRP and DIV_0_TRP checks are armed only while CCR asks for them, so code that
 // cannot fault pays nothing. The board's own engine hands such an instruction to Unicorn when it
-// would fault (core/board_interpret.cpp), so both take the fault alike; while UNALIGN_TRP is set
+// would fault (cpu/interpret.cpp), so both take the fault alike; while UNALIGN_TRP is set
 // it runs nothing (a CCR write ends its run), rather than check every access in its fast path.
 //
 // Not modelled: a faulting instruction inside an IT block runs before the fault is taken
@@ -21,8 +21,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/board_impl.h"
-#include "core/conditions.h"
+#include "board/board_impl.h"
+#include "cpu/conditions.h"
 
 namespace corvale::sim {
 namespace {

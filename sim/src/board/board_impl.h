@@ -1,15 +1,17 @@
-// The board's insides, shared by the files of src/core that implement it:
-//   board.cpp            the public API, models and wiring, memory and symbols
-//   board_run.cpp        Unicorn set-up, hooks, the run loop, cycle accounting, the block
-//                        boundary's checks
-//   board_bus.cpp        peripheral dispatch, clock gates, access log, fast-forward, "stuck"
-//   board_exceptions.cpp exception entry, return and tail-chaining, faults, sleep, reports
-//   board_debug.cpp      break- and watchpoints, steps and halts for a debugger
-//   board_interpret.cpp  hot flash code run by the board itself instead of Unicorn
-//   board_flash.cpp      stores to flash handed to the flash interface; stale code dropped
-//   usage_faults.cpp     the UsageFaults Unicorn does not raise (alignment, division by zero)
-//   fixed_to_float.cpp   VCVT from fixed-point to float, which Unicorn rounds wrongly
-//   stack_pointer.cpp    SP's bits 1:0, which Unicorn keeps: MSR MSP/PSP, other writes
+// The board's insides, shared by the files of src/board and src/cpu that implement it:
+//   board/board.cpp         the public API, models and wiring, memory and symbols
+//   board/bus.cpp           peripheral dispatch, clock gates, access log, fast-forward, "stuck"
+//   board/debug.cpp         break- and watchpoints, steps and halts for a debugger
+//   board/flash_stores.cpp  stores to flash handed to the flash interface; stale code dropped
+//   board/dma_ports.cpp     the DMA controllers' ports into memory and registers
+//   board/spis.cpp          SPI2-SPI5
+//   cpu/run.cpp             Unicorn set-up, hooks, the run loop, cycle accounting, the block
+//                           boundary's checks
+//   cpu/exceptions.cpp      exception entry, return and tail-chaining, faults, sleep, reports
+//   cpu/interpret.cpp       hot flash code run by the board itself instead of Unicorn
+//   cpu/usage_faults.cpp    the UsageFaults Unicorn does not raise (alignment, division by zero)
+//   cpu/fixed_to_float.cpp  VCVT from fixed-point to float, which Unicorn rounds wrongly
+//   cpu/stack_pointer.cpp   SP's bits 1:0, which Unicorn keeps: MSR MSP/PSP, other writes
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -27,12 +29,12 @@
 
 #include "chip/memory_map.h"
 #include "chip/stm32f411.h"
-#include "core/access_log.h"
-#include "core/board_debug.h"
-#include "core/decoder.h"
-#include "core/elf_image.h"
-#include "core/ram_write_path.h"
-#include "core/virtual_clock.h"
+#include "board/access_log.h"
+#include "board/debug.h"
+#include "cpu/decoder.h"
+#include "board/elf_image.h"
+#include "cpu/ram_write_path.h"
+#include "board/virtual_clock.h"
 #include "corvale/sim/board.h"
 #include "devices/i2c_bus.h"
 #include "devices/mpu9250.h"
@@ -149,8 +151,8 @@ struct BoardCore {
     void check_regulator(Cycle at);  // HCLK against PWR's regulator scale, after a change
     // RCC's reset registers sit 0x20 below the enable registers of the same blocks (6.3.5-12).
     static constexpr std::uint32_t kEnableFromReset = Rcc::AHB1ENR - Rcc::AHB1RSTR;
-    // Flash programming (board_flash.cpp): a store to flash that Unicorn refused (the mapping
-    // is read-only) goes to the flash interface; the bytes it changed make decoded and
+    // Flash programming (board/flash_stores.cpp): a store to flash that Unicorn refused (the
+    // mapping is read-only) goes to the flash interface; the bytes it changed make decoded and
     // translated code there stale until the run loop next starts Unicorn.
     bool store_to_flash(std::uint32_t pc);
     void refresh_flash_code();
@@ -159,11 +161,12 @@ struct BoardCore {
     // A register write answered with a bus error (FLASH's wrong key): an imprecise BusFault,
     // taken at the next block boundary (RM0383 3.5.1; ARMv7-M B3.2.15 IMPRECISERR).
     std::string imprecise_bus_error;
-    // DMA1 and DMA2, and their bus ports into the board's memory and registers (board_dma.cpp).
+    // DMA1 and DMA2, and their bus ports into the board's memory and registers
+    // (board/dma_ports.cpp).
     std::unique_ptr<DmaBus> dma_bus;
     std::unique_ptr<Dma> dma1, dma2;
     void make_dma();
-    // SPI2-SPI5 (board_spis.cpp), by their rows.
+    // SPI2-SPI5 (board/spis.cpp), by their rows.
     std::unique_ptr<SpiPeer> floating_miso;
     std::unique_ptr<ClockTree> apb1_view;
     std::vector<std::unique_ptr<Spi>> more_spis;
@@ -233,7 +236,7 @@ struct BoardCore {
     double seconds_at(Cycle cycle) const { return clock.seconds_at(cycle); }
     std::string where(std::uint32_t pc) const;  // "main (pc 0x08000123)"
 
-    // --- CPU and run loop (board_run.cpp) ---
+    // --- CPU and run loop (cpu/run.cpp) ---
     uc_engine *uc = nullptr;
     std::unique_ptr<Decoder> decoder;
     bool fp_enabled = false;  // CPACR grants CP10 and CP11
@@ -339,7 +342,7 @@ struct BoardCore {
     std::uint32_t reg(int id) const;
     void set_reg(int id, std::uint32_t value);
 
-    // --- peripherals (board_bus.cpp) ---
+    // --- peripherals (board/bus.cpp) ---
     struct Region {  // one uc_mmio_map
         BoardCore *board;
         std::uint32_t base, size;
@@ -406,7 +409,7 @@ struct BoardCore {
     Cycle stuck_cycles() const;
     void activity();  // a console byte or a panel frame: not stuck
 
-    // --- hot code run by the board (board_interpret.cpp) ---
+    // --- hot code run by the board (cpu/interpret.cpp) ---
     struct Cpu {  // the registers while the board runs code itself
         std::array<std::uint32_t, 16> r{};
         bool n = false, z = false, c = false, v = false;
@@ -455,7 +458,7 @@ struct BoardCore {
     // with it, else cuts the block before it. True if it set a request.
     bool convert_fixed_to_float(std::uint32_t address);
 
-    // --- debugging (board_debug.cpp) ---
+    // --- debugging (board/debug.cpp) ---
     std::unique_ptr<BoardDebug> debug;
     void set_debugging(bool on);
     DebugStop debug_run(bool step, Cycle budget, bool going_on);
@@ -464,7 +467,7 @@ struct BoardCore {
     bool needs_split(std::uint32_t pc);  // an IT block at pc a stop may fall into
     void go_through(std::uint32_t start, std::uint32_t from, unsigned count);
 
-    // --- exceptions and reports (board_exceptions.cpp) ---
+    // --- exceptions and reports (cpu/exceptions.cpp) ---
     // The first cycle at which a block boundary must look for an exception to take: 0 after
     // any change to what is pending, enabled or masked, SysTick's next interrupt otherwise.
     Cycle exception_due = 0;

@@ -1,4 +1,4 @@
-#include "core/register_names.h"
+#include "board/register_names.h"
 
 #include <fmt/format.h>
 

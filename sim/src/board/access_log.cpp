@@ -1,4 +1,4 @@
-#include "core/access_log.h"
+#include "board/access_log.h"
 
 namespace corvale::sim {
 

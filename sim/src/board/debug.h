@@ -1,4 +1,4 @@
-// The board's debugging state (board_debug.cpp): break- and watchpoints, the step in progress
+// The board's debugging state (board/debug.cpp): break- and watchpoints, the step in progress
 // and the halt request. A per-instruction hook, installed only while debugging is on, checks
 // them before each instruction runs: a stop there leaves that instruction not yet executed and
 // the PC exact. Watchpoints are matched against the address the instruction is about to use,

@@ -3,7 +3,7 @@
 // SPI3 sit on APB1, so they see the clock tree through a view whose APB2 divider is PCLK1's.
 #include <cstring>
 
-#include "core/board_impl.h"
+#include "board/board_impl.h"
 
 namespace corvale::sim {
 
