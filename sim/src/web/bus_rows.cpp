@@ -53,7 +53,7 @@ std::string BusRow::trace_line() const {
     return std::visit([](const auto &t) { return trace_json(t); }, source);
 }
 
-BusRows::BusRows(std::size_t capacity) : capacity_(capacity) {}
+BusRows::BusRows(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)) {}
 
 void BusRows::attach(Board &board) {
     board_ = &board;
@@ -180,6 +180,7 @@ void BusRows::add(BusRow row) {
     row.index = next_++;
     rows_.push_back(std::move(row));
     while (rows_.size() > capacity_) rows_.pop_front();
+    if (on_row) on_row(rows_.back());
 }
 
 std::vector<BusRow> BusRows::since(std::uint64_t index, std::size_t limit) const {
@@ -198,6 +199,22 @@ const BusRow *BusRows::find(std::uint64_t index) const {
 std::optional<ByteSource> BusRows::ram_source(unsigned column, unsigned page) const {
     if (column >= Ssd1306::kColumns || page >= Ssd1306::kPages) return std::nullopt;
     return ram_sources_[page * Ssd1306::kColumns + column];
+}
+
+std::optional<ByteSource> BusRows::source_in(const std::vector<BusRow> &rows, const Ssd1306 &panel,
+                                             unsigned column, unsigned page) {
+    const Ssd1306::RamPointer target{column, page};
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if (!row->ram_start) continue;
+        std::optional<ByteSource> found;  // the row's last write there (a long row may wrap)
+        Ssd1306::RamPointer p = *row->ram_start;
+        for (std::size_t i = 0; i < row->data_bytes; ++i) {
+            if (p == target) found = ByteSource{row->index, row->first_data_byte + i};
+            p = panel.next_pointer(p);
+        }
+        if (found) return found;
+    }
+    return std::nullopt;
 }
 
 std::optional<ByteSource> BusRows::pixel_source(unsigned x, unsigned y) const {

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -63,6 +64,7 @@ class BusRows {
 
     // Takes the board's SPI and I2C transaction hooks (and turns the buses' own records off).
     void attach(Board &board);
+    std::function<void(const BusRow &)> on_row;  // after each row is added
 
     std::uint64_t next_index() const { return next_; }  // rows seen since reset
     std::uint64_t first_kept() const { return next_ - rows_.size(); }
@@ -75,6 +77,13 @@ class BusRows {
     // The same for what a viewer sees at pixel (x, y) now (through the panel's re-map, COM scan,
     // start line and scrolling); none where no row counter drives the pixel.
     std::optional<ByteSource> pixel_source(unsigned x, unsigned y) const;
+
+    // The same from a list of rows alone (a frame's, say), with the panel controller whose
+    // addressing moved their pointer: the last of them whose data reached RAM byte (column,
+    // page), if any did.
+    static std::optional<ByteSource> source_in(const std::vector<BusRow> &rows,
+                                               const Ssd1306 &panel, unsigned column,
+                                               unsigned page);
 
     // The row of an SPI bracket or I2C transfer in words (no RAM mapping): the decoding alone.
     static std::string describe(const SpiBus::Transaction &t);

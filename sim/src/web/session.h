@@ -43,7 +43,7 @@
 namespace corvale::sim::web {
 
 struct HistoryLimits {
-    std::size_t frames = 4096;  // frame records (about two minutes of the product's 33 per second)
+    std::size_t frames = 2048;  // frame records (about a minute of the product's 33 per second)
     std::size_t rows = BusRows::kDefaultCapacity;  // bus rows of the live board
     std::size_t console_bytes = 1u << 20;          // console bytes kept
     std::size_t inputs = 1u << 18;                 // logged inputs before the history closes
@@ -79,25 +79,31 @@ struct FrameState {
 struct PastView {
     FrameState state;
     std::vector<BusRow> rows;  // the rows of that frame: after the frame before, up to it
-    std::string console;       // the console's last bytes (up to HistoryLimits::console_bytes)
+    std::string console;       // the console's last bytes (at most Board::kConsoleTail)
     bool rebuilt = false;      // older than the records: the board was run again to find it
+    Ssd1306 controller;        // the panel controller as it stood then
+    // The data byte among `rows` behind what pixel (x, y) showed then; none when no row of
+    // the frame set it.
+    std::optional<ByteSource> pixel_source(unsigned x, unsigned y) const;
 };
 
 class Session {
   public:
-    // Throws ElfError (core/elf_image.h) for a bad image. `options` as for Board; the access log
-    // and the buses' own records are turned off (the session keeps its own, bounded).
-    Session(std::string elf_path, BoardOptions options = {}, HistoryLimits limits = {});
+    // Throws ElfError (core/elf_image.h) for a bad image. `options` as for Board (the access log
+    // is turned off, and the buses' own records: the session keeps its own, bounded); the sensor
+    // reads `initial_g` until the first tilt.
+    Session(std::string elf_path, BoardOptions options = {}, Vec3 initial_g = {0, 0, 1},
+            HistoryLimits limits = {});
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
     // Running: for `cycles` (to the first block boundary at or past them), or until `frames`
-    // more uploads completed (or the budget ran out). A board that stopped by itself (parked,
-    // fault) stays stopped: further runs return the same reason at once.
+    // more uploads completed (or `budget` cycles passed). A board that stopped by itself
+    // (parked, fault, stuck) stays stopped: further runs return the same reason at once.
     StopReason advance(Cycle cycles);
     StopReason advance_frames(std::uint64_t frames, Cycle budget);
-    std::optional<StopReason> stopped() const;  // set once the board stopped by itself
+    const std::optional<StopReason> &stopped() const;
 
     // Inputs, at the current cycle, logged.
     void tilt(Vec3 g);
@@ -110,6 +116,9 @@ class Session {
     FrameState state() const;
     std::string console_since(std::uint64_t position) const;  // from console byte `position`
     std::vector<BusRow> rows_since(std::uint64_t index, std::size_t limit = SIZE_MAX) const;
+    // The rows of the last completed frame (the pass that made the panel shown): empty before
+    // the first.
+    std::vector<BusRow> last_frame_rows() const;
     std::optional<ByteSource> pixel_source(unsigned x, unsigned y) const;
     const BusRows &rows() const;
 
@@ -117,9 +126,21 @@ class Session {
     const std::vector<Input> &inputs() const { return inputs_; }
     bool history_complete() const { return complete_; }
     Cycle earliest_record() const;  // the oldest frame record kept (0 before any)
-    PastView seek(Cycle at) const;  // at or past the live cycle: the live board
+    // The last completed frame at or before `at` (its counters, panel, rows; the console up to
+    // it); before the first frame, the board as it was at `at`. At or past the live cycle: the
+    // live board's last frame.
+    PastView seek(Cycle at) const;
+    PastView seek_seconds(double seconds) const;
+    // The live board becomes the one at `at` (the first block boundary at or after it), as a
+    // run from reset through the inputs logged up to it gives it; later inputs are dropped.
     void continue_from(Cycle at);
+    // A scenario file (devices/scenario.h) of the logged tilts and button changes; console input
+    // cannot be expressed there and is listed in its comment lines.
     std::string scenario_text() const;
+    // A fresh board run from reset through the logged inputs: `at_from` is called with it at
+    // cycle `from` (hook writers there), then it runs on to `to`, and `at_to` is called.
+    void replay(Cycle from, Cycle to, const std::function<void(Board &)> &at_from,
+                const std::function<void(Board &)> &at_to = {}) const;
 
     // The live board, for views that hook it (VCD, trace). reset() and continue_from() make a
     // new one: on_board is called with each new board (and at once with the current one).
@@ -130,13 +151,13 @@ class Session {
 
   private:
     struct Run;
-    std::unique_ptr<Run> start_run() const;
-    void replace_run(std::unique_ptr<Run> run);
-    void record_frame();
+    std::unique_ptr<Run> start_run(std::size_t frame_records) const;
+    void go_live(std::unique_ptr<Run> run);
     void log_input(Input input);
 
     std::string elf_path_;
     BoardOptions options_;
+    Vec3 initial_g_;
     HistoryLimits limits_;
     std::unique_ptr<Run> run_;
     std::vector<Input> inputs_;
