@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/options.h"
-#include "core/elf_image.h"
+#include "board/elf_image.h"
 #include "corvale/sim/board.h"
 
 namespace corvale::sim::cli {

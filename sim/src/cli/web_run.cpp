@@ -11,6 +11,7 @@
 #include "cli/elf_check.h"
 #include "cli/exit_codes.h"
 #include "cli/run.h"
+#include "devices/vec3.h"
 #include "server/board_runner.h"
 #include "server/broadcast.h"
 #include "server/web_server.h"
@@ -28,11 +29,14 @@ int serve_web(const CliOptions &options) {
     check_firmware_file(options.elf);
     std::optional<server::Session> session;  // built in place: the board's hooks point into it
     try {
-        session.emplace(options.elf, board_options_for(options));
+        const auto &a = options.accel;
+        session.emplace(options.elf, board_options_for(options),
+                        a ? Vec3{(*a)[0], (*a)[1], (*a)[2]} : Vec3{0, 0, 1});
     } catch (const ElfError &e) {
         throw_load_error(e);
     }
-    if (const auto &a = options.accel) session->tilt({(*a)[0], (*a)[1], (*a)[2]});
+    // The page's console may type at any time: a firmware waiting for it is not stuck.
+    session->on_board([](Board &board) { board.set_uart_input_open(2, true); });
     server::Broadcast broadcast;
     server::BoardRunner runner(
         *session, broadcast,

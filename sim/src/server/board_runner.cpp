@@ -17,6 +17,8 @@ constexpr auto kStatusInterval = std::chrono::milliseconds(250);  // a frame eve
 constexpr auto kSpeedWindow = std::chrono::milliseconds(500);
 constexpr double kStepBudgetSeconds = 2.0;      // a step that sees no upload stops there
 constexpr std::uint64_t kConsoleShown = 20000;  // console bytes a page keeps
+constexpr Cycle kBracketStep = 16;              // cycles at a time to the last bracket's close...
+constexpr Cycle kBracketCloseCycles = 4096;     // ... and at most (the product needs a few dozen)
 
 double pace_factor(Pace pace) {
     switch (pace) {
@@ -141,6 +143,14 @@ void BoardRunner::step_frame() {
     const auto budget =
         static_cast<Cycle>(kStepBudgetSeconds * static_cast<double>(session_.board().hclk_hz()));
     stopped_by(session_.advance_frames(1, budget));
+    // The upload ends inside its last bracket; the frame's rows are complete once that closes.
+    const auto frame_closed = [this] {
+        const auto rows = session_.last_frame_rows();
+        return !rows.empty() && rows.back().index + 1 == session_.rows().next_index();
+    };
+    for (Cycle waited = 0; !frame_closed() && waited < kBracketCloseCycles && !session_.stopped();
+         waited += kBracketStep)
+        session_.advance(kBracketStep);
     publish_console();
     publish();
 }
@@ -232,7 +242,7 @@ void BoardRunner::publish() {
     const web::FrameState &state = past_ ? past_->state : live;
     const std::string event =
         past_ ? frame_event(session_.board(), state, past_->rows, status)
-              : frame_event(session_.board(), state, session_.frame_rows(), status);
+              : frame_event(session_.board(), state, session_.last_frame_rows(), status);
     broadcast_.publish_frame(Broadcast::message("frame", event));
     last_publish_ = WallClock::now();
     published_uploads_ = live.frames;

@@ -52,6 +52,10 @@ class BoardRunner {
     void live();
     void continue_here();
     bool past() const { return past_.has_value(); }
+    // The data byte behind pixel (x, y) of the frame shown (live or past).
+    std::optional<web::ByteSource> pixel_source(unsigned x, unsigned y) const {
+        return past_ ? past_->pixel_source(x, y) : session_.pixel_source(x, y);
+    }
     void publish();                      // a frame for every page now, whatever the rate
     void note(const std::string &text);  // a line for the pages' log
 

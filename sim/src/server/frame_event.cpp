@@ -2,9 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/panel_bits.h"
+#include "web/json.h"
 #include "view/screen_text.h"
-#include "view/trace.h"
 
 namespace corvale::sim::server {
 
@@ -18,34 +17,7 @@ nlohmann::json panel_text(const Board &board, const PanelImage &image) {
     }
 }
 
-nlohmann::json row_json(const web::BusRow &row) {
-    nlohmann::json j{{"index", row.index},
-                     {"bus", row.i2c() ? "i2c" : "spi"},
-                     {"device", row.device},
-                     {"text", row.text},
-                     {"start_cycle", row.start},
-                     {"end_cycle", row.end},
-                     {"to_device", hex_bytes(row.to_device())},
-                     {"from_device", hex_bytes(row.from_device())}};
-    if (row.ram_start)
-        j["data"] = {{"column", row.ram_start->column},
-                     {"page", row.ram_start->page},
-                     {"first_byte", row.first_data_byte},
-                     {"bytes", row.data_bytes}};
-    return j;
-}
-
-nlohmann::json rows_value(const std::vector<web::BusRow> &rows) {
-    nlohmann::json j = nlohmann::json::array();
-    for (const web::BusRow &row : rows) j.push_back(row_json(row));
-    return j;
-}
-
 }  // namespace
-
-std::string rows_json(const std::vector<web::BusRow> &rows) {
-    return rows_value(rows).dump();
-}
 
 std::string frame_event(const Board &board, const web::FrameState &state,
                         const std::vector<web::BusRow> &rows, const RunnerStatus &status) {
@@ -59,17 +31,22 @@ std::string frame_event(const Board &board, const web::FrameState &state,
         {"running", status.running},
         {"past", status.past},
         {"history", {status.history_first, status.history_last}},
-        {"panel", panel_base64(state.panel)},
+        {"panel", web::base64(web::panel_bits(state.panel))},
         {"text", panel_text(board, state.panel)},
         {"led", state.led},
         {"button", state.button},
         {"listening", state.typing},
         {"accel", {state.g.x, state.g.y, state.g.z}},
-        {"rows", rows_value(rows)},
         {"driver", status.driver},
         {"pages", status.pages},
     };
-    return j.dump();
+    // The rows as the session's JSON writes them, spliced in as the last member.
+    std::string out = j.dump();
+    out.pop_back();
+    out += ",\"rows\":";
+    out += web::rows_json(rows);
+    out += '}';
+    return out;
 }
 
 }  // namespace corvale::sim::server

@@ -1,7 +1,7 @@
 // The "frame" event: what the page draws and shows after each published frame, as JSON:
 //   t, cycles, frames, hz      virtual seconds, processor cycles, panel uploads, HCLK
 //   speed, pace, running       virtual seconds per real second lately, "realtime" "tenth" "fast"
-//   panel                      the image (panel_bits.h)
+//   panel                      the image (web/json.h's panel_bits, in base64)
 //   text                       the panel's text lines as the firmware's font reads them
 //   led, button, listening     LD2 lit, B1 pressed, USART2 takes input
 //   accel                      [x, y, z] in g, what the sensor gives now
@@ -36,7 +36,5 @@ struct RunnerStatus {
 
 std::string frame_event(const Board &board, const web::FrameState &state,
                         const std::vector<web::BusRow> &rows, const RunnerStatus &status);
-
-std::string rows_json(const std::vector<web::BusRow> &rows);
 
 }  // namespace corvale::sim::server

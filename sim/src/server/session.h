@@ -1,10 +1,10 @@
 // The session the board thread runs: the board with its input history (web/session.h).
 #pragma once
 
-#include "server/stand_in_session.h"
+#include "web/session.h"
 
 namespace corvale::sim::server {
 
-using Session = StandInSession;
+using Session = web::Session;
 
 }  // namespace corvale::sim::server

@@ -163,7 +163,7 @@ void add_api_routes(httplib::Server &http, BoardRunner &runner, Broadcast &broad
             const unsigned x = coordinate(req, "x", PanelImage::kWidth);
             const unsigned y = coordinate(req, "y", PanelImage::kHeight);
             const auto source =
-                runner.call([x, y](BoardRunner &r) { return r.session().pixel_source(x, y); });
+                runner.call([x, y](BoardRunner &r) { return r.pixel_source(x, y); });
             const Json j = source ? Json{{"row", source->row}, {"byte", source->byte}} : Json();
             res.set_content(Json{{"source", j}}.dump(), "application/json");
         } catch (const BadRequest &e) {
