@@ -14,6 +14,7 @@ import urllib.request
 import pytest
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
@@ -77,7 +78,10 @@ def browser():
     options.add_experimental_option("prefs", {"download.default_directory": profile,
                                               "download.prompt_for_download": False})
     driver = webdriver.Chrome(service=Service(executable_path=driver_path), options=options)
-    driver.download_dir = profile
+    driver.download_dir = pathlib.Path(profile) / "downloads"
+    driver.download_dir.mkdir()
+    driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                           {"behavior": "allow", "downloadPath": str(driver.download_dir)})
     yield driver
     driver.quit()
     shutil.rmtree(profile, ignore_errors=True)
@@ -119,6 +123,29 @@ class Page:
         for n in range(self.frame()["frames"] + 1, self.frame()["frames"] + count + 1):
             self.click("step")
             self.settle("frames", n)
+
+    def fetch_text(self, path):
+        """What the page's own fetch of `path` gets (so the request carries its origin)."""
+        return self.js("return fetch(arguments[0]).then(r => r.text())", path)
+
+    def downloaded(self, name):
+        """The bytes of a file the page downloaded, once it is complete."""
+        path = self.browser.download_dir / name
+        self.wait(lambda: path.exists() and path.stat().st_size > 0, f"the download {name}")
+        return path.read_bytes()
+
+    def scrub_to(self, cycle):
+        """Moves the history scrubber as a person would, to `cycle`."""
+        self.js("""const s = document.getElementById('scrubber');
+                   s.value = String(arguments[0]);
+                   s.dispatchEvent(new Event('input'));
+                   s.dispatchEvent(new Event('change'));""", cycle)
+
+    def drag_tilt(self, dx, dy):
+        stage = self.browser.find_element(By.ID, "tilt-stage")
+        ActionChains(self.browser).move_to_element(stage).click_and_hold() \
+            .move_by_offset(dx // 2, dy // 2).move_by_offset(dx - dx // 2, dy - dy // 2) \
+            .release().perform()
 
     def canvas_lit(self):
         """The canvas's 128 x 64 pixels (True: lit), read from the drawn canvas itself."""

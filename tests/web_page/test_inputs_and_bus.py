@@ -15,20 +15,13 @@ def ax_shown(page):
     return float(match.group(1)) if match else None
 
 
-def drag(page, dx, dy):
-    stage = page.browser.find_element(By.ID, "tilt-stage")
-    ActionChains(page.browser).move_to_element(stage).click_and_hold() \
-        .move_by_offset(dx // 2, dy // 2).move_by_offset(dx - dx // 2, dy - dy // 2) \
-        .release().perform()
-
-
 def test_dragging_the_board_changes_the_sign_on_the_panel(page):
     page.wait(lambda: ax_shown(page) == 0.0, "the level board's ax=0.00")
-    drag(page, 120, 0)  # right edge down: the sensor reads -X, the panel shows it positive
+    page.drag_tilt(120, 0)  # right edge down: the sensor reads -X, the panel shows it positive
     page.wait(lambda: (ax_shown(page) or 0) > 0.5, "a positive ax after dragging right")
     g = page.js("return window.corvale.tilt.g()")
     assert g[0] < -0.5 and abs(g[1]) < 1e-9
-    drag(page, -240, 0)
+    page.drag_tilt(-240, 0)
     page.wait(lambda: (ax_shown(page) or 0) < -0.5, "a negative ax after dragging left")
     assert page.frame()["accel"][0] > 0.5  # what the sensor was given, in the same event
 

@@ -189,10 +189,7 @@ void BoardRunner::live() {
 void BoardRunner::continue_here() {
     if (!past_) return;
     session_.continue_from(past_->state.cycles);
-    live();
-    running_ = true;
-    restart_pacing();
-    publish();
+    live();  // paused there: Run goes on from it
 }
 
 void BoardRunner::console_reset(const std::string &text) {

@@ -47,16 +47,21 @@ class BoardRunner {
     void set_pace(Pace pace);
     void reset();
     // Back in time: the moment at `cycle` shown (the board paused); live() returns to the live
-    // board, continue_here() makes the moment shown the live board and runs on from it.
+    // board, continue_here() makes the moment shown the live board (later inputs dropped),
+    // paused there.
     void seek(Cycle cycle);
     void live();
     void continue_here();
     bool past() const { return past_.has_value(); }
+    web::FrameState shown() const { return past_ ? past_->state : session_.state(); }
     // The data byte behind pixel (x, y) of the frame shown (live or past).
     std::optional<web::ByteSource> pixel_source(unsigned x, unsigned y) const {
         return past_ ? past_->pixel_source(x, y) : session_.pixel_source(x, y);
     }
-    void publish();                      // a frame for every page now, whatever the rate
+    void publish();  // a frame for every page now, whatever the rate
+    // Real-time pacing counts from now: after a job that held the board thread a while (a
+    // download's replay), the board does not race to catch up.
+    void restart_pacing();
     void note(const std::string &text);  // a line for the pages' log
 
   private:
@@ -67,7 +72,6 @@ class BoardRunner {
     void stopped_by(const StopReason &stop);
     void publish_due();
     void publish_console();
-    void restart_pacing();
     void console_reset(const std::string &text);
     double measured_speed();
 

@@ -12,6 +12,7 @@
 #include "devices/ssd1306.h"
 #include "server/board_runner.h"
 #include "server/broadcast.h"
+#include "server/downloads.h"
 #include "view/png.h"
 
 namespace corvale::sim::server {
@@ -113,6 +114,21 @@ void download(httplib::Server &http, const char *path, const char *type,
     });
 }
 
+// The last `seconds` (query parameter) of virtual time up to the moment shown, in cycles.
+std::pair<Cycle, Cycle> window(const httplib::Request &req, BoardRunner &r) {
+    double seconds = 0;
+    try {
+        seconds = std::stod(req.get_param_value("seconds"));
+    } catch (const std::exception &) {
+    }
+    if (!(seconds > 0 && seconds <= kLongestDownloadSeconds))
+        throw BadRequest(
+            400, fmt::format("seconds must be above 0 and at most {}", kLongestDownloadSeconds));
+    const web::FrameState shown = r.shown();
+    const auto span = static_cast<Cycle>(seconds * static_cast<double>(shown.hclk_hz));
+    return {shown.cycles - std::min(span, shown.cycles), shown.cycles};
+}
+
 unsigned coordinate(const httplib::Request &req, const char *name, unsigned limit) {
     try {
         const unsigned long v = std::stoul(req.get_param_value(name));
@@ -183,6 +199,23 @@ void add_api_routes(httplib::Server &http, BoardRunner &runner, Broadcast &broad
     download(http, "/api/scenario.csv", "text/csv", [&runner](const httplib::Request &) {
         return runner.call([](BoardRunner &r) { return r.session().scenario_text(); });
     });
+    download(http, "/api/bus.vcd", "text/plain", [&runner](const httplib::Request &req) {
+        return runner.call([&req](BoardRunner &r) {
+            const auto [from, to] = window(req, r);
+            std::string vcd = bus_vcd(r.session(), from, to);
+            r.restart_pacing();
+            return vcd;
+        });
+    });
+    download(http, "/api/bus.jsonl", "application/x-ndjson",
+             [&runner](const httplib::Request &req) {
+                 return runner.call([&req](BoardRunner &r) {
+                     const auto [from, to] = window(req, r);
+                     std::string trace = bus_trace(r.session(), from, to);
+                     r.restart_pacing();
+                     return trace;
+                 });
+             });
     post(http, "/api/take-control", broadcast, false,
          [&broadcast, &runner](const httplib::Request &req, const Json &) {
              std::uint64_t page = 0;
