@@ -48,3 +48,28 @@ def test_own_origin_and_host_names_are_served(server):
                                   "/sim/web/app.js", "/nothere.js"])
 def test_only_shipped_files_are_served(server, path):
     assert status(server, path)[0] == 404
+
+
+def test_a_page_that_stops_reading_never_holds_the_board(server):
+    """An event stream nobody reads fills its socket; the board and the other pages go on, and
+    the stalled stream is dropped."""
+    import socket
+    import time
+    server.post("/api/control", {"pace": "fast"})  # frames as fast as the server sends them
+    stalled = socket.socket()
+    stalled.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    stalled.connect(("127.0.0.1", server.port))
+    stalled.sendall(f"GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:{server.port}\r\n\r\n".encode())
+    reader = urllib.request.urlopen(server.url + "api/events", timeout=10)
+    seen, deadline = [], time.monotonic() + 30
+    while time.monotonic() < deadline:
+        line = reader.readline().decode()
+        if line.startswith("data: ") and '"frames"' in line:
+            seen.append(json.loads(line[6:]))
+            if seen[-1]["pages"] == 1 and seen[-1]["t"] > seen[0]["t"] + 5:
+                break
+    reader.close()
+    stalled.close()
+    assert seen[0]["pages"] == 2, "the stalled page was never attached"
+    assert seen[-1]["pages"] == 1, "the stalled page was never dropped"
+    assert seen[-1]["t"] > seen[0]["t"] + 5, "the board did not go on"

@@ -88,16 +88,9 @@ void BoardRunner::run() {
             std::unique_lock lock(mutex_);
             if (stop_) break;
             // Paused, or ahead of the wall clock: wait for a job or the time to go on.
-            auto until = WallClock::now() + kStatusInterval;
-            if (running_ && pace_ != Pace::Fast) {
-                const double ahead =
-                    (session_.board().seconds() - pace_virtual_) / pace_factor(pace_) -
-                    std::chrono::duration<double>(WallClock::now() - pace_wall_).count();
-                until = WallClock::now() + std::chrono::duration_cast<WallClock::duration>(
-                                               std::chrono::duration<double>(std::max(0.0, ahead)));
-            }
-            if (!running_ || until > WallClock::now())
-                wake_.wait_until(lock, until, [&] { return stop_ || !jobs_.empty(); });
+            const auto idle = idle_time();
+            if (idle > WallClock::duration::zero())
+                wake_.wait_for(lock, idle, [&] { return stop_ || !jobs_.empty(); });
             if (stop_) break;
         }
         run_jobs();
@@ -107,6 +100,16 @@ void BoardRunner::run() {
     }
     // Whoever waits on a job gets it done: the HTTP threads must not hang on a stopped board.
     run_jobs();
+}
+
+BoardRunner::WallClock::duration BoardRunner::idle_time() const {
+    if (!running_ || past_) return kStatusInterval;
+    if (pace_ == Pace::Fast) return WallClock::duration::zero();
+    const double ahead = (session_.board().seconds() - pace_virtual_) / pace_factor(pace_) -
+                         std::chrono::duration<double>(WallClock::now() - pace_wall_).count();
+    const auto wait = std::chrono::duration_cast<WallClock::duration>(
+        std::chrono::duration<double>(std::max(0.0, ahead)));
+    return std::min<WallClock::duration>(wait, kStatusInterval);
 }
 
 void BoardRunner::advance() {

@@ -68,6 +68,7 @@ class BoardRunner {
     using WallClock = std::chrono::steady_clock;
     void post(std::function<void()> job);
     void run_jobs();
+    WallClock::duration idle_time() const;  // how long the loop may wait for a job now
     void advance();
     void stopped_by(const StopReason &stop);
     void publish_due();

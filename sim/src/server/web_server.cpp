@@ -1,5 +1,8 @@
 #include "server/web_server.h"
 
+#include <sys/socket.h>
+#include <sys/time.h>
+
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
@@ -19,6 +22,8 @@ namespace {
 constexpr auto kEventWait = std::chrono::seconds(1);        // a keep-alive comment after this quiet
 constexpr std::size_t kThreads = WebServer::kMaxPages + 8;  // the streams, and room for requests
 constexpr std::size_t kLargestBody = 64 * 1024;
+constexpr int kStallSeconds = 2;        // a page's stream that takes nothing so long is dropped
+constexpr int kSendBuffer = 64 * 1024;  // bytes on their way to one page, at most
 
 void refuse(httplib::Response &res, int status, const std::string &why) {
     res.status = status;
@@ -98,8 +103,19 @@ WebServer::WebServer(BoardRunner &runner, Broadcast &broadcast)
     : impl_(std::make_unique<Impl>(runner, broadcast)) {
     impl_->http.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     impl_->http.set_payload_max_length(kLargestBody);
-    // A page that stops reading holds only its own stream, and only this long.
-    impl_->http.set_write_timeout(2, 0);
+    // A page that stops reading holds only its own stream, and only this long: the library's
+    // write timeout bounds its wait for room, and the socket's own a send that blocks on a
+    // full buffer (accepted sockets take both options from the listening one). The small send
+    // buffer keeps few frames in flight, so a slow page gets fresh ones, not stale ones.
+    impl_->http.set_write_timeout(kStallSeconds, 0);
+    impl_->http.set_socket_options([](socket_t sock) {
+        const int on = 1;
+        const int buffer = kSendBuffer;
+        const timeval stall{kStallSeconds, 0};
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        setsockopt(sock, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+        setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &stall, sizeof stall);
+    });
     impl_->routes();
 }
 
