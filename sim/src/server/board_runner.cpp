@@ -12,6 +12,7 @@ namespace corvale::sim::server {
 namespace {
 
 constexpr double kSliceSeconds = 0.01;  // virtual time between looks at the jobs and pacing
+constexpr double kFastSliceSeconds = 0.05;  // as fast as possible: still well under a ms
 constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 60);  // at most 60 fps
 constexpr auto kStatusInterval = std::chrono::milliseconds(250);  // a frame even without upload
 constexpr auto kSpeedWindow = std::chrono::milliseconds(500);
@@ -115,7 +116,7 @@ BoardRunner::WallClock::duration BoardRunner::idle_time() const {
 void BoardRunner::advance() {
     Board &board = session_.board();
     const double wall = std::chrono::duration<double>(WallClock::now() - pace_wall_).count();
-    double slice = kSliceSeconds;
+    double slice = pace_ == Pace::Fast ? kFastSliceSeconds : kSliceSeconds;
     if (pace_ != Pace::Fast) {
         const double due = pace_virtual_ + wall * pace_factor(pace_) - board.seconds();
         if (due <= 0) return;
@@ -249,7 +250,8 @@ void BoardRunner::publish() {
 }
 
 void BoardRunner::publish_console() {
-    const std::uint64_t total = session_.state().console_total;
+    // Each slice looks: the board's own count is cheap, the session's state() draws the panel.
+    const std::uint64_t total = session_.board().console_total();
     if (total == console_sent_) return;
     const nlohmann::json j{{"text", session_.console_since(console_sent_)}};
     broadcast_.publish_event(Broadcast::message(
