@@ -62,15 +62,18 @@ function showStatus(f) {
 function wirePanel(panel, bus) {
   panel.overlay = (ctx, scale) => {
     if (state.golden) drawDifferences(ctx, scale, state.golden, panel.lit);
+    if (state.picked) {
+      ctx.strokeStyle = "#ff4081";
+      ctx.lineWidth = 2;
+      ctx.strokeRect(state.picked.x * scale - 2, state.picked.y * scale - 2, scale + 3, scale + 3);
+    }
   };
-  $("panel").addEventListener("click", async (e) => {
+  $("panel").addEventListener("click", (e) => {
     const p = panel.pixelAt(e);
     if (!p) return;
-    const reply = await fetch(`/api/pixel?x=${p.x}&y=${p.y}`).then((r) => r.json());
-    bus.highlight(reply.source);
-    log(reply.source
-      ? `pixel (${p.x}, ${p.y}): byte ${reply.source.byte} of bus row ${reply.source.row}`
-      : `pixel (${p.x}, ${p.y}): no data byte set it`);
+    state.picked = p;
+    panel.draw();
+    pick(bus, true);
   });
   const drop = $("panel");
   drop.addEventListener("dragover", (e) => {
@@ -98,6 +101,19 @@ function wirePanel(panel, bus) {
     $("golden-state").textContent = "";
     panel.draw();
   };
+}
+
+// The data byte behind the picked pixel, marked among the bus rows shown (asked again whenever
+// other rows come, as the pixel's byte is then another row's).
+async function pick(bus, tell) {
+  const p = state.picked;
+  if (!p) return;
+  const reply = await fetch(`/api/pixel?x=${p.x}&y=${p.y}`).then((r) => r.json());
+  bus.highlight(reply.source);
+  if (!tell) return;
+  log(reply.source
+    ? `pixel (${p.x}, ${p.y}): byte ${reply.source.byte} of bus row ${reply.source.row}`
+    : `pixel (${p.x}, ${p.y}): no data byte set it`);
 }
 
 function showGolden(panel) {
@@ -170,7 +186,7 @@ async function start() {
       chart.draw();
       const now = performance.now();
       if (!f.running || f.past || now - lastRows >= ROWS_INTERVAL) {
-        bus.show(f.rows, f.hz, false);
+        if (bus.show(f.rows, f.hz, false)) pick(bus, false);
         lastRows = now;
       }
     },

@@ -17,11 +17,12 @@ export class BusView {
 
   show(rows, hz, force) {
     const first = rows.length ? rows[0].index : -1;
-    if (!force && first === this.shownFirst) return;
+    if (!force && first === this.shownFirst) return false;
     this.rows = rows;
     this.shownFirst = first;
     this.hz = hz;
     this.render();
+    return true;
   }
 
   render() {
