@@ -45,7 +45,6 @@ void expect_pixels_follow_their_bytes(const Session &session) {
 TEST(BusRowsPass, IsTheSensorReadAndTheThirtyTwoBracketUpload) {
     Session session(firmware_elf(), {}, {0.12, -0.5, 0.86});
     session.advance_frames(3, kFrameBudget);
-    session.advance(10'000);  // the last bracket closes
     const auto rows = session.last_frame_rows();
     ASSERT_EQ(rows.size(), 33u);
 
@@ -90,7 +89,6 @@ TEST(BusRowsPass, MapsTheI2cPanelsUploadsPastTheirControlByte) {
     options.panel_on_i2c = true;
     Session session(test_image("i2c_panel"), options);
     session.advance_frames(2, kFrameBudget);
-    session.advance(100'000);
     const auto rows = session.last_frame_rows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_TRUE(rows[0].i2c());

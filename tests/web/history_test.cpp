@@ -73,13 +73,12 @@ TEST(SessionHistory, SeekShowsTheEarlierPassCounter) {
         std::size_t frame_records;
         bool rebuilt;
     };
-    for (const Case c : {Case{2048, false}, Case{3, true}}) {
+    for (const Case c : {Case{1920, false}, Case{3, true}}) {
         SCOPED_TRACE(c.frame_records);
         HistoryLimits limits;
         limits.frames = c.frame_records;
         Session session(firmware_elf(), {}, {0, 0, 1}, limits);
         session.advance_frames(7, kFrameBudget);
-        session.advance(10'000);  // past the close of the upload's last bracket
         const Cycle after_seventh = session.board().cycles();
         session.tilt({0.25, 0, 0.97});
         session.advance_frames(13, kFrameBudget);
@@ -93,6 +92,11 @@ TEST(SessionHistory, SeekShowsTheEarlierPassCounter) {
         EXPECT_EQ(panel_text(session, past.state.panel)[0], "ax=0.00") << "before the tilt";
         ASSERT_EQ(past.rows.size(), 33u) << "the sensor read and the upload of that pass";
         EXPECT_LE(past.rows.back().end, past.state.cycles);
+        // A pixel of that frame maps to a byte of its page-2 data row (rebuilt or not).
+        const auto source = past.pixel_source(5, 20);
+        ASSERT_TRUE(source);
+        EXPECT_EQ(source->row, past.rows[1 + 4 * 2 + 3].index);
+        EXPECT_EQ(source->byte, 5u);
         // Seeking by time lands on the same frame.
         EXPECT_EQ(session.seek_seconds(past.state.seconds).state.cycles, past.state.cycles);
         // The live board went on untouched.
@@ -115,7 +119,6 @@ TEST(SessionHistory, KeepsWithinItsLimits) {
     EXPECT_TRUE(session.history_complete());
     session.tilt({1, 0, 0});  // the third: the log is full
     session.advance_frames(3, kFrameBudget);
-    session.advance(10'000);  // past the close of the last upload's last bracket
     EXPECT_FALSE(session.history_complete());
     EXPECT_EQ(panel_text(session, session.state().panel)[0], "ax=-1.00") << "the board had it";
     EXPECT_EQ(session.rows().next_index() - session.rows().first_kept(), 50u);

@@ -61,7 +61,7 @@ class ReplayTest : public ::testing::Test {
 };
 
 // Tilts (steps, at odd cycles inside passes) and the button on the product: the panel after
-// the same number of uploads, its bytes and the cycle count.
+// the same number of uploads; and at a virtual time, the cycle count.
 TEST_F(ReplayTest, ProductReplaysToTheSamePanelCycleForCycle) {
     Session session(firmware_elf(), as_the_command_line(), {0.1, 0.2, 0.9});
     session.advance_frames(4, kFrameBudget);
@@ -74,25 +74,36 @@ TEST_F(ReplayTest, ProductReplaysToTheSamePanelCycleForCycle) {
     session.tilt({-0.3, 0.6, -0.75});
     session.press_button(false);
     session.advance_frames(8, kFrameBudget);
-    const auto live = session.state();
-    ASSERT_EQ(live.frames, 15u);
-    ASSERT_EQ(panel_text(session, live.panel)[0], "ax=0.30") << "the last tilt shows";
+    const auto at_15 = session.state();
+    ASSERT_EQ(at_15.frames, 15u);
+    ASSERT_EQ(panel_text(session, at_15.panel)[0], "ax=0.30") << "the last tilt shows";
+    // On to a time given in decimal, as --seconds takes it.
+    constexpr double kSeconds = 0.6;
+    const sim::Board &b = session.board();
+    Cycle target = b.cycles() + static_cast<Cycle>((kSeconds - b.seconds()) * b.hclk_hz());
+    while (b.seconds_at(target) < kSeconds) ++target;
+    while (b.seconds_at(target - 1) >= kSeconds) --target;
+    session.advance(target - b.cycles());
+    const auto at_time = session.state();
     const std::string scenario = write_scenario(session);
 
-    // corvale-sim --scenario.
+    // corvale-sim --scenario, to the same upload and to the same time.
     const std::string png = path("replayed.png");
+    run_sim({"--frames", "15", "--scenario", scenario, "--png", png, firmware_elf()});
+    EXPECT_EQ(read_panel_png(png).ascii(), at_15.panel.ascii());
     const Cycle cycles =
-        run_sim({"--frames", "15", "--scenario", scenario, "--png", png, firmware_elf()});
-    EXPECT_EQ(cycles, live.cycles);
-    EXPECT_EQ(read_panel_png(png).ascii(), live.panel.ascii());
+        run_sim({"--seconds", "0.6", "--scenario", scenario, "--png", png, firmware_elf()});
+    EXPECT_EQ(cycles, at_time.cycles);
+    EXPECT_EQ(read_panel_png(png).ascii(), at_time.panel.ascii());
 
     // A Board with the scenario as its sensor's source.
     sim::Board board(as_the_command_line());
     board.load_elf(firmware_elf());
     board.sensor().set_scenario(sim::Scenario::load(scenario));
-    board.run_until([&board] { return board.panel_uploads() >= 15; }, 50'000'000);
-    EXPECT_EQ(board.cycles(), live.cycles);
-    EXPECT_EQ(board.panel().panel_image().ascii(), live.panel.ascii());
+    board.run_for(at_time.cycles);
+    EXPECT_EQ(board.cycles(), at_time.cycles);
+    EXPECT_EQ(board.panel().panel_image(board.cycles()).ascii(), at_time.panel.ascii());
+    EXPECT_EQ(board.sensor().latched_g(), session.board().sensor().latched_g());
 }
 
 // The button at odd cycles: the image prints how many polls came before each change, so a press

@@ -354,6 +354,10 @@ struct BoardCore {
         const std::uint32_t *gate = nullptr;  // the gate's enable register in RCC, and its bit
         std::uint32_t gate_mask = 0;
         bool fast_forward_ok = true;  // not RCC, whose ready flags count reads
+        // It holds a free-running count (a timer's CNT): a repeated read asks the model how long
+        // its value holds (read_changes_at). SysTick's VAL needs no asking: it ticks at least
+        // every 8 cycles, and no poll loop reads one value of it three times.
+        bool counts = false;
         // What the region holds: a block of the chip table (peripheral set), the System Control
         // Space (split by target()), or a bit-band alias (each word one bit of its region).
         enum class Kind : std::uint8_t { Block, Scs, SramBitBand, PeripheralBitBand };
@@ -404,7 +408,11 @@ struct BoardCore {
     const Region *last_region = nullptr;  // region_at's last answer
     Peripheral *target(std::uint32_t address, bool &clocked, bool &fast_forward_ok);
     void sync_models(Cycle now);
-    void fast_forward(const Access &access, std::uint64_t instructions_at, bool allowed);
+    void fast_forward(const Region &region, const Access &access, std::uint64_t instructions_at,
+                      bool allowed);
+    // When the register `a` read next changes by itself (Peripheral::read_changes_at); kept
+    // out of line, off fast_forward's own path.
+    [[gnu::noinline]] Cycle count_changes_at(const Region &region, const Access &a);
     std::array<std::uint32_t, 16> read_core_registers() const;
     Cycle stuck_cycles() const;
     void activity();  // a console byte or a panel frame: not stuck

@@ -118,14 +118,13 @@ std::string BusRows::describe(const I2cBus::Transaction &t, std::optional<std::u
 void BusRows::spi(const SpiBus::Transaction &t) {
     BusRow row;
     row.device = t.device;
-    row.text = describe(t);
     row.start = t.start;
     row.end = t.end;
     if (t.device == SpiBus::kPanelName) {
         // Data from the first byte up to the first command byte follow the pointer as it stood.
         std::size_t n = 0;
         while (n < t.dc.size() && t.dc[n]) ++n;
-        map_data(row, t.mosi, 0, n);
+        map_data(row, 0, n);
     }
     row.source = t;
     add(std::move(row));
@@ -134,10 +133,10 @@ void BusRows::spi(const SpiBus::Transaction &t) {
 void BusRows::i2c(const I2cBus::Transaction &t) {
     BusRow row;
     row.device = t.device;
-    row.text = describe(t, sensor_i2c_register_);
     row.start = t.start;
     row.end = t.end;
     if (t.device == SpiBus::kSensorName && t.ack) {
+        if (t.read) row.sensor_register = sensor_i2c_register_;
         // The register pointer auto-increments over what was written or read.
         if (!t.read && !t.bytes.empty()) {
             sensor_i2c_register_ =
@@ -149,31 +148,36 @@ void BusRows::i2c(const I2cBus::Transaction &t) {
     }
     if (t.device == SpiBus::kPanelName && t.ack && !t.read && t.bytes.size() > 1 &&
         t.bytes[0] == kControlData)
-        map_data(row, t.bytes, 1, t.bytes.size() - 1);
+        map_data(row, 1, t.bytes.size() - 1);
     else if (t.device == SpiBus::kPanelName && board_)
         pointer_ = board_->panel().pointer();
     row.source = t;
     add(std::move(row));
 }
 
+std::string BusRows::describe(const BusRow &row) {
+    if (row.ram_start)
+        return fmt::format("SSD1306 data, page {}, {}", row.ram_start->page,
+                           byte_count(row.data_bytes));
+    if (const auto *s = std::get_if<SpiBus::Transaction>(&row.source)) return describe(*s);
+    return describe(std::get<I2cBus::Transaction>(row.source), row.sensor_register);
+}
+
+const BusRow &BusRows::worded(const BusRow &row) const {
+    if (row.text.empty()) const_cast<BusRow &>(row).text = describe(row);
+    return row;
+}
+
 // The row's data bytes from `first` walk display RAM from the pointer where the last bracket
 // left it; afterwards the pointer is the model's again (commands may have moved it).
-void BusRows::map_data(BusRow &row, const std::vector<std::uint8_t> &bytes, std::size_t first,
-                       std::size_t count) {
-    if (count > 0 && board_) {
-        const Ssd1306 &panel = board_->panel();
+void BusRows::map_data(BusRow &row, std::size_t first, std::size_t count) {
+    if (!board_) return;
+    if (count > 0) {
         row.ram_start = pointer_;
         row.first_data_byte = first;
         row.data_bytes = count;
-        Ssd1306::RamPointer p = pointer_;
-        for (std::size_t i = 0; i < count && first + i < bytes.size(); ++i) {
-            ram_sources_[p.page * Ssd1306::kColumns + p.column] = ByteSource{next_, first + i};
-            p = panel.next_pointer(p);
-        }
-        if (row.text.rfind("SSD1306 data, ", 0) == 0)
-            row.text = fmt::format("SSD1306 data, page {}, {}", pointer_.page, byte_count(count));
     }
-    if (board_) pointer_ = board_->panel().pointer();
+    pointer_ = board_->panel().pointer();
 }
 
 void BusRows::add(BusRow row) {
@@ -184,36 +188,49 @@ void BusRows::add(BusRow row) {
 }
 
 std::vector<BusRow> BusRows::since(std::uint64_t index, std::size_t limit) const {
-    std::vector<BusRow> out;
     const std::uint64_t from = std::max(index, first_kept());
-    for (std::uint64_t i = from; i < next_ && out.size() < limit; ++i)
-        out.push_back(rows_[static_cast<std::size_t>(i - first_kept())]);
+    const std::uint64_t room = next_ > from ? next_ - from : 0;
+    return range(from, from + std::min<std::uint64_t>(room, limit));
+}
+
+std::vector<BusRow> BusRows::range(std::uint64_t first, std::uint64_t end) const {
+    std::vector<BusRow> out;
+    first = std::max(first, first_kept());
+    end = std::min(end, next_);
+    for (std::uint64_t i = first; i < end; ++i)
+        out.push_back(worded(rows_[static_cast<std::size_t>(i - first_kept())]));
     return out;
 }
 
 const BusRow *BusRows::find(std::uint64_t index) const {
     if (index < first_kept() || index >= next_) return nullptr;
-    return &rows_[static_cast<std::size_t>(index - first_kept())];
+    return &worded(rows_[static_cast<std::size_t>(index - first_kept())]);
 }
 
 std::optional<ByteSource> BusRows::ram_source(unsigned column, unsigned page) const {
-    if (column >= Ssd1306::kColumns || page >= Ssd1306::kPages) return std::nullopt;
-    return ram_sources_[page * Ssd1306::kColumns + column];
+    if (!board_ || column >= Ssd1306::kColumns || page >= Ssd1306::kPages) return std::nullopt;
+    for (auto row = rows_.rbegin(); row != rows_.rend(); ++row)
+        if (const auto found = source_in(*row, board_->panel(), column, page)) return found;
+    return std::nullopt;
+}
+
+std::optional<ByteSource> BusRows::source_in(const BusRow &row, const Ssd1306 &panel,
+                                             unsigned column, unsigned page) {
+    if (!row.ram_start) return std::nullopt;
+    const Ssd1306::RamPointer target{column, page};
+    std::optional<ByteSource> found;  // the row's last write there (a long row may wrap)
+    Ssd1306::RamPointer p = *row.ram_start;
+    for (std::size_t i = 0; i < row.data_bytes; ++i) {
+        if (p == target) found = ByteSource{row.index, row.first_data_byte + i};
+        p = panel.next_pointer(p);
+    }
+    return found;
 }
 
 std::optional<ByteSource> BusRows::source_in(const std::vector<BusRow> &rows, const Ssd1306 &panel,
                                              unsigned column, unsigned page) {
-    const Ssd1306::RamPointer target{column, page};
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        if (!row->ram_start) continue;
-        std::optional<ByteSource> found;  // the row's last write there (a long row may wrap)
-        Ssd1306::RamPointer p = *row->ram_start;
-        for (std::size_t i = 0; i < row->data_bytes; ++i) {
-            if (p == target) found = ByteSource{row->index, row->first_data_byte + i};
-            p = panel.next_pointer(p);
-        }
-        if (found) return found;
-    }
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        if (const auto found = source_in(*row, panel, column, page)) return found;
     return std::nullopt;
 }
 

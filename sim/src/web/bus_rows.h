@@ -8,12 +8,14 @@
 // it between brackets: a data bracket starts where the pointer stood after the bracket before,
 // and its bytes walk RAM as the model's addressing mode moves the pointer. Data bytes that follow
 // a command inside the same bracket (or I2C transfer) are not mapped: the pointer there depends on
-// commands the decoder does not follow.
+// commands the decoder does not follow. A pixel's byte is looked for when asked, newest row
+// first, so a bracket costs no more than a copy of its record.
 //
-// Memory: at most `capacity` rows are kept (the oldest go first); the RAM map is 1024 entries.
+// Memory: at most `capacity` rows are kept (the oldest go first), some 400 bytes each for the
+// product's brackets (about 27 MB at the default). A row's words are made only when it is handed
+// out.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -33,7 +35,7 @@ namespace corvale::sim::web {
 struct BusRow {
     std::uint64_t index = 0;  // since the board's reset
     std::string device;       // "MPU9250", "SSD1306", or "none"
-    std::string text;         // the row in words
+    std::string text;         // the row in words (made when the row is handed out)
     Cycle start = 0, end = 0;
     // The bracket or transfer as the bus recorded it (the bytes each way, D/C, acknowledges).
     std::variant<SpiBus::Transaction, I2cBus::Transaction> source;
@@ -42,6 +44,7 @@ struct BusRow {
     std::optional<Ssd1306::RamPointer> ram_start;
     std::size_t first_data_byte = 0;
     std::size_t data_bytes = 0;
+    std::optional<std::uint8_t> sensor_register;  // an I2C read: the MPU9250's pointer before it
 
     bool i2c() const { return source.index() == 1; }
     // The bytes the device received (SPI MOSI; I2C: the bytes after the address of a write) and
@@ -70,9 +73,10 @@ class BusRows {
     std::uint64_t first_kept() const { return next_ - rows_.size(); }
     // Rows from `index` on (those still kept), at most `limit`.
     std::vector<BusRow> since(std::uint64_t index, std::size_t limit = SIZE_MAX) const;
+    std::vector<BusRow> range(std::uint64_t first, std::uint64_t end) const;  // [first, end)
     const BusRow *find(std::uint64_t index) const;  // nullptr when not kept
 
-    // The data byte that last set display RAM byte (column, page), if any did since reset.
+    // The data byte that last set display RAM byte (column, page), if a row kept did.
     std::optional<ByteSource> ram_source(unsigned column, unsigned page) const;
     // The same for what a viewer sees at pixel (x, y) now (through the panel's re-map, COM scan,
     // start line and scrolling); none where no row counter drives the pixel.
@@ -84,21 +88,26 @@ class BusRows {
     static std::optional<ByteSource> source_in(const std::vector<BusRow> &rows,
                                                const Ssd1306 &panel, unsigned column,
                                                unsigned page);
+    // Where in `row` the last write to RAM byte (column, page) came from, if one did.
+    static std::optional<ByteSource> source_in(const BusRow &row, const Ssd1306 &panel,
+                                               unsigned column, unsigned page);
 
     // The row of an SPI bracket or I2C transfer in words (no RAM mapping): the decoding alone.
     static std::string describe(const SpiBus::Transaction &t);
     static std::string describe(const I2cBus::Transaction &t, std::optional<std::uint8_t> pointer);
+    static std::string describe(const BusRow &row);  // with the page of a mapped data row
 
   private:
     void add(BusRow row);
     void spi(const SpiBus::Transaction &t);
     void i2c(const I2cBus::Transaction &t);
-    void map_data(BusRow &row, const std::vector<std::uint8_t> &bytes, std::size_t first,
-                  std::size_t count);
+    void map_data(BusRow &row, std::size_t first, std::size_t count);
+
+    const BusRow &worded(const BusRow &row) const;  // its text made, if not yet
 
     Board *board_ = nullptr;
     std::size_t capacity_;
-    std::deque<BusRow> rows_;
+    mutable std::deque<BusRow> rows_;  // text is made when first asked for
     std::uint64_t next_ = 0;
     Ssd1306::RamPointer pointer_{};                    // the panel's, after the last bracket
     std::optional<std::uint8_t> sensor_i2c_register_;  // the MPU9250's pointer over I2C

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "devices/mpu9250.h"
@@ -13,6 +14,13 @@ namespace {
 
 constexpr unsigned kConsolePort = 2;
 constexpr std::size_t kPastConsoleBytes = Board::kConsoleTail;
+
+FrameState with_panel(const FrameCounters &counters, const PanelImage &panel) {
+    FrameState state;
+    static_cast<FrameCounters &>(state) = counters;
+    state.panel = panel;
+    return state;
+}
 
 bool board_went_on(const StopReason &stop) {
     return stop.kind == StopReason::Kind::Budget || stop.kind == StopReason::Kind::Reached;
@@ -46,15 +54,15 @@ class ConsoleLog {
 }  // namespace
 
 // What the view showed at one completed upload: the counters, the panel controller as it stood
-// (its image is made when asked), the rows of the pass.
+// (its image is made when asked), and which rows were the pass (kept by the run's BusRows).
 struct FrameRecord {
-    FrameState state;  // without the panel image
+    FrameCounters state;
     Ssd1306 panel;
-    std::vector<BusRow> rows;
+    std::uint64_t first_row = 0, end_row = 0;
 };
 
 // One board from reset with what the session keeps of it.
-struct Session::Run {
+struct Session::Run : std::enable_shared_from_this<Session::Run> {
     Run(const HistoryLimits &limits, std::size_t frame_records)
         : rows(limits.rows), console(limits.console_bytes), frame_limit(frame_records) {}
 
@@ -67,9 +75,10 @@ struct Session::Run {
     std::uint64_t recorded_uploads = 0;
     std::uint64_t frame_first_row = 0;  // the first row of the frame under way
     std::optional<StopReason> stopped;
+    StopReason last_stop{StopReason::Kind::Budget, 0, {}, {}, "not run"};  // of run_to()
 
-    FrameState counters(Cycle at) const {
-        FrameState s;
+    FrameCounters counters(Cycle at) const {
+        FrameCounters s;
         s.cycles = at;
         s.seconds = board->seconds_at(at);
         s.frames = board->panel_uploads();
@@ -87,18 +96,15 @@ struct Session::Run {
         if (board->panel_uploads() <= recorded_uploads) return;
         recorded_uploads = board->panel_uploads();
         if (frame_limit == 0) return;
-        frames.push_back({counters(row.end), board->panel(), rows.since(frame_first_row)});
+        frames.push_back({counters(row.end), board->panel(), frame_first_row, rows.next_index()});
         frame_first_row = rows.next_index();
         while (frames.size() > frame_limit) frames.pop_front();
     }
-    StopReason run_to(Cycle target) {
-        StopReason last{};
-        last.kind = StopReason::Kind::Budget;
+    void run_to(Cycle target) {
         while (!stopped && board->cycles() < target) {
-            last = board->run_for(target - board->cycles());
-            if (!board_went_on(last)) stopped = last;
+            last_stop = board->run_for(target - board->cycles());
+            if (!board_went_on(last_stop)) stopped = last_stop;
         }
-        return stopped ? *stopped : last;
     }
     void apply(const Input &input) {
         switch (input.kind) {
@@ -130,8 +136,12 @@ struct Session::Run {
         return i;
     }
     PastView view_of(const FrameRecord &record, bool rebuilt) const {
-        PastView view{record.state, record.rows, {}, rebuilt, record.panel};
-        view.state.panel = record.panel.panel_image(record.state.cycles);
+        PastView view{with_panel(record.state, record.panel.panel_image(record.state.cycles)),
+                      rows.range(record.first_row, record.end_row),
+                      {},
+                      rebuilt,
+                      record.panel,
+                      shared_from_this()};
         const std::uint64_t end = record.state.console_total;
         view.console = console.slice(end > kPastConsoleBytes ? end - kPastConsoleBytes : 0, end);
         return view;
@@ -161,10 +171,12 @@ Session::Session(std::string elf_path, BoardOptions options, Vec3 initial_g, His
 
 Session::~Session() = default;
 
-std::unique_ptr<Session::Run> Session::start_run(std::size_t frame_records) const {
-    auto run = std::make_unique<Run>(limits_, frame_records);
+std::shared_ptr<Session::Run> Session::start_run(std::size_t frame_records) const {
+    auto run = std::make_shared<Run>(limits_, frame_records);
     run->board = std::make_unique<Board>(options_);
     run->board->load_elf(elf_path_);
+    // A view may type at any time: a firmware waiting for the console is waiting, not stuck.
+    run->board->set_uart_input_open(kConsolePort, true);
     auto source = std::make_unique<StepSource>(initial_g_);
     run->sensor = source.get();
     run->board->sensor().set_source(std::move(source));
@@ -175,7 +187,7 @@ std::unique_ptr<Session::Run> Session::start_run(std::size_t frame_records) cons
     return run;
 }
 
-void Session::go_live(std::unique_ptr<Run> run) {
+void Session::go_live(std::shared_ptr<Run> run) {
     run_ = std::move(run);
     ++generation_;
     if (on_board_) on_board_(*run_->board);
@@ -190,10 +202,12 @@ StopReason Session::advance(Cycle cycles) {
 
 StopReason Session::advance_frames(std::uint64_t frames, Cycle budget) {
     if (run_->stopped) return *run_->stopped;
-    Board &board = *run_->board;
-    const std::uint64_t target = board.panel_uploads() + frames;
+    // An upload completes at its last data byte; its frame, with its rows, once the bracket
+    // carrying that byte has closed.
+    Run &run = *run_;
+    const std::uint64_t target = run.board->panel_uploads() + frames;
     const StopReason stop =
-        board.run_until([&board, target] { return board.panel_uploads() >= target; }, budget);
+        run.board->run_until([&run, target] { return run.recorded_uploads >= target; }, budget);
     if (!board_went_on(stop)) run_->stopped = stop;
     return stop;
 }
@@ -212,6 +226,9 @@ void Session::log_input(Input input) {
 }
 
 void Session::tilt(Vec3 g) {
+    if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z))
+        throw std::invalid_argument(
+            fmt::format("tilt: the acceleration ({}, {}, {}) g is not finite", g.x, g.y, g.z));
     Board &board = *run_->board;
     Input input{Input::Kind::Tilt, board.cycles(), board.seconds(), g, false, {}};
     run_->apply(input);
@@ -251,9 +268,8 @@ void Session::reset() {
 }
 
 FrameState Session::state() const {
-    FrameState s = run_->counters(run_->board->cycles());
-    s.panel = run_->board->panel().panel_image(s.cycles);
-    return s;
+    const Cycle now = run_->board->cycles();
+    return with_panel(run_->counters(now), run_->board->panel().panel_image(now));
 }
 
 std::string Session::console_since(std::uint64_t position) const {
@@ -265,7 +281,9 @@ std::vector<BusRow> Session::rows_since(std::uint64_t index, std::size_t limit) 
 }
 
 std::vector<BusRow> Session::last_frame_rows() const {
-    return run_->frames.empty() ? std::vector<BusRow>{} : run_->frames.back().rows;
+    if (run_->frames.empty()) return {};
+    const FrameRecord &last = run_->frames.back();
+    return run_->rows.range(last.first_row, last.end_row);
 }
 
 std::optional<ByteSource> Session::pixel_source(unsigned x, unsigned y) const {
@@ -283,7 +301,7 @@ Cycle Session::earliest_record() const {
 PastView Session::seek(Cycle at) const {
     const Run &live = *run_;
     if (at >= live.board->cycles()) {
-        PastView view{state(), last_frame_rows(), {}, false, live.board->panel()};
+        PastView view{state(), last_frame_rows(), {}, false, live.board->panel(), run_};
         const std::uint64_t end = live.console.total();
         view.console =
             live.console.slice(end > kPastConsoleBytes ? end - kPastConsoleBytes : 0, end);
@@ -299,12 +317,13 @@ PastView Session::seek(Cycle at) const {
     const auto scratch = start_run(1);
     scratch->drive(inputs_, 0, at);
     if (const FrameRecord *r = scratch->record_at(at)) return scratch->view_of(*r, true);
-    PastView view{scratch->counters(scratch->board->cycles()),
+    const Cycle now = scratch->board->cycles();
+    PastView view{with_panel(scratch->counters(now), scratch->board->panel().panel_image(now)),
                   scratch->rows.since(0),
                   {},
                   true,
-                  scratch->board->panel()};
-    view.state.panel = scratch->board->panel().panel_image(view.state.cycles);
+                  scratch->board->panel(),
+                  scratch};
     view.console = scratch->console.slice(0, scratch->console.total());
     return view;
 }
@@ -335,14 +354,15 @@ void Session::continue_from(Cycle at) {
     go_live(std::move(run));
 }
 
-void Session::replay(Cycle from, Cycle to, const std::function<void(Board &)> &at_from,
-                     const std::function<void(Board &)> &at_to) const {
+StopReason Session::replay(Cycle from, Cycle to, const std::function<void(Board &)> &at_from,
+                           const std::function<void(Board &)> &at_to) const {
     if (!complete_) throw std::logic_error("the input log is full: the board cannot be run again");
     const auto scratch = start_run(0);
     const std::size_t next = scratch->drive(inputs_, 0, from);
     if (at_from) at_from(*scratch->board);
-    scratch->drive(inputs_, next, to);
+    scratch->drive(inputs_, next, std::max(from, to));
     if (at_to) at_to(*scratch->board);
+    return scratch->last_stop;
 }
 
 Board &Session::board() {
@@ -356,78 +376,6 @@ const Board &Session::board() const {
 void Session::on_board(std::function<void(Board &)> hook) {
     on_board_ = std::move(hook);
     if (on_board_) on_board_(*run_->board);
-}
-
-}  // namespace corvale::sim::web
-
-namespace corvale::sim::web {
-namespace {
-
-// The scenario's lines as they are built: a point, and the button from it on when it changes.
-struct ScenarioLine {
-    double seconds;
-    Vec3 g;
-    std::optional<bool> button;
-};
-
-void add_tilt(std::vector<ScenarioLine> &lines, double seconds, Vec3 g) {
-    const bool same_time = lines.back().seconds == seconds;
-    const bool stepped =
-        same_time && lines.size() >= 2 && lines[lines.size() - 2].seconds == seconds;
-    if (stepped) {
-        lines.back().g = g;  // the step at this time goes to the newer vector
-        return;
-    }
-    if (!same_time) lines.push_back({seconds, lines.back().g, std::nullopt});  // held up to here
-    lines.push_back({seconds, g, std::nullopt});
-}
-
-void add_button(std::vector<ScenarioLine> &lines, double seconds, bool pressed) {
-    if (lines.back().seconds == seconds) {
-        lines.back().button = pressed;
-    } else {
-        lines.push_back({seconds, lines.back().g, pressed});
-    }
-}
-
-}  // namespace
-
-std::string Session::scenario_text() const {
-    if (!complete_)
-        throw std::logic_error("the input log is full: its inputs are no longer all known");
-    std::vector<ScenarioLine> lines = {{0.0, initial_g_, false}};
-    std::string typed;
-    for (const Input &input : inputs_) {
-        switch (input.kind) {
-            case Input::Kind::Tilt:
-                add_tilt(lines, input.seconds, input.g);
-                break;
-            case Input::Kind::Button:
-                add_button(lines, input.seconds, input.pressed);
-                break;
-            case Input::Kind::Type: {
-                std::string hex;
-                for (std::uint8_t b : input.bytes) hex += fmt::format(" {:02x}", b);
-                typed += fmt::format("#   {} s (cycle {}):{}\n", input.seconds, input.cycle, hex);
-                break;
-            }
-        }
-    }
-    std::string out =
-        "# Inputs made in corvale-sim's web view: `corvale-sim --scenario FILE` replays them.\n"
-        "# Times are seconds since reset; two lines at one time are a step (a tilt made then).\n";
-    if (!typed.empty())
-        out +=
-            "# Console input typed in the view cannot be given in a scenario and is NOT\n"
-            "# replayed from this file (bytes for USART2, in hex):\n" +
-            typed;
-    out += "time_s,x,y,z,button\n";
-    for (const ScenarioLine &l : lines) {
-        out += fmt::format("{},{},{},{}", l.seconds, l.g.x, l.g.y, l.g.z);
-        if (l.button) out += *l.button ? ",1" : ",0";
-        out += '\n';
-    }
-    return out;
 }
 
 }  // namespace corvale::sim::web

@@ -17,8 +17,10 @@
 // to each logged tilt at its time, the same function a scenario file of the log gives, so a
 // replay with `corvale-sim --scenario` samples the same values at the same cycles.
 //
-// Memory is bounded by HistoryLimits: frame records and bus rows are kept for the most recent
-// frames only, the console for its last bytes. The input log cannot be trimmed (a rebuild needs
+// Memory is bounded by HistoryLimits: frame records (some 2.2 KB each: the panel controller
+// with its RAM, and the counters) and bus rows (the records name theirs, some 400 bytes a row)
+// are kept for the most recent frames only, the console for its last bytes; the defaults come
+// to about 35 MB. The input log cannot be trimmed (a rebuild needs
 // it from reset): past `inputs` entries further inputs still reach the board but the history is
 // closed (history_complete() false): seek() then shows the kept records only, continue_from()
 // and scenario_text() refuse (std::logic_error). Tilts at the cycle of the previous tilt replace
@@ -43,7 +45,9 @@
 namespace corvale::sim::web {
 
 struct HistoryLimits {
-    std::size_t frames = 2048;  // frame records (about a minute of the product's 33 per second)
+    // Frame records: about a minute of the product's 33 a second, within what the rows cover
+    // (33 rows a pass); a record whose rows are gone shows none.
+    std::size_t frames = 1920;
     std::size_t rows = BusRows::kDefaultCapacity;  // bus rows of the live board
     std::size_t console_bytes = 1u << 20;          // console bytes kept
     std::size_t inputs = 1u << 18;                 // logged inputs before the history closes
@@ -60,8 +64,8 @@ struct Input {
     std::vector<std::uint8_t> bytes;  // Type: bytes for USART2's receiver
 };
 
-// What a view shows at one moment.
-struct FrameState {
+// What a view shows at one moment: the counters, then the panel.
+struct FrameCounters {
     Cycle cycles = 0;
     double seconds = 0;
     std::uint64_t frames = 0;  // panel uploads since reset
@@ -72,6 +76,8 @@ struct FrameState {
     Vec3 g{};                         // the sensor's acceleration at that moment
     std::uint64_t console_total = 0;  // console bytes sent up to then
     std::uint64_t rows_total = 0;     // bus rows up to then (the next row's index)
+};
+struct FrameState : FrameCounters {
     PanelImage panel;
 };
 
@@ -82,6 +88,7 @@ struct PastView {
     std::string console;       // the console's last bytes (at most Board::kConsoleTail)
     bool rebuilt = false;      // older than the records: the board was run again to find it
     Ssd1306 controller;        // the panel controller as it stood then
+    std::shared_ptr<const void> board;  // keeps the board whose clock `controller` reads
     // The data byte among `rows` behind what pixel (x, y) showed then; none when no row of
     // the frame set it.
     std::optional<ByteSource> pixel_source(unsigned x, unsigned y) const;
@@ -89,7 +96,7 @@ struct PastView {
 
 class Session {
   public:
-    // Throws ElfError (core/elf_image.h) for a bad image. `options` as for Board (the access log
+    // Throws ElfError (board/elf_image.h) for a bad image. `options` as for Board (the access log
     // is turned off, and the buses' own records: the session keeps its own, bounded); the sensor
     // reads `initial_g` until the first tilt.
     Session(std::string elf_path, BoardOptions options = {}, Vec3 initial_g = {0, 0, 1},
@@ -99,13 +106,16 @@ class Session {
     Session &operator=(const Session &) = delete;
 
     // Running: for `cycles` (to the first block boundary at or past them), or until `frames`
-    // more uploads completed (or `budget` cycles passed). A board that stopped by itself
-    // (parked, fault, stuck) stays stopped: further runs return the same reason at once.
+    // more uploads completed and the bracket (or transfer) of the last one's last byte closed,
+    // so that last_frame_rows() is that frame's (or until `budget` cycles passed). A board that
+    // stopped by itself (parked, fault, stuck) stays stopped: further runs return the same reason
+    // at once.
     StopReason advance(Cycle cycles);
     StopReason advance_frames(std::uint64_t frames, Cycle budget);
     const std::optional<StopReason> &stopped() const;
 
-    // Inputs, at the current cycle, logged.
+    // Inputs, at the current cycle, logged. A tilt that is not finite is refused
+    // (std::invalid_argument, nothing applied).
     void tilt(Vec3 g);
     void press_button(bool pressed);
     void type(std::string_view bytes);
@@ -137,13 +147,18 @@ class Session {
     // A scenario file (devices/scenario.h) of the logged tilts and button changes; console input
     // cannot be expressed there and is listed in its comment lines.
     std::string scenario_text() const;
-    // A fresh board run from reset through the logged inputs: `at_from` is called with it at
-    // cycle `from` (hook writers there), then it runs on to `to`, and `at_to` is called.
-    void replay(Cycle from, Cycle to, const std::function<void(Board &)> &at_from,
-                const std::function<void(Board &)> &at_to = {}) const;
+    // A board of its own run from reset through the logged inputs: `at_from` is called with it
+    // at cycle `from` (the first block boundary at or past it: hook writers there; its buses'
+    // on_transaction hooks are free to take), then it runs on to `to` through the inputs, and
+    // `at_to` is called. With `to` the live cycle it ends as the live board stands. Returns how
+    // the run ended (as advance() does). std::logic_error when the history is not complete.
+    StopReason replay(Cycle from, Cycle to, const std::function<void(Board &)> &at_from,
+                      const std::function<void(Board &)> &at_to = {}) const;
 
     // The live board, for views that hook it (VCD, trace). reset() and continue_from() make a
-    // new one: on_board is called with each new board (and at once with the current one).
+    // new one: on_board is called with each new board (and at once with the current one). The
+    // buses' on_transaction hooks of the live board are the session's (its rows): a trace of
+    // the live board follows rows() (BusRow::trace_line) instead.
     Board &board();
     const Board &board() const;
     void on_board(std::function<void(Board &)> hook);
@@ -151,15 +166,15 @@ class Session {
 
   private:
     struct Run;
-    std::unique_ptr<Run> start_run(std::size_t frame_records) const;
-    void go_live(std::unique_ptr<Run> run);
+    std::shared_ptr<Run> start_run(std::size_t frame_records) const;
+    void go_live(std::shared_ptr<Run> run);
     void log_input(Input input);
 
     std::string elf_path_;
     BoardOptions options_;
     Vec3 initial_g_;
     HistoryLimits limits_;
-    std::unique_ptr<Run> run_;
+    std::shared_ptr<Run> run_;  // shared with the past views made of it
     std::vector<Input> inputs_;
     bool complete_ = true;
     std::uint64_t generation_ = 0;
