@@ -21,14 +21,16 @@ from selenium.webdriver.support.ui import WebDriverWait
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SIM = pathlib.Path(os.environ.get("CORVALE_SIM", ROOT / "build/host/corvale-sim"))
 ELF = pathlib.Path(os.environ.get("CORVALE_ELF", ROOT / "build/corvale.elf"))
+TEST_IMAGES = pathlib.Path(os.environ.get("CORVALE_TEST_IMAGES_DIR",
+                                          ROOT / "build/firmware/test-images"))
 WAIT = 20  # seconds any one condition may take to show on the page
 
 
 class Server:
     """corvale-sim --web on a free port; `url` is the page."""
 
-    def __init__(self, *args):
-        self.proc = subprocess.Popen([str(SIM), "--web", "0", *args, str(ELF)],
+    def __init__(self, *args, elf=ELF):
+        self.proc = subprocess.Popen([str(SIM), "--web", "0", *args, str(elf)],
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         line = self.proc.stdout.readline()
         match = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
@@ -59,6 +61,19 @@ def server():
     s = Server()
     yield s
     s.stop()
+
+
+@pytest.fixture
+def image_page(browser):
+    """The page of a server running a firmware test image: image_page("usart_echo")."""
+    servers = []
+
+    def start(name):
+        servers.append(Server(elf=TEST_IMAGES / f"{name}.elf"))
+        return Page(browser, servers[-1])
+    yield start
+    for s in servers:
+        s.stop()
 
 
 @pytest.fixture(scope="module")

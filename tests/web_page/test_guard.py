@@ -2,10 +2,15 @@
 reaches the board, and only the shipped files are served."""
 
 import json
+import socket
+import subprocess
+import time
 import urllib.error
 import urllib.request
 
 import pytest
+
+from conftest import ELF, SIM
 
 
 def status(server, path, headers=None, body=None):
@@ -53,8 +58,6 @@ def test_only_shipped_files_are_served(server, path):
 def test_a_page_that_stops_reading_never_holds_the_board(server):
     """An event stream nobody reads fills its socket; the board and the other pages go on, and
     the stalled stream is dropped."""
-    import socket
-    import time
     server.post("/api/control", {"pace": "fast"})  # frames as fast as the server sends them
     stalled = socket.socket()
     stalled.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
@@ -73,3 +76,48 @@ def test_a_page_that_stops_reading_never_holds_the_board(server):
     assert seen[0]["pages"] == 2, "the stalled page was never attached"
     assert seen[-1]["pages"] == 1, "the stalled page was never dropped"
     assert seen[-1]["t"] > seen[0]["t"] + 5, "the board did not go on"
+
+
+@pytest.mark.parametrize("path, body, why", [
+    ("/api/control", b"not json", "JSON object"),
+    ("/api/control", b"[1, 2]", "JSON object"),
+    ("/api/control", b'{"action": "explode"}', "action must be"),
+    ("/api/control", b'{"pace": "warp"}', "pace must be"),
+    ("/api/tilt", b'{"g": [0, 0]}', "g must be"),
+    ("/api/tilt", b'{"g": [0, 0, 17]}', "within"),
+    ("/api/tilt", b'{"g": [0, "x", 1]}', "within"),
+    ("/api/button", b'{"pressed": 1}', "true or false"),
+    ("/api/console", b'{"text": 5}', "string"),
+    ("/api/seek", b'{"cycle": -5}', "whole number"),
+    ("/api/take-control", b"{}", "no such page"),
+])
+def test_bad_requests_get_one_line_and_the_board_goes_on(server, path, body, why):
+    code, reply = status(server, path, {"Content-Type": "application/json"}, body)
+    assert code == 400
+    assert why in json.loads(reply)["error"]
+    assert server.post("/api/control", {"action": "run"}) == {"ok": True}
+
+
+@pytest.mark.parametrize("query", ["x=128&y=0", "x=0&y=64", "x=-1&y=0", "y=3", "x=a&y=1"])
+def test_a_pixel_off_the_panel_is_refused(server, query):
+    assert status(server, f"/api/pixel?{query}")[0] == 400
+
+
+@pytest.mark.parametrize("query", ["", "seconds=0", "seconds=11", "seconds=nan", "seconds=x"])
+def test_a_download_window_out_of_range_is_refused(server, query):
+    assert status(server, f"/api/bus.vcd?{query}")[0] == 400
+
+
+def test_a_port_in_use_ends_with_status_8(server):
+    r = subprocess.run([str(SIM), "--web", str(server.port), str(ELF)], capture_output=True,
+                       text=True, timeout=20)
+    assert r.returncode == 8
+    assert r.stderr.count("\n") == 1 and f"127.0.0.1:{server.port}" in r.stderr
+
+
+@pytest.mark.parametrize("args", [["--web", "70000"], ["--web", "0", "--seconds", "1"],
+                                  ["--web", "0", "--gdb", "0"], ["--web", "0", "--png", "a.png"]])
+def test_web_options_that_cannot_be_are_refused(args):
+    r = subprocess.run([str(SIM), *args, str(ELF)], capture_output=True, text=True, timeout=20)
+    assert r.returncode == 2
+    assert r.stderr.startswith("corvale-sim: error:") and r.stderr.count("\n") == 1
