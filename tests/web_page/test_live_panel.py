@@ -1,5 +1,7 @@
 """The live page: what the canvas shows is the board's panel, and the controls move the board."""
 
+import base64
+import re
 import time
 
 from conftest import headless_png, ascii_art
@@ -54,3 +56,39 @@ def test_several_tabs_watch_and_one_drives(page, browser, server):
         browser.switch_to.window(first)
     page.wait(lambda: page.frame()["pages"] == 1, "the second tab gone")
     assert page.js("return document.getElementById('role').textContent").startswith("driving")
+
+
+def drop_golden(page, png):
+    """Drops a PNG file on the panel as a person would drag one there."""
+    page.js("""const bytes = Uint8Array.from(atob(arguments[0]), c => c.charCodeAt(0));
+        const data = new DataTransfer();
+        data.items.add(new File([bytes], 'golden.png', {type: 'image/png'}));
+        document.getElementById('panel').dispatchEvent(
+            new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));""",
+            base64.b64encode(png).decode())
+
+
+def test_a_dropped_golden_png_shows_the_pixels_that_differ(page, tmp_path):
+    page.pause_at_reset()
+    page.step_frames(6)
+    now = headless_png(tmp_path, "--frames", "6")
+    drop_golden(page, now)
+    page.wait(lambda: page.js("return document.getElementById('golden-state').textContent")
+              == "· identical", "identical")
+    # Two uploads earlier the pass counter read two less: those pixels differ, nothing else.
+    earlier = headless_png(tmp_path, "--frames", "4")
+    drop_golden(page, earlier)
+    state = page.wait(lambda: re.fullmatch(r"· (\d+) pixels differ", page.js(
+        "return document.getElementById('golden-state').textContent")), "a difference")
+    want = sum(a != b for ra, rb in zip(lit_pixels(earlier), lit_pixels(now))
+               for a, b in zip(ra, rb))
+    assert int(state.group(1)) == want > 0
+    marked = page.js("""const c = document.getElementById('panel');
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let n = 0;
+        for (let i = 0; i < d.length; i += 4) if (d[i] > 200 && d[i + 1] < 200 && d[i + 2] > 150) n++;
+        return n;""")
+    assert marked > 0  # magenta or amber cells drawn over the panel
+    page.click("golden-clear")
+    page.wait(lambda: page.js("return document.getElementById('golden-state').textContent") == "",
+              "the comparison cleared")
