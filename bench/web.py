@@ -45,16 +45,32 @@ def frames(url, wall_seconds):
     return got
 
 
-def measure(sim, elf, wall_seconds, *args):
+def measure(sim, elf, wall_seconds, *args, windows=1):
+    """The frames of each of `windows` reads and the processor time the server used in each."""
     proc, url = serve(sim, elf, *args)
     try:
         frames(url, 0.5)  # the page's first look; the board settles into its pace
-        cpu = cpu_seconds(proc.pid)
-        got = frames(url, wall_seconds)
-        return got, cpu_seconds(proc.pid) - cpu
+        out = []
+        for _ in range(windows):
+            cpu = cpu_seconds(proc.pid)
+            got = frames(url, wall_seconds)
+            out.append((got, cpu_seconds(proc.pid) - cpu))
+        return out
     finally:
         proc.terminate()
         proc.wait(timeout=10)
+
+
+def headless(sim, elf, virtual):
+    """Virtual seconds per processor second and per wall second of a headless run."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.perf_counter()
+    subprocess.run([sim, "--headless", "--fast", "--seconds", str(virtual), elf], check=True,
+                   stdout=subprocess.DEVNULL)
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
+    return virtual / cpu, virtual / wall
 
 
 def main():
@@ -65,26 +81,22 @@ def main():
     parser.add_argument("--json", help="bench JSON file to add the figures to")
     o = parser.parse_args()
 
-    live, _ = measure(o.sim, o.elf, o.wall)
+    live, _ = measure(o.sim, o.elf, o.wall)[0]
     uploads = live[-1][1]["frames"] - live[0][1]["frames"]
     fps = uploads / (live[-1][0] - live[0][0])
     print(f"web frames: {fps:.1f} panel frames per second to a client in real time "
           f"({len(live)} events in {o.wall:g} s; target at least 30)")
 
-    fast, web_cpu = measure(o.sim, o.elf, o.wall, "--fast")
-    web_virtual = fast[-1][1]["t"] - fast[0][1]["t"]
-    web_speed = web_virtual / (fast[-1][0] - fast[0][0])
-    virtual = round(max(10.0, web_virtual))
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    start = time.perf_counter()
-    subprocess.run([o.sim, "--headless", "--fast", "--seconds", str(virtual), o.elf],
-                   check=True, stdout=subprocess.DEVNULL)
-    headless_speed = virtual / (time.perf_counter() - start)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    headless_cpu = after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
-    ratio = (web_virtual / web_cpu) / (virtual / headless_cpu)
-    print(f"web speed: {web_virtual / web_cpu:.0f} virtual s per processor s with a client "
-          f"attached / {virtual / headless_cpu:.0f} headless = {ratio:.2f} (target at least "
+    # Medians of three: other work on the machine moves single figures by a tenth or more.
+    runs = measure(o.sim, o.elf, o.wall, "--fast", windows=3)
+    web = sorted(((f[-1][1]["t"] - f[0][1]["t"]) / cpu,
+                  (f[-1][1]["t"] - f[0][1]["t"]) / (f[-1][0] - f[0][0])) for f, cpu in runs)[1]
+    virtual = round(max(10.0, web[1] * o.wall))
+    alone = sorted(headless(o.sim, o.elf, virtual) for _ in range(3))[1]
+    ratio = web[0] / alone[0]
+    web_speed, headless_speed = web[1], alone[1]
+    print(f"web speed: {web[0]:.0f} virtual s per processor s with a client "
+          f"attached / {alone[0]:.0f} headless = {ratio:.2f} (target at least "
           f"0.9; wall clock: {web_speed:.0f}x and {headless_speed:.0f}x real time)")
     if o.json:
         with open(o.json) as f:
@@ -95,6 +107,7 @@ def main():
         doc["figures"]["web_speed_ratio"] = {
             "figure": "web speed with a client / headless", "value": f"{ratio:.2f}",
             "target": ">= 0.9", "status": "ok" if ratio >= 0.9 else "below target",
+            "web_virtual_s_per_cpu_s": web[0], "headless_virtual_s_per_cpu_s": alone[0],
             "web_speed": web_speed, "headless_speed": headless_speed}
         with open(o.json, "w") as f:
             json.dump(doc, f, indent=2)

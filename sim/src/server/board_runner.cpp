@@ -11,7 +11,7 @@ namespace corvale::sim::server {
 
 namespace {
 
-constexpr double kSliceSeconds = 0.01;  // virtual time between looks at the jobs and pacing
+constexpr double kSliceSeconds = 0.01;      // virtual time between looks at the jobs and pacing
 constexpr double kFastSliceSeconds = 0.05;  // as fast as possible: still well under a ms
 constexpr auto kFrameInterval = std::chrono::microseconds(1'000'000 / 60);  // at most 60 fps
 constexpr auto kStatusInterval = std::chrono::milliseconds(250);  // a frame even without upload
@@ -94,10 +94,16 @@ void BoardRunner::run() {
                 wake_.wait_for(lock, idle, [&] { return stop_ || !jobs_.empty(); });
             if (stop_) break;
         }
-        run_jobs();
-        if (running_ && !past_) advance();
-        if (!past_) publish_console();
-        publish_due();
+        try {
+            run_jobs();
+            if (running_ && !past_) advance();
+            if (!past_) publish_console();
+            publish_due();
+        } catch (const std::exception &e) {
+            // The pages hear of it and the board waits; the thread must not end under them.
+            running_ = false;
+            note(std::string("the board thread failed: ") + e.what());
+        }
     }
     // Whoever waits on a job gets it done: the HTTP threads must not hang on a stopped board.
     run_jobs();
