@@ -27,11 +27,21 @@ async function control(path, body) {
   }
 }
 
+// Panel uploads drawn over the last second of real time.
+const drawn = [];
+function drawnPerSecond(f) {
+  const now = performance.now();
+  if (!drawn.length || drawn[drawn.length - 1].frames !== f.frames) drawn.push({ now, frames: f.frames });
+  while (drawn.length && drawn[0].now < now - 1000) drawn.shift();
+  return drawn.length;
+}
+
 function showStatus(f) {
   $("time").textContent = `${f.t.toFixed(3)} s`;
   $("frames").textContent = String(f.frames);
   $("clock").textContent = `${(f.hz / 1e6).toFixed(f.hz % 1e6 ? 3 : 0)} MHz`;
-  $("speed").textContent = f.past ? "history" : f.running ? `${f.speed.toFixed(2)}x` : "paused";
+  $("speed").textContent = f.past ? "history"
+    : f.running ? `${f.speed.toFixed(2)}x · ${drawnPerSecond(f)} fps` : "paused";
   $("pace").value = f.pace;
   $("ld2").classList.toggle("on", f.led);
   $("ld2").setAttribute("aria-label", f.led ? "LD2 lit" : "LD2 off");
