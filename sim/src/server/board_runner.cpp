@@ -18,8 +18,6 @@ constexpr auto kStatusInterval = std::chrono::milliseconds(250);  // a frame eve
 constexpr auto kSpeedWindow = std::chrono::milliseconds(500);
 constexpr double kStepBudgetSeconds = 2.0;      // a step that sees no upload stops there
 constexpr std::uint64_t kConsoleShown = 20000;  // console bytes a page keeps
-constexpr Cycle kBracketStep = 16;              // cycles at a time to the last bracket's close...
-constexpr Cycle kBracketCloseCycles = 4096;     // ... and at most (the product needs a few dozen)
 
 double pace_factor(Pace pace) {
     switch (pace) {
@@ -152,15 +150,7 @@ void BoardRunner::step_frame() {
     running_ = false;
     const auto budget =
         static_cast<Cycle>(kStepBudgetSeconds * static_cast<double>(session_.board().hclk_hz()));
-    stopped_by(session_.advance_frames(1, budget));
-    // The upload ends inside its last bracket; the frame's rows are complete once that closes.
-    const auto frame_closed = [this] {
-        const auto rows = session_.last_frame_rows();
-        return !rows.empty() && rows.back().index + 1 == session_.rows().next_index();
-    };
-    for (Cycle waited = 0; !frame_closed() && waited < kBracketCloseCycles && !session_.stopped();
-         waited += kBracketStep)
-        session_.advance(kBracketStep);
+    stopped_by(session_.advance_frames(1, budget));  // to the close of the upload's last bracket
     publish_console();
     publish();
 }
