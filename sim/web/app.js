@@ -192,8 +192,10 @@ async function start() {
       panel.show(decodeBits(f.panel));
       showGolden(panel);
       showStatus(f);
-      chart.add(f.t, f.accel);
-      chart.draw();
+      if (!f.past) {  // the chart keeps the live run's last seconds while the past is shown
+        chart.add(f.t, f.accel);
+        chart.draw();
+      }
       const now = performance.now();
       if (!f.running || f.past || now - lastRows >= ROWS_INTERVAL) {
         if (bus.show(f.rows, f.hz, false)) pick(bus, false);
