@@ -19,7 +19,7 @@ namespace corvale::sim {
 BoardCore::BoardCore(BoardOptions opts)
     : options(opts), clock(Rcc::kHsiHz), flash(kFlashSize, 0xFF), ram(kRamSize, 0) {
     log.set_capacity(options.access_log_capacity);
-    sink = [this](const Diagnostic &d) { record_diagnostic(d); };
+    sink = [this](const Diagnostic &d) { diagnostics.record(d); };
     rcc = std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads);
     rcc->on_clock_change = [this](Cycle at) {
         if (iwdg) iwdg->rescale(at, clock.hz(), rcc->hclk_hz());
@@ -84,7 +84,7 @@ BoardCore::BoardCore(BoardOptions opts)
             systick->clear_pending();
             exceptions.set_pending(kSysTick);
         }
-        if (extra_due <= now) sync_extra(now);
+        if (timed.extra_due() <= now) sync_extra(now);
     };
     scb->on_reset_request = [this](Cycle) {
         if (request == Request::None) request = Request::Reset;
@@ -131,8 +131,8 @@ BoardCore::BoardCore(BoardOptions opts)
         if (!watchdog_reset) watchdog_reset = WatchdogReset{"WWDG", at, why};
     };
     wwdg->on_interrupt = [this](bool high) { nvic->set_line(Wwdg::kIrq, high); };
-    timed = {systick.get(), spi.get(), usart.get()};  // the access path syncs these by name
-    interrupt_sources.push_back(usart.get());
+    timed.set_named({systick.get(), spi.get(), usart.get()});  // the access path syncs these
+    timed.add_interrupt_source(*usart);
     for (Usart *u : {usart.get(), usart1.get(), usart6.get()}) {
         u->on_line = [this, irq = u->port().irq](bool high) { nvic->set_line(irq, high); };
         u->on_schedule = [this, u] {
@@ -204,9 +204,7 @@ void BoardCore::wire_i2c() {
 }
 
 void BoardCore::add_timed(Peripheral &model, bool drives_interrupts) {
-    timed.push_back(&model);
-    timed_extra.push_back(&model);
-    if (drives_interrupts) interrupt_sources.push_back(&model);
+    timed.add(model, drives_interrupts);
     for (auto &region : regions)  // when wired after the map is made
         if (region->peripheral == &model) region->timed_extra = true;
     refresh_extra_due();
@@ -245,44 +243,6 @@ void BoardCore::add_timers() {
 
 BoardCore::~BoardCore() {
     if (uc) uc_close(uc);
-}
-
-void BoardCore::record_diagnostic(const Diagnostic &d) {
-    ++diagnostic_reports;
-    const std::size_t hash = std::hash<std::string>{}(d.message) ^
-                             (std::size_t{d.address} * 0x9E37'79B9u) ^
-                             static_cast<std::size_t>(d.kind);
-    std::size_t entry = diagnostics.size();
-    for (auto [it, end] = diagnostic_index.equal_range(hash); it != end; ++it) {
-        const Diagnostic &e = diagnostics[it->second];
-        if (e.kind == d.kind && e.address == d.address && e.message == d.message) {
-            entry = it->second;
-            break;
-        }
-    }
-    if (entry == diagnostics.size() && diagnostics.size() == kMaxDiagnostics) {
-        entry = kMaxDiagnostics - 1;  // the entry that counts the rest
-    } else if (entry == diagnostics.size()) {
-        diagnostics.push_back(d);
-        diagnostics.back().count = 0;
-        if (diagnostics.size() == kMaxDiagnostics) {
-            diagnostics.back() = Diagnostic{Diagnostic::Kind::Info,
-                                            d.pc,
-                                            0,
-                                            d.cycle,
-                                            fmt::format("more than {} distinct diagnostics: the "
-                                                        "rest are counted here",
-                                                        kMaxDiagnostics - 1),
-                                            0};
-        } else {
-            diagnostic_index.emplace(hash, entry);
-        }
-    }
-    ++diagnostics[entry].count;
-    if (d.kind == Diagnostic::Kind::NotModelled) {
-        last_not_modelled_seq = diagnostic_reports;
-        last_not_modelled = entry;
-    }
 }
 
 std::string BoardCore::where(std::uint32_t pc) const {
@@ -349,8 +309,6 @@ void BoardCore::reset() {
     panel->reset();
     clock.reset(Rcc::kHsiHz);
     diagnostics.clear();
-    diagnostic_index.clear();
-    diagnostic_reports = last_not_modelled_seq = 0;
     log.clear();
     console.clear();
     console_bytes.clear();
@@ -371,10 +329,10 @@ void BoardCore::system_reset() {
         const bool independent = std::string_view(w.block) == "IWDG";
         cause = Rcc::kCsrPinRstf | (independent ? Rcc::kCsrIwdgRstf : Rcc::kCsrWwdgRstf);
         const std::uint32_t pc = reg(UC_ARM_REG_PC);
-        record_diagnostic(Diagnostic{Diagnostic::Kind::Info, pc,
-                                     independent ? Iwdg::kBase : Wwdg::kBase, w.at,
-                                     fmt::format("{} watchdog reset at {:.6f} s in {}: {}", w.block,
-                                                 seconds_at(w.at), where(pc), w.why)});
+        diagnostics.record(Diagnostic{Diagnostic::Kind::Info, pc,
+                                      independent ? Iwdg::kBase : Wwdg::kBase, w.at,
+                                      fmt::format("{} watchdog reset at {:.6f} s in {}: {}",
+                                                  w.block, seconds_at(w.at), where(pc), w.why)});
         watchdog_reset.reset();
     }
     // The devices outside the chip keep their power, and RAM its contents.
@@ -390,25 +348,20 @@ void BoardCore::check_regulator(Cycle at) {
     // RM0383 5.1.3: the regulator's scale bounds HCLK once the PLL runs (VOS applies then).
     const std::uint64_t hz = rcc->hclk_hz(), max = pwr->max_hclk_hz();
     if (!rcc->pll_locked() || hz <= max) return;
-    record_diagnostic(Diagnostic{
+    diagnostics.record(Diagnostic{
         Diagnostic::Kind::GuestError, reg(UC_ARM_REG_PC), Pwr::kBase + Pwr::CR, at,
         fmt::format("PWR HCLK {} MHz exceeds regulator scale {} (VOS {}), which allows {} MHz",
                     hz / 1'000'000, 4 - std::max(pwr->vos(), 1u), pwr->vos(), max / 1'000'000)});
 }
 
+// An event come nearer is to be met at its own block boundary.
 void BoardCore::sync_extra(Cycle now) {
-    for (Peripheral *p : timed_extra)
-        if (p->next_event() <= now) p->sync(now);
-    refresh_extra_due();
+    if (timed.sync_extra(now)) set_exception_due(0);
     if (watchdog_reset) set_exception_due(0);
 }
 
 void BoardCore::refresh_extra_due() {
-    const Cycle before = extra_due;
-    extra_due = kNever;
-    for (const Peripheral *p : timed_extra) extra_due = std::min(extra_due, p->next_event());
-    // An event come nearer is to be met at its own block boundary.
-    if (extra_due < before) set_exception_due(0);
+    if (timed.refresh()) set_exception_due(0);
 }
 
 void BoardCore::reset_models() {
@@ -791,7 +744,7 @@ I2cBus &Board::i2c_bus() {
     return impl_->i2c_buses[0];
 }
 const std::vector<Diagnostic> &Board::diagnostics() const {
-    return impl_->diagnostics;
+    return impl_->diagnostics.entries();
 }
 
 std::uint32_t Board::heap_break() const {

@@ -31,8 +31,10 @@
 #include "chip/stm32f411.h"
 #include "board/access_log.h"
 #include "board/debug.h"
+#include "board/diagnostics.h"
 #include "cpu/decoder.h"
 #include "board/elf_image.h"
+#include "board/timed_models.h"
 #include "cpu/ram_write_path.h"
 #include "board/virtual_clock.h"
 #include "corvale/sim/board.h"
@@ -97,16 +99,7 @@ struct BoardCore {
 
     // --- models and wiring (board.cpp) ---
     BoardOptions options;
-    // Distinct findings, each with its count: a repeat (same kind, address and message) only
-    // counts, so the list stays small whatever the firmware does; past kMaxDiagnostics distinct
-    // ones, the rest count in one last entry.
-    static constexpr std::size_t kMaxDiagnostics = 1024;
-    std::vector<Diagnostic> diagnostics;
-    std::unordered_multimap<std::size_t, std::size_t> diagnostic_index;  // hash -> entry
-    std::uint64_t diagnostic_reports = 0;     // every report, repeats included
-    std::uint64_t last_not_modelled_seq = 0;  // diagnostic_reports at the last NotModelled one
-    std::size_t last_not_modelled = 0;        // and its entry
-    void record_diagnostic(const Diagnostic &d);
+    Diagnostics diagnostics;
     DiagnosticSink sink;
     VirtualClock clock;
     std::unique_ptr<Rcc> rcc;
@@ -180,21 +173,15 @@ struct BoardCore {
     std::array<std::uint8_t, chip::kIrqLines> timer_lines{};
     void add_timers();
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
-    std::vector<Peripheral *> timed;           // models whose state moves with time
-    // Of those, the ones past SysTick, SPI1 and USART2 (which the access path syncs by name),
-    // and the ones that drive interrupt lines.
-    std::vector<Peripheral *> timed_extra, interrupt_sources;
-    // The earliest next_event() of timed_extra, kept as accesses to them, syncs and resets
-    // change it, so a register access or a block boundary compares one cycle.
-    Cycle extra_due = kNever;
-    // Wires a timed model into the clock: synced before a register access or a block boundary
-    // at or past its next event, and followed by a sleeping core.
+    TimedModels timed;
+    // Wires a timed model into the clock (timed_models.h).
     void add_timed(Peripheral &model, bool drives_interrupts);
-    void sync_extra(Cycle now);  // the timed_extra models with an event due by `now`
+    void sync_extra(Cycle now);  // the extra timed models with an event due by `now`
     void refresh_extra_due();    // after anything that may move their next events
-    // The earliest next_interrupt() of the interrupt sources; those due by `now` are synced.
-    Cycle next_source_interrupt();
-    void sync_interrupt_sources(Cycle now);
+    void sync_interrupt_sources(Cycle now) {
+        timed.sync_interrupt_sources(now);
+        refresh_extra_due();
+    }
     // A USART whose receiver is on waits for input from outside the chip, which may come at any
     // time: waiting for it (asleep with RXNEIE set, or polling its registers) is not stuck.
     // `address`: only the USART holding it; none: any.

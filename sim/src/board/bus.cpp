@@ -71,8 +71,9 @@ bool inside(const Peripheral &p, std::uint32_t address) {
 
 [[gnu::cold, gnu::noinline]] void stop_if_not_modelled(BoardCore &b, std::uint64_t reports_before,
                                                        const AccessContext &ctx) {
-    if (b.last_not_modelled_seq <= reports_before) return;
-    const std::string &what = b.diagnostics[b.last_not_modelled].message;
+    const Diagnostic *found = b.diagnostics.not_modelled_since(reports_before);
+    if (!found) return;
+    const std::string &what = found->message;
     const bool says_so = what.ends_with(": not modelled");  // a stub's report
     b.request_stop(StopReason::Kind::NotModelled, ctx.pc,
                    fmt::format("{}{} (pc 0x{:08x} in {})", says_so ? "" : "not modelled: ", what,
@@ -173,8 +174,7 @@ void BoardCore::map_peripherals() {
             region->gate_mask = 1u << region->gate_bit;
         }
         region->fast_forward_ok = p != rcc.get();
-        region->timed_extra =
-            p && std::find(timed_extra.begin(), timed_extra.end(), p) != timed_extra.end();
+        region->timed_extra = p && timed.is_extra(p);
         regions.push_back(std::move(region));
         const uc_err err = uc_mmio_map(uc, base, size, &read_callback, regions.back().get(),
                                        &write_callback, regions.back().get());
@@ -235,8 +235,8 @@ Peripheral *BoardCore::target(std::uint32_t address, bool &clocked, bool &fast_f
 }
 
 void BoardCore::sync_models(Cycle now) {
-    for (Peripheral *p : timed) p->sync(now);
-    if (!timed_extra.empty()) refresh_extra_due();
+    timed.sync_all(now);
+    if (timed.has_extra()) refresh_extra_due();
 }
 
 std::array<std::uint32_t, 16> BoardCore::read_core_registers() const {
@@ -303,7 +303,7 @@ inline void sync_due(BoardCore &b, Cycle now) {
     if (b.systick->next_event() <= now) b.systick->sync(now);
     b.spi->sync(now);
     b.usart->sync(now);
-    if (b.extra_due <= now) [[unlikely]]
+    if (b.timed.extra_due() <= now) [[unlikely]]
         b.sync_extra(now);
 }
 
@@ -337,7 +337,7 @@ inline void new_streak(BoardCore &b, const Access &a, std::uint64_t instructions
 // Stops the run for a strict-mode "not modelled" finding or a stuck poll loop.
 inline void check_after_access(BoardCore &b, std::uint64_t reports_before,
                                const AccessContext &ctx) {
-    if (b.diagnostic_reports != reports_before && b.options.strict) [[unlikely]]
+    if (b.diagnostics.reports() != reports_before && b.options.strict) [[unlikely]]
         stop_if_not_modelled(b, reports_before, ctx);
     if (b.last.valid && !b.last.write && ctx.cycle - b.streak_start > b.stuck_cycles()) [[unlikely]]
         stop_stuck(b, ctx);
@@ -352,7 +352,7 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext 
     sync_due(*this, ctx.cycle);
     bool clocked = true, fast_forward_ok = true;
     Peripheral *p = target_of(*this, region, address, clocked, fast_forward_ok);
-    const std::uint64_t before = diagnostic_reports;
+    const std::uint64_t before = diagnostics.reports();
     std::uint32_t value = 0;
     if (!p) [[unlikely]] {
         if (region.kind != Region::Kind::Scs)
@@ -369,7 +369,7 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext 
     log.add(access);
 
     if (last.valid && !last.write && last.pc == pc && last.address == address) {
-        fast_forward(access, instructions_at, fast_forward_ok && diagnostic_reports == before);
+        fast_forward(access, instructions_at, fast_forward_ok && diagnostics.reports() == before);
     } else {
         new_streak(*this, access, instructions_at);
     }
@@ -384,7 +384,7 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
     sync_due(*this, ctx.cycle);
     bool clocked = true, fast_forward_ok = true;
     Peripheral *p = target_of(*this, region, address, clocked, fast_forward_ok);
-    const std::uint64_t before = diagnostic_reports;
+    const std::uint64_t before = diagnostics.reports();
     if (!p) [[unlikely]] {
         if (region.kind != Region::Kind::Scs) {
             bit_band_write(region, ctx, instructions_at, address, size, value);
@@ -515,7 +515,7 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
     // budget's end and the stuck deadline (stepping stops at the first read past it).
     Cycle limit =
         std::min({cycle_limit, systick->next_event(), spi->next_event(), usart->next_event()});
-    limit = std::min(limit, extra_due);
+    limit = std::min(limit, timed.extra_due());
     const Cycle deadline = streak_start + stuck_cycles();
     if (deadline >= streak_start) limit = std::min(limit, deadline + 1);
     if (limit <= a.cycle + period) return;

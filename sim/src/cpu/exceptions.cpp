@@ -80,18 +80,6 @@ void BoardCore::update_traps() {
                  ((!fp_enabled || lspact) ? Insn::kFp : 0);
 }
 
-Cycle BoardCore::next_source_interrupt() {
-    Cycle due = kNever;
-    for (const Peripheral *p : interrupt_sources) due = std::min(due, p->next_interrupt());
-    return due;
-}
-
-void BoardCore::sync_interrupt_sources(Cycle now) {
-    for (Peripheral *p : interrupt_sources)
-        if (p->next_interrupt() <= now) p->sync(now);
-    refresh_extra_due();
-}
-
 bool BoardCore::exception_check(std::uint32_t address) {
     // A timed model's event come due (which exception_due includes) is met here, by the
     // exception state's sample, not at every boundary until the next access to it.
@@ -113,7 +101,8 @@ bool BoardCore::exception_check(std::uint32_t address) {
     }
     // Nothing may be taken now: look again when SysTick or another source next interrupts, a
     // watchdog or the flash interface has an event, or something changes.
-    set_exception_due(std::min({systick->interrupt_due(), next_source_interrupt(), extra_due}));
+    set_exception_due(
+        std::min({systick->interrupt_due(), timed.next_interrupt(), timed.extra_due()}));
     return false;
 }
 
@@ -181,13 +170,12 @@ void BoardCore::sleep_on() {
         return wfe && event_register ? cycles : wake_cycle(!wfe, sevonpend);
     };
     const auto nothing_to_come = [&] {
-        return next_source_interrupt() == kNever && exti->armed_lines() == 0 && !awaiting_input();
+        return timed.next_interrupt() == kNever && exti->armed_lines() == 0 && !awaiting_input();
     };
     Cycle wake = wake_at();
     const Cycle asleep_at = cycles;
     for (;;) {
-        Cycle event = kNever;
-        for (const Peripheral *p : timed) event = std::min(event, p->next_event());
+        const Cycle event = timed.next_event();
         if (wake <= event || event > cycle_limit) break;
         // An interrupt a source will raise may yet wake it, however far off.
         if (wake == kNever && event - asleep_at > stuck_cycles() && nothing_to_come()) break;
