@@ -20,7 +20,7 @@ BoardCore::BoardCore(BoardOptions opts)
     : options(opts), clock(Rcc::kHsiHz), flash(kFlashSize, 0xFF), ram(kRamSize, 0) {
     log.set_capacity(options.access_log_capacity);
     sink = [this](const Diagnostic &d) { diagnostics.record(d); };
-    rcc = std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads);
+    rcc = place(std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads));
     rcc->on_clock_change = [this](Cycle at) {
         if (iwdg) iwdg->rescale(at, clock.hz(), rcc->hclk_hz());
         clock.change(at, rcc->hclk_hz());
@@ -34,6 +34,8 @@ BoardCore::BoardCore(BoardOptions opts)
                 region->peripheral->reset();
     };
     ports = std::make_unique<GpioPorts>(sink);
+    for (unsigned n = 0; n < kPorts; ++n)
+        if (Gpio *port = ports->port(n)) place_model(*port);
     gpio = &ports->a();
     // The Nucleo's pull-up on the user button's line: PC13 reads high until B1 is pressed.
     ports->port_of(nucleo::kButtonPin)
@@ -49,31 +51,31 @@ BoardCore::BoardCore(BoardOptions opts)
     spi_bus->attach_sensor(options.sensor_present && !options.sensor_on_i2c ? sensor.get()
                                                                             : nullptr);
     spi_bus->attach_panel(options.panel_present && !options.panel_on_i2c ? panel.get() : nullptr);
-    spi = std::make_unique<Spi>(sink, *rcc, *spi_bus);
-    usart = std::make_unique<Usart>(
+    spi = place(std::make_unique<Spi>(sink, *rcc, *spi_bus));
+    usart = place(std::make_unique<Usart>(
         sink, *rcc,
         [this](const SerialByte &byte) {
             keep_console(byte);
             activity();
             for (auto &listener : serial_listeners) listener(byte);
         },
-        options.console_baud);
+        options.console_baud));
     const auto port = [this](const char *name, unsigned number) {
-        return std::make_unique<Usart>(
+        return place(std::make_unique<Usart>(
             sink, *rcc,
             [this, number](const SerialByte &byte) {
                 activity();
                 for (auto &[n, listener] : port_listeners)
                     if (n == number) listener(byte);
             },
-            options.console_baud, UsartPort::of(name));
+            options.console_baud, UsartPort::of(name)));
     };
     usart1 = port("USART1", 1);
     usart6 = port("USART6", 6);
     systick = std::make_unique<SysTickTimer>(sink, *rcc);
     nvic = std::make_unique<Nvic>(sink, exceptions);
-    syscfg = std::make_unique<Syscfg>(sink);
-    exti = std::make_unique<Exti>(sink, *syscfg, *ports, exceptions);
+    syscfg = place(std::make_unique<Syscfg>(sink));
+    exti = place(std::make_unique<Exti>(sink, *syscfg, *ports, exceptions));
     exti->on_event = [this](Cycle) { event_register = true; };
     wire_i2c();
     scb = std::make_unique<Scb>(sink, exceptions);
@@ -95,9 +97,9 @@ BoardCore::BoardCore(BoardOptions opts)
         if (live && request == Request::None) request = Request::HandBack;
     };
 
-    pwr = std::make_unique<Pwr>(sink);
+    pwr = place(std::make_unique<Pwr>(sink));
     pwr->pll_on = [this] { return rcc->pll_locked(); };
-    flash_interface = std::make_unique<FlashInterface>(sink, rcc.get(), flash);
+    flash_interface = place(std::make_unique<FlashInterface>(sink, rcc.get(), flash));
     flash_interface->on_interrupt = [this](bool high) {
         nvic->set_line(FlashInterface::kIrq, high);
     };
@@ -112,11 +114,11 @@ BoardCore::BoardCore(BoardOptions opts)
         set_exception_due(0);  // the next block boundary hands back to the run loop, which
                                // refreshes the code before Unicorn goes on
     };
-    dwt = std::make_unique<Dwt>(sink);
+    dwt = place(std::make_unique<Dwt>(sink));
     debug_block = std::make_unique<DebugBlock>(sink);
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
-    iwdg = std::make_unique<Iwdg>(sink, *rcc);
-    wwdg = std::make_unique<Wwdg>(sink, *rcc);
+    iwdg = place(std::make_unique<Iwdg>(sink, *rcc));
+    wwdg = place(std::make_unique<Wwdg>(sink, *rcc));
     auto schedule = [this] {
         refresh_extra_due();
         set_exception_due(0);
@@ -145,10 +147,11 @@ BoardCore::BoardCore(BoardOptions opts)
     for (Peripheral *p :
          std::initializer_list<Peripheral *>{iwdg.get(), wwdg.get(), flash_interface.get()})
         add_timed(*p, false);
-    adc = std::make_unique<Adc>(sink, *rcc, analog, [this](AnalogPin p) -> std::optional<unsigned> {
-        if (const Gpio *port = ports->port(p.port)) return port->mode(p.pin);
-        return std::nullopt;
-    });
+    adc = place(
+        std::make_unique<Adc>(sink, *rcc, analog, [this](AnalogPin p) -> std::optional<unsigned> {
+            if (const Gpio *port = ports->port(p.port)) return port->mode(p.pin);
+            return std::nullopt;
+        }));
     adc->on_interrupt = [this](bool high) { nvic->set_line(Adc::kIrq, high); };
     adc->on_schedule = schedule;
     add_timed(*adc, true);
@@ -161,7 +164,7 @@ BoardCore::BoardCore(BoardOptions opts)
 
 void BoardCore::wire_i2c() {
     for (unsigned n = 0; n < i2c.size(); ++n) {
-        i2c[n] = std::make_unique<I2c>(n + 1, sink, *rcc, *nvic, i2c_buses[n]);
+        i2c[n] = place(std::make_unique<I2c>(n + 1, sink, *rcc, *nvic, i2c_buses[n]));
         i2c[n]->on_schedule = [this, model = i2c[n].get(), joined = false]() mutable {
             if (!joined) add_timed(*model, true);
             joined = true;
@@ -224,8 +227,8 @@ void BoardCore::add_timers() {
         const auto &l = row.irqs.line;
         const TimerLines irqs = row.irqs.count == 4 ? TimerLines{l[1], l[3], l[2], l[0]}
                                                     : TimerLines{l[0], l[0], l[0], l[0]};
-        Timer &t = timers.add(std::make_unique<Timer>(*timer_config(row.name), row.base, irqs, sink,
-                                                      *rcc, line, port_of));
+        Timer &t = timers.add(place(std::make_unique<Timer>(*timer_config(row.name), row.base, irqs,
+                                                            sink, *rcc, line, port_of)));
         t.on_schedule_change = [this] { set_exception_due(0); };
         add_timed(t, true);
     }

@@ -167,6 +167,20 @@ struct BoardCore {
     Spi *spi_at(std::uint32_t base);                      // SPI1-SPI5 by base; nullptr for none
     Spi *spi_named(std::string_view name);                // by "SPI2"; nullptr for none
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
+    // The model of each row of the chip table (by its index in chip::blocks()), set as each is
+    // made: map_peripherals maps every row to its own, a stub where the row names none.
+    std::vector<Peripheral *> row_models = std::vector<Peripheral *>(chip::blocks().size());
+    Peripheral *model_of(const chip::Block &row) const {
+        return row_models[static_cast<std::size_t>(&row - chip::blocks().data())];
+    }
+    // Notes a model as its row's; a model no row holds, or whose row disagrees with it on base
+    // and size, is the board's error (std::logic_error).
+    void place_model(Peripheral &model);
+    template <typename M>
+    std::unique_ptr<M> place(std::unique_ptr<M> model) {
+        place_model(*model);
+        return model;
+    }
     // TIM1-TIM5, TIM9-TIM11, built from their rows; the lines they share (TIM1 with TIM9-TIM11)
     // are high while any of them holds it (a bit per timer).
     TimerGroup timers;  // each one of timed_extra (add_timed)
@@ -369,7 +383,6 @@ struct BoardCore {
     std::uint64_t skipped_reads = 0;
 
     void map_peripherals();
-    Peripheral *model_for(const chip::Block &row);  // the model of a table row, nullptr: a stub
     // An access to a bit-band alias: one bit of RAM, or of a register through its region.
     std::uint32_t bit_band_read(const Region &alias, const AccessContext &ctx,
                                 std::uint64_t instructions_at, std::uint32_t address,

@@ -115,55 +115,22 @@ std::vector<chip::Range> peripheral_bit_band_runs() {
 
 }  // namespace
 
-Peripheral *BoardCore::model_for(const chip::Block &row) {
-    switch (row.model) {
-        case chip::Model::Rcc:
-            return rcc.get();
-        case chip::Model::Gpio:
-            return ports->port((row.base - Gpio::kBase) / Gpio::kPortStride);
-        case chip::Model::Syscfg:
-            return syscfg.get();
-        case chip::Model::Exti:
-            return exti.get();
-        case chip::Model::Spi:
-            return spi_at(row.base);
-        case chip::Model::Usart:
-            for (Usart *u : {usart.get(), usart1.get(), usart6.get()})
-                if (u->base() == row.base) return u;
-            break;
-        case chip::Model::I2c:
-            return i2c[(row.base - I2c::kI2c1Base) / I2c::kStride].get();
-        case chip::Model::Pwr:
-            return pwr.get();
-        case chip::Model::Adc:
-            return adc.get();
-        case chip::Model::FlashInterface:
-            return flash_interface.get();
-        case chip::Model::Dwt:
-            return dwt.get();
-        case chip::Model::Dma:
-            return row.base == Dma::kDma1Base ? dma1.get() : dma2.get();
-        case chip::Model::Iwdg:
-            return iwdg.get();
-        case chip::Model::Wwdg:
-            return wwdg.get();
-        case chip::Model::Own:
-        case chip::Model::Timer:  // by its row's base: timers.at()
-        case chip::Model::None:
-        case chip::Model::InScs:
-            break;
-    }
-    return nullptr;
+void BoardCore::place_model(Peripheral &model) {
+    const chip::Block *row = chip::block_at(model.base());
+    if (!row || row->base != model.base() || row->size != model.size() ||
+        row->model == chip::Model::None || row->model == chip::Model::InScs ||
+        model_of(*row) != nullptr)  // a model and its row disagree
+        throw std::logic_error(fmt::format("{} model at 0x{:08x} (0x{:x} bytes): {}", model.name(),
+                                           model.base(), model.size(),
+                                           !row             ? "no row of the chip table holds it"
+                                           : model_of(*row) ? "its row has a model already"
+                                                            : "its row differs"));
+    row_models[static_cast<std::size_t>(row - chip::blocks().data())] = &model;
 }
 
 void BoardCore::map_peripherals() {
     auto map = [&](std::uint32_t base, std::uint32_t size, Peripheral *p, Region::Kind kind,
                    const chip::Block *row) {
-        if (p && (p->base() != base || p->size() != size))  // a model and its row disagree
-            throw std::logic_error(
-                fmt::format("{} model at 0x{:08x} (0x{:x} bytes), its row {} at "
-                            "0x{:08x} (0x{:x} bytes)",
-                            p->name(), p->base(), p->size(), row->name, base, size));
         auto region = std::make_unique<Region>(Region{this, base, size, p});
         region->kind = kind;
         region->row = row;
@@ -189,6 +156,7 @@ void BoardCore::map_peripherals() {
         return p && chip::kPeripheralBitBandRegion.holds(row.base) &&
                row.model != chip::Model::Syscfg && row.model != chip::Model::Exti &&
                row.model != chip::Model::Dma && row.model != chip::Model::I2c &&
+               row.model != chip::Model::Timer &&
                (row.model != chip::Model::Gpio || row.base == Gpio::kBase) &&
                (row.model != chip::Model::Spi || row.base == Spi::kBase) && p != usart1.get() &&
                p != usart6.get();
@@ -196,19 +164,20 @@ void BoardCore::map_peripherals() {
     const chip::Block *scs = nullptr;
     for (const chip::Block &row : chip::blocks()) {
         if (row.kind == chip::Kind::Scs) scs = &row;
-        Peripheral *p = model_for(row);
+        Peripheral *p = model_of(row);
         if (first(row, p)) map(row.base, row.size, p, Region::Kind::Block, &row);
     }
     map(scs->base, scs->size, nullptr, Region::Kind::Scs, scs);
     for (const chip::Block &row : chip::blocks()) {
         if (row.model == chip::Model::InScs) continue;
-        Peripheral *p = model_for(row);
+        Peripheral *p = model_of(row);
         if (first(row, p)) continue;
-        if (row.model == chip::Model::Timer) {
-            p = timers.at(row.base);
-        } else if (row.make) {
-            own_models.push_back(row.make({sink, rcc.get()}));
+        if (row.make) {
+            own_models.push_back(place(row.make({sink, rcc.get()})));
             p = own_models.back().get();
+        } else if (!p && row.model != chip::Model::None) {
+            throw std::logic_error(fmt::format(
+                "{} (0x{:08x}): the board built no model for its row", row.name, row.base));
         } else if (!p) {
             stubs.push_back(std::make_unique<Stub>(sink, row));
             p = stubs.back().get();

@@ -110,8 +110,8 @@ void BoardCore::make_dma() {
         if (row.model != chip::Model::Dma) continue;
         std::array<std::uint8_t, 8> irqs{};
         std::copy_n(row.irqs.line.begin(), 8, irqs.begin());
-        auto dma = std::make_unique<Dma>(sink, row.base == Dma::kDma1Base ? 1 : 2, irqs, *dma_bus,
-                                         set_line, lookup);
+        auto dma = place(std::make_unique<Dma>(sink, row.base == Dma::kDma1Base ? 1 : 2, irqs,
+                                               *dma_bus, set_line, lookup));
         add_timed(*dma, true);
         (row.base == Dma::kDma1Base ? dma1 : dma2) = std::move(dma);
     }
