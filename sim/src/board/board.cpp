@@ -55,7 +55,7 @@ BoardCore::BoardCore(BoardOptions opts)
     usart = place(std::make_unique<Usart>(
         sink, *rcc,
         [this](const SerialByte &byte) {
-            keep_console(byte);
+            console.keep(byte);
             activity();
             for (auto &listener : serial_listeners) listener(byte);
         },
@@ -314,8 +314,6 @@ void BoardCore::reset() {
     diagnostics.clear();
     log.clear();
     console.clear();
-    console_bytes.clear();
-    console_total = 0;
     uploads = 0;
     cycles = 0;
     instructions = 0;
@@ -675,29 +673,14 @@ const std::vector<Access> &Board::access_log() const {
 void Board::clear_access_log() {
     impl_->log.clear();
 }
-// A printing firmware sends 11.5 KB per virtual second at 115200 baud (and a SerialByte is 24
-// bytes): kept whole, a long run's console would grow without end. The tail is cut back only when
-// it reaches twice its size, so each byte is moved at most once.
-void BoardCore::keep_console(const SerialByte &byte) {
-    console.push_back(static_cast<char>(byte.value));
-    console_bytes.push_back(byte);
-    ++console_total;
-    if (console.size() >= 2 * Board::kConsoleTail) {
-        const std::size_t drop = console.size() - Board::kConsoleTail;
-        console.erase(0, drop);
-        console_bytes.erase(console_bytes.begin(),
-                            console_bytes.begin() + static_cast<std::ptrdiff_t>(drop));
-    }
-}
-
 const std::string &Board::console() const {
-    return impl_->console;
+    return impl_->console.text();
 }
 std::uint64_t Board::console_total() const {
-    return impl_->console_total;
+    return impl_->console.total();
 }
 const std::vector<SerialByte> &Board::console_bytes() const {
-    return impl_->console_bytes;
+    return impl_->console.bytes();
 }
 const PinBus &Board::pins() const {
     return *impl_->ports;

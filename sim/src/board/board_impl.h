@@ -30,8 +30,10 @@
 #include "chip/memory_map.h"
 #include "chip/stm32f411.h"
 #include "board/access_log.h"
+#include "board/console_tail.h"
 #include "board/debug.h"
 #include "board/diagnostics.h"
+#include "cpu/boundary_schedule.h"
 #include "cpu/decoder.h"
 #include "board/elf_image.h"
 #include "board/timed_models.h"
@@ -208,13 +210,10 @@ struct BoardCore {
     // After an access or input that may bring an interrupt source's next interrupt nearer.
     void interrupt_may_come(const Peripheral &source) {
         const Cycle at = source.next_interrupt();
-        if (at < exception_due) set_exception_due(at);
+        if (at < schedule.exception_due()) set_exception_due(at);
     }
 
-    std::string console;  // the tail Board::console() shows, kept bounded by keep_console()
-    std::vector<SerialByte> console_bytes;
-    std::uint64_t console_total = 0;
-    void keep_console(const SerialByte &byte);
+    ConsoleTail console;
     std::vector<SerialSink> serial_listeners;
     std::vector<std::pair<unsigned, SerialSink>> port_listeners;  // USART1 and USART6, by number
     std::vector<std::function<void()>> frame_listeners;
@@ -294,8 +293,11 @@ struct BoardCore {
         std::uint32_t value = 0;  // of a write
     } bad_access;
 
-    Cycle cycle_limit = kNever;
     const std::function<bool()> *condition = nullptr;
+    void end_condition() {  // the run stops: its condition is asked no more
+        condition = nullptr;
+        schedule.stop_asking();
+    }
     std::optional<std::uint32_t> condition_pc;  // while a condition is asked: the block's address
     unsigned current_exception = 0;
     std::uint32_t lowest_sp = 0xFFFF'FFFF;
@@ -315,7 +317,7 @@ struct BoardCore {
     bool boundary(std::uint32_t address, const Block &next) {
         // Inlined: at most blocks none of the checks applies. A stop request is looked at by
         // the callers, before.
-        if (cycles < check_at && (runnable || (next.flags & trap_flags) == 0)) [[likely]]
+        if (cycles < schedule.check_at() && (runnable || (next.flags & trap_flags) == 0)) [[likely]]
             return false;
         return boundary_checks(address, next);
     }
@@ -468,15 +470,8 @@ struct BoardCore {
     void go_through(std::uint32_t start, std::uint32_t from, unsigned count);
 
     // --- exceptions and reports (cpu/exceptions.cpp) ---
-    // The first cycle at which a block boundary must look for an exception to take: 0 after
-    // any change to what is pending, enabled or masked, SysTick's next interrupt otherwise.
-    Cycle exception_due = 0;
-    // The earlier of exception_due and cycle_limit; 0 while a run condition is to be asked.
-    Cycle check_at = 0;
-    void set_exception_due(Cycle due) {
-        exception_due = due;
-        check_at = condition ? 0 : std::min(due, cycle_limit);
-    }
+    BoundarySchedule schedule;
+    void set_exception_due(Cycle due) { schedule.set_exception_due(due); }
     // Instruction flags for which a block is looked at closer (trap_at(), a branch to itself).
     std::uint16_t trap_flags =
         Insn::kSleep | Insn::kMask | Insn::kStackMsr | Insn::kFp | Insn::kSelfLoop;

@@ -483,7 +483,7 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
     // Reads j = 1..n come at a.cycle + j * period; each must come before the next event, the
     // budget's end and the stuck deadline (stepping stops at the first read past it).
     Cycle limit =
-        std::min({cycle_limit, systick->next_event(), spi->next_event(), usart->next_event()});
+        std::min({schedule.limit(), systick->next_event(), spi->next_event(), usart->next_event()});
     limit = std::min(limit, timed.extra_due());
     const Cycle deadline = streak_start + stuck_cycles();
     if (deadline >= streak_start) limit = std::min(limit, deadline + 1);

@@ -81,7 +81,7 @@ void BoardCore::update_traps() {
 }
 
 bool BoardCore::exception_check(std::uint32_t address) {
-    // A timed model's event come due (which exception_due includes) is met here, by the
+    // A timed model's event come due (which the due exception check includes) is met here, by the
     // exception state's sample, not at every boundary until the next access to it.
     sync_interrupt_sources(cycles);
     exceptions.sample_at(cycles);
@@ -176,7 +176,7 @@ void BoardCore::sleep_on() {
     const Cycle asleep_at = cycles;
     for (;;) {
         const Cycle event = timed.next_event();
-        if (wake <= event || event > cycle_limit) break;
+        if (wake <= event || event > schedule.limit()) break;
         // An interrupt a source will raise may yet wake it, however far off.
         if (wake == kNever && event - asleep_at > stuck_cycles() && nothing_to_come()) break;
         if (event > cycles) {
@@ -194,14 +194,14 @@ void BoardCore::sleep_on() {
                                  function.empty() ? "unknown code" : function));
         return;
     }
-    const Cycle until = std::min(wake, cycle_limit);
+    const Cycle until = std::min(wake, schedule.limit());
     if (until > cycles) {
         slept += until - cycles;
         cycles = until;
     }
     sync_models(cycles);
     set_exception_due(0);
-    if (wake > cycle_limit) {
+    if (wake > schedule.limit()) {
         request_stop(StopReason::Kind::Budget, pc,
                      fmt::format("cycle budget reached asleep at {}", where(pc)));
         return;
