@@ -1,8 +1,12 @@
-// A hot loop whose IT block straddles a 1 KB boundary: Unicorn translates no block across one,
-// so a block starts inside the IT block, in the middle of its ITSTATE. The board must leave that
-// block to Unicorn and run on; each engine must finish the loop with the architecture's result.
+// Hot loops whose IT block straddles a 1 KB boundary: Unicorn translates no block across one,
+// so a block starts inside the IT block, in the middle of its ITSTATE. The board's engine runs
+// that block with the ITSTATE it starts in: each instruction conditional, a narrow flag-setting
+// form setting no flags. Both engines must finish each loop with the architecture's result.
 #include <gtest/gtest.h>
 #include <unicorn/unicorn.h>
+
+#include <functional>
+#include <ostream>
 
 #include "outcome.h"
 #include "thumb_asm.h"
@@ -10,19 +14,29 @@
 namespace corvale::sim::test {
 namespace {
 
-constexpr std::uint32_t kOrigin = 0x0801'03FC;  // ITE CC at 0x080103FE, ADDCC at 0x08010400
-constexpr unsigned kPasses = 100;
+constexpr std::uint32_t kOrigin = 0x0801'03FC;  // the IT instruction at 0x080103FE
+constexpr std::uint32_t kBoundary = 0x0801'0400;
+constexpr std::uint32_t kData = 0x2000'8000;  // r5: where a store in the IT block writes
+constexpr unsigned kPasses = 100;             // r6 counts them down; r6 < 50 is CC after CMP
 
-Outcome run(bool hot) {
-    // loop: cmp r6, #50; ite cc; addcc r0, #1; addcs r0, #2; subs r6, #1; bne loop; park: b park
+struct Case {
+    const char *name;
+    // The IT instruction and the instructions it covers; the first of them at kBoundary.
+    std::function<void(ThumbAsm &)> it_block;
+    std::uint32_t r0;  // after the loop
+};
+
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.name;
+}
+
+Outcome run(const Case &c, bool hot) {
+    // loop: cmp r6, #50; <IT block>; subs r6, #1; bne loop; park: b park
     ThumbAsm a(kOrigin);
     const ThumbAsm::Label loop = a.label(), park = a.label();
     a.bind(loop);
     a.imm8(1, 6, 50);
-    a.it(CC, 2, 0);
-    EXPECT_EQ(a.here(), 0x0801'0400u);
-    a.imm8(2, 0, 1);
-    a.imm8(2, 0, 2);
+    c.it_block(a);
     a.imm8(3, 6, 1);
     a.b16(loop, NE);
     a.bind(park);
@@ -32,19 +46,51 @@ Outcome run(bool hot) {
     Board &board = *owner;
     board.write_memory(kOrigin, a.finish());
     board.set_reg(UC_ARM_REG_R0, 0);
+    board.set_reg(UC_ARM_REG_R5, kData);
     board.set_reg(UC_ARM_REG_R6, kPasses);
     board.set_reg(UC_ARM_REG_PC, kOrigin);
     return outcome_of(board, board.run_for(1'000'000));
 }
 
-TEST(ItStraddle, LoopFinishesAlikeOnBothEngines) {
-    std::uint32_t expected = 0;
-    for (unsigned r6 = kPasses; r6 > 0; --r6) expected += r6 < 50 ? 1 : 2;
-    const Outcome off = run(false), on = run(true);
+const Case kCases[] = {
+    // ite cc; addcc r0, #1; addcs r0, #2
+    {"IteAddsOneSkipped",
+     [](ThumbAsm &a) {
+         a.it(CC, 2, 0);
+         EXPECT_EQ(a.here(), kBoundary);
+         a.imm8(2, 0, 1);
+         a.imm8(2, 0, 2);
+     },
+     49 * 1 + 51 * 2},
+    // itete cc; strcc r0, [r5]; addcs r0, #2; addcc r1, #3; movcs r2, #7: four to come, a
+    // store among them
+    {"ItetePlusAStore",
+     [](ThumbAsm &a) {
+         a.it(CC, 4, 0b010);
+         EXPECT_EQ(a.here(), kBoundary);
+         a.ldst_imm16(false, 4, 0, 5, 0);
+         a.imm8(2, 0, 2);
+         a.imm8(2, 1, 3);
+         a.imm8(0, 2, 7);
+     },
+     51 * 2},
+};
+
+class ItStraddle : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ItStraddle, BlockStartingInsideTheItBlockRunsHotAsOnUnicorn) {
+    const Case &c = GetParam();
+    const Outcome off = run(c, false), on = run(c, true);
     EXPECT_EQ(off.stop.kind, StopReason::Kind::Parked) << off.stop.message;
-    EXPECT_EQ(off.regs[0], expected);
+    EXPECT_EQ(off.regs[0], c.r0);
+    EXPECT_EQ(off.hot_blocks, 0u);
+    // The loop's only runnable block is the one at the boundary, entered inside the IT block.
+    EXPECT_GT(on.hot_blocks, 0u);
     EXPECT_EQ(differences(off, on), "") << "(stop with hot code: " << on.stop.message << ")";
 }
+
+INSTANTIATE_TEST_SUITE_P(Loops, ItStraddle, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace corvale::sim::test

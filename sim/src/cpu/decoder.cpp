@@ -294,6 +294,7 @@ void Decoder::clear() {
     std::fill(flash_table_.begin(), flash_table_.end(), Insn{});
     std::fill(ram_table_.begin(), ram_table_.end(), Insn{});
     blocks_.clear();
+    in_it_blocks_.clear();
     recent_.fill(nullptr);
 }
 
@@ -455,6 +456,27 @@ const Block &Decoder::block(std::uint32_t start, std::uint32_t size) {
     Block &stored = blocks_[key] = std::move(b);
     recent = &stored;
     return stored;
+}
+
+const Block *Decoder::entered_in_it(const Block &b, unsigned remaining) {
+    if (!b.runnable || remaining == 0 || remaining > b.steps.size()) return nullptr;
+    const std::uint64_t key = (static_cast<std::uint64_t>(b.start) << 32) | (b.end - b.start);
+    auto it = in_it_blocks_.find(key);
+    if (it != in_it_blocks_.end()) return &it->second;
+    Block entered = b;
+    entered.successors = {};
+    entered.visits = 0;
+    entered.short_runs = 0;
+    // An IT block holds at most four instructions; no IT instruction can be among them.
+    for (std::size_t k = 0; k < std::min<std::size_t>(4, entered.fast.size()); ++k) {
+        const FastOp &was = entered.fast[k];
+        FastOp general;
+        general.pc = was.pc;
+        general.cost_before = was.cost_before;
+        general.count_before = was.count_before;
+        entered.fast[k] = general;
+    }
+    return &(in_it_blocks_[key] = std::move(entered));
 }
 
 void Decoder::span(std::uint32_t from, std::uint32_t to, std::uint32_t &cost,

@@ -144,6 +144,12 @@ class Decoder {
                    ? b
                    : nullptr;
     }
+    // A runnable block as the board's engine runs it when it is entered inside an IT block
+    // with `remaining` instructions of it to come (ITSTATE in xPSR, as Unicorn starts a block
+    // after a 1 KB boundary): its first instructions on the general path, which honours
+    // ITSTATE, where the decode alone would run them unconditionally or setting flags. nullptr
+    // when the IT block reaches past the block's end.
+    const Block *entered_in_it(const Block &b, unsigned remaining);
     // The instruction at `address`, decoded on demand; nullptr outside flash and RAM.
     const Insn *at(std::uint32_t address);
 
@@ -168,6 +174,7 @@ class Decoder {
     std::size_t handle_ = 0;                     // csh
     std::vector<Insn> flash_table_, ram_table_;  // one slot per halfword
     std::unordered_map<std::uint64_t, Block> blocks_;
+    std::unordered_map<std::uint64_t, Block> in_it_blocks_;  // entered_in_it's, by start and size
     std::array<Block *, 4096> recent_{};
     bool fresh_ = true;  // nothing decoded since construction or the last clear()
     bool ram_code_ = false;
