@@ -28,7 +28,7 @@ BoardCore::BoardCore(BoardOptions opts)
     };
     // A 1 written to an RSTR bit resets the blocks whose RCC enable bit has the same place.
     rcc->on_block_reset = [this](std::uint32_t reg, unsigned bit, Cycle) {
-        for (const auto &region : regions)
+        for (const auto &region : regions.all())
             if (region->row && region->peripheral && region->row->gate.present() &&
                 region->row->gate.reg == reg + kEnableFromReset && region->row->gate.bit == bit)
                 region->peripheral->reset();
@@ -208,8 +208,7 @@ void BoardCore::wire_i2c() {
 
 void BoardCore::add_timed(Peripheral &model, bool drives_interrupts) {
     timed.add(model, drives_interrupts);
-    for (auto &region : regions)  // when wired after the map is made
-        if (region->peripheral == &model) region->timed_extra = true;
+    regions.mark_timed_extra(model);  // when wired after the map is made
     refresh_extra_due();
 }
 
@@ -307,7 +306,7 @@ void BoardCore::reset() {
     }
     reset_models();
     checks_active = checks_needed();
-    for (auto &region : regions) region->gate_reported = false;
+    regions.forget_gate_reports();
     sensor->reset();
     panel->reset();
     clock.reset(Rcc::kHsiHz);
@@ -529,7 +528,7 @@ std::string Board::function_at(std::uint32_t address) const {
 // and not entered in the access log.
 bool BoardCore::host_access(std::uint32_t address, unsigned size, bool write,
                             std::uint32_t &value) {
-    const Region *region = region_search(address, size);
+    const Region *region = regions.search(address, size);
     if (!region) return false;
     Peripheral *p = region->peripheral;
     if (region->kind == Region::Kind::Scs) {

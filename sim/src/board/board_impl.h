@@ -36,6 +36,7 @@
 #include "cpu/boundary_schedule.h"
 #include "cpu/decoder.h"
 #include "board/elf_image.h"
+#include "board/region_map.h"
 #include "board/timed_models.h"
 #include "cpu/ram_write_path.h"
 #include "board/virtual_clock.h"
@@ -346,26 +347,8 @@ struct BoardCore {
     void set_reg(int id, std::uint32_t value);
 
     // --- peripherals (board/bus.cpp) ---
-    struct Region {  // one uc_mmio_map
-        BoardCore *board;
-        std::uint32_t base, size;
-        // The model behind the whole region and its clock gate (none for the System Control
-        // Space, which target() splits), so an access need not search for them.
-        Peripheral *peripheral = nullptr;
-        std::uint32_t gate_register = 0;
-        unsigned gate_bit = 32;               // 32: no gate
-        const std::uint32_t *gate = nullptr;  // the gate's enable register in RCC, and its bit
-        std::uint32_t gate_mask = 0;
-        bool fast_forward_ok = true;  // not RCC, whose ready flags count reads
-        // What the region holds: a block of the chip table (peripheral set), the System Control
-        // Space (split by target()), or a bit-band alias (each word one bit of its region).
-        enum class Kind : std::uint8_t { Block, Scs, SramBitBand, PeripheralBitBand };
-        Kind kind = Kind::Block;
-        const chip::Block *row = nullptr;    // the chip table's row, for reports
-        mutable bool gate_reported = false;  // an access while its clock was off was reported
-        bool timed_extra = false;  // its model is one of timed_extra: an access may move extra_due
-    };
-    std::vector<std::unique_ptr<Region>> regions;
+    using Region = sim::Region;
+    RegionMap regions;
     AccessLog log;
     struct LastAccess {
         bool valid = false, write = false;
@@ -403,7 +386,6 @@ struct BoardCore {
     void mmio_write_at(const Region &region, const AccessContext &ctx,
                        std::uint64_t instructions_at, std::uint32_t address, unsigned size,
                        std::uint32_t value);
-    const Region *last_region = nullptr;  // region_at's last answer
     Peripheral *target(std::uint32_t address, bool &clocked, bool &fast_forward_ok);
     void sync_models(Cycle now);
     void fast_forward(const Access &access, std::uint64_t instructions_at, bool allowed);
@@ -435,11 +417,10 @@ struct BoardCore {
     void interpret(const Block &first);
     // The register region that holds the access, nullptr if none: the last one found first.
     const Region *region_at(std::uint32_t address, unsigned size) {
-        const Region *r = last_region;
+        const Region *r = regions.last();
         if (r && address - r->base < r->size && size <= r->size - (address - r->base)) return r;
-        return region_search(address, size);
+        return regions.search(address, size);
     }
-    const Region *region_search(std::uint32_t address, unsigned size);
 
     // --- UsageFaults Unicorn does not raise (usage_faults.cpp) ---
     std::unordered_set<std::uint32_t> checked_at;  // instructions with a check hook

@@ -142,14 +142,14 @@ void BoardCore::map_peripherals() {
         }
         region->fast_forward_ok = p != rcc.get();
         region->timed_extra = p && timed.is_extra(p);
-        regions.push_back(std::move(region));
-        const uc_err err = uc_mmio_map(uc, base, size, &read_callback, regions.back().get(),
-                                       &write_callback, regions.back().get());
+        Region &added = regions.add(std::move(region));
+        const uc_err err =
+            uc_mmio_map(uc, base, size, &read_callback, &added, &write_callback, &added);
         if (err != UC_ERR_OK)
             throw std::runtime_error(
                 fmt::format("unicorn: map registers at 0x{:08x}: {}", base, uc_strerror(err)));
     };
-    // region_search looks through the regions in this order: the modelled peripherals the
+    // A search looks through the regions in this order: the modelled peripherals the
     // product's firmware uses first (RCC, GPIOA, SPI1, USART2, PWR, FLASH: its searches stay
     // short), then the System Control Space, then the rest.
     const auto first = [&](const chip::Block &row, Peripheral *p) {
@@ -249,16 +249,6 @@ void BoardCore::mmio_write(const Region &region, std::uint32_t address, unsigned
     std::uint64_t instructions_at = 0;
     const AccessContext ctx = context_of(pc, &instructions_at);
     mmio_write_at(region, ctx, instructions_at, address, size, value);
-}
-
-const BoardCore::Region *BoardCore::region_search(std::uint32_t address, unsigned size) {
-    for (const auto &each : regions) {
-        if (address - each->base < each->size && size <= each->size - (address - each->base)) {
-            last_region = each.get();
-            return each.get();
-        }
-    }
-    return nullptr;
 }
 
 namespace {
@@ -417,7 +407,7 @@ std::uint32_t BoardCore::bit_band_read(const Region &alias, const AccessContext 
     if (alias.kind == Region::Kind::SramBitBand) {
         std::memcpy(&word, ram.data() + (a.address - kRamBase), size);
     } else {
-        const Region *target = region_search(a.address, size);
+        const Region *target = regions.search(a.address, size);
         if (!target) return 0;  // the aliases are mapped over blocks only
         word = mmio_read_at(*target, ctx, instructions_at, a.address, size);
     }
@@ -439,7 +429,7 @@ void BoardCore::bit_band_write(const Region &alias, const AccessContext &ctx,
         return;
     }
     // A read-modify-write of the register, as the bus does it: the read's side effects happen.
-    const Region *target = region_search(a.address, size);
+    const Region *target = regions.search(a.address, size);
     if (!target) return;
     const std::uint32_t word = mmio_read_at(*target, ctx, instructions_at, a.address, size);
     if (request == Request::Stop) return;  // a strict run stopped at the read

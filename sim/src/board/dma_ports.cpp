@@ -60,7 +60,7 @@ class BoardDmaBus final : public DmaBus {
 
     bool registers(std::uint32_t address, unsigned size, bool write, Cycle at,
                    std::uint32_t &value) {
-        const BoardCore::Region *region = b_.region_search(address, size);
+        const BoardCore::Region *region = b_.regions.search(address, size);
         if (!region || region->kind != BoardCore::Region::Kind::Block || !region->peripheral)
             return false;
         Peripheral &p = *region->peripheral;
