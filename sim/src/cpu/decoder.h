@@ -134,7 +134,16 @@ class Decoder {
     Decoder &operator=(const Decoder &) = delete;
 
     // The block Unicorn is about to run; decoded on first sight (RAM: again if rewritten).
-    const Block &block(std::uint32_t start, std::uint32_t size);
+    const Block &block(std::uint32_t start, std::uint32_t size) {
+        const Block *b = known(start, size);
+        return b ? *b : decode_block(start, size, 0);
+    }
+    // The block if decoded already (and, in RAM, its code unchanged); nullptr if not.
+    const Block *known(std::uint32_t start, std::uint32_t size);
+    // Decodes the block, its instructions in the IT block `itstate` (ITSTATE at its start, 0
+    // outside one) says they are in, as Capstone decodes them after the IT instruction: each
+    // with its condition, a narrow flag-setting form as the one that sets none.
+    const Block &decode_block(std::uint32_t start, std::uint32_t size, unsigned itstate);
     // A flash block seen lately that starts at `start` and ends in a branch: as Unicorn
     // translates code there (a block cut short by a stop address ends elsewhere). nullptr if none.
     const Block *seen_at(std::uint32_t start) const {
@@ -166,7 +175,7 @@ class Decoder {
     std::uint32_t normalize(std::uint32_t address) const;
     Insn *slot(std::uint32_t address);
     const std::uint8_t *code(std::uint32_t address, std::uint32_t size) const;
-    void decode_range(std::uint32_t start, std::uint32_t size);
+    void decode_range(std::uint32_t start, std::uint32_t size, unsigned itstate = 0);
     void prove_aligned(Block &b) const;  // sets Step::aligned
 
     const std::uint8_t *flash_, *ram_;

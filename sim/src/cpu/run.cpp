@@ -234,7 +234,9 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
             if (b && b->start == address && b->end - b->start == size) next = b;
     }
     if (!next) {
-        next = &decoder->block(address, size);
+        next = decoder->known(address, size);
+        // Unicorn starts a block inside an IT block after a 1 KB boundary: decoded in it.
+        if (!next) next = &decoder->decode_block(address, size, itstate_of(reg(UC_ARM_REG_XPSR)));
         // Flash code only: a RAM block must be compared with the code there every time.
         if (block && address - kRamBase >= kRamSize) {
             block->successors[1] = block->successors[0];
