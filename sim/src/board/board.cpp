@@ -76,7 +76,7 @@ BoardCore::BoardCore(BoardOptions opts)
     nvic = std::make_unique<Nvic>(sink, exceptions);
     syscfg = place(std::make_unique<Syscfg>(sink));
     exti = place(std::make_unique<Exti>(sink, *syscfg, *ports, exceptions));
-    exti->on_event = [this](Cycle) { event_register = true; };
+    exti->on_event = [this](Cycle) { sleep.set_event(); };
     wire_i2c();
     scb = std::make_unique<Scb>(sink, exceptions);
     exceptions.on_change = [this] { set_exception_due(0); };
@@ -316,7 +316,7 @@ void BoardCore::reset() {
     uploads = 0;
     cycles = 0;
     instructions = 0;
-    slept = 0;
+    sleep.reset();
     interpreted_blocks = 0;
     reset_processor();
 }
@@ -393,8 +393,7 @@ void BoardCore::reset_processor() {
     current_exception = kThread;
     exception_cause.clear();
     set_exception_due(0);
-    event_register = false;
-    sleeping = Sleep::Awake;
+    sleep.reset_processor();
     last = {};
     snapshot = {};
     side_effects = true;

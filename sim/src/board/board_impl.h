@@ -35,6 +35,7 @@
 #include "board/diagnostics.h"
 #include "cpu/boundary_schedule.h"
 #include "cpu/decoder.h"
+#include "cpu/sleep_state.h"
 #include "board/elf_image.h"
 #include "board/region_map.h"
 #include "board/timed_models.h"
@@ -456,9 +457,7 @@ struct BoardCore {
     // Instruction flags for which a block is looked at closer (trap_at(), a branch to itself).
     std::uint16_t trap_flags =
         Insn::kSleep | Insn::kMask | Insn::kStackMsr | Insn::kFp | Insn::kSelfLoop;
-    bool event_register = false;  // WFE's event, set by SEV and exception entry
-    enum class Sleep { Awake, Wfi, Wfe } sleeping = Sleep::Awake;
-    Cycle slept = 0;  // cycles spent asleep, for reports and the bench
+    SleepState sleep;
     void update_traps();
     int execution_priority(bool ignore_primask = false) const;
     // Takes the pending exception of highest priority if it may preempt, before `address`.

@@ -540,7 +540,7 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
     for (;;) {
         request = Request::None;
         bad_access = {};
-        if (sleeping != Sleep::Awake) [[unlikely]] {
+        if (sleep.asleep()) [[unlikely]] {
             sleep_on();
             if (request == Request::Stop) {
                 end_condition();
