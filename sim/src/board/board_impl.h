@@ -12,6 +12,10 @@
 //   cpu/usage_faults.cpp    the UsageFaults Unicorn does not raise (alignment, division by zero)
 //   cpu/fixed_to_float.cpp  VCVT from fixed-point to float, which Unicorn rounds wrongly
 //   cpu/stack_pointer.cpp   SP's bits 1:0, which Unicorn keeps: MSR MSP/PSP, other writes
+// and the parts it holds, each a class of its own: the register regions (board/region_map.h),
+// the timed models' schedule (board/timed_models.h), the diagnostics (board/diagnostics.h), the
+// console's tail (board/console_tail.h), the block boundary's schedule
+// (cpu/boundary_schedule.h) and the core's sleep (cpu/sleep_state.h).
 #pragma once
 
 #include <unicorn/unicorn.h>
