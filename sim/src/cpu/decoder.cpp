@@ -443,7 +443,8 @@ const Block &Decoder::decode_block(std::uint32_t start, std::uint32_t size, unsi
                 op.kind == Op::Kind::TableBranch || (op.kind == Op::Kind::Load && op.rd == 15) ||
                 (op.kind == Op::Kind::LoadMultiple && (op.list & 0x8000));
             const bool last = k + 1 == b.steps.size();
-            // An IT block must lie within the block, so that no block starts inside one.
+            // An IT block must end within the block: the engine carries no ITSTATE from one
+            // block to the next (one Unicorn starts inside an IT block is entered_in_it's).
             if (op.kind == Op::Kind::It) {
                 const unsigned covered = 4u - static_cast<unsigned>(__builtin_ctz(op.imm & 0xF));
                 if (k + covered >= b.steps.size()) b.runnable = false;
