@@ -184,6 +184,9 @@ struct BoardCore {
     // Notes a model as its row's; a model no row holds, or whose row disagrees with it on base
     // and size, is the board's error (std::logic_error).
     void place_model(Peripheral &model);
+    // The model of the row named `name` ("SPI2"), if that row's model is of kind `model`;
+    // nullptr otherwise.
+    Peripheral *model_named(std::string_view name, chip::Model model) const;
     template <typename M>
     std::unique_ptr<M> place(std::unique_ptr<M> model) {
         place_model(*model);

@@ -128,6 +128,12 @@ void BoardCore::place_model(Peripheral &model) {
     row_models[static_cast<std::size_t>(row - chip::blocks().data())] = &model;
 }
 
+Peripheral *BoardCore::model_named(std::string_view name, chip::Model model) const {
+    for (const chip::Block &row : chip::blocks())
+        if (row.model == model && name == row.name) return model_of(row);
+    return nullptr;
+}
+
 void BoardCore::map_peripherals() {
     auto map = [&](std::uint32_t base, std::uint32_t size, Peripheral *p, Region::Kind kind,
                    const chip::Block *row) {

@@ -51,10 +51,7 @@ Spi *BoardCore::spi_at(std::uint32_t base) {
 }
 
 Spi *BoardCore::spi_named(std::string_view name) {
-    if (name == spi->name()) return spi.get();
-    for (auto &each : more_spis)
-        if (name == each->name()) return each.get();
-    return nullptr;
+    return static_cast<Spi *>(model_named(name, chip::Model::Spi));
 }
 
 }  // namespace corvale::sim
