@@ -755,10 +755,17 @@ void Board::on_uart(unsigned number, SerialSink sink) {
 }
 
 Usart &BoardCore::usart_number(unsigned n) {
-    if (auto *port =
-            static_cast<Usart *>(model_named(fmt::format("USART{}", n), chip::Model::Usart)))
-        return *port;
-    throw std::out_of_range(fmt::format("the F411 has USART1, USART2 and USART6, no USART{}", n));
+    switch (n) {  // (asked often, by the command line's view: no search)
+        case 1:
+            return *usart1;
+        case 2:
+            return *usart;
+        case 6:
+            return *usart6;
+        default:
+            throw std::out_of_range(
+                fmt::format("the F411 has USART1, USART2 and USART6, no USART{}", n));
+    }
 }
 
 void Board::uart_input(unsigned number, const std::vector<std::uint8_t> &bytes) {
