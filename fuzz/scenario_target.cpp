@@ -1,7 +1,8 @@
 // Fuzz target: the scenario file parser. Every input must end in a scenario or in one
-// ScenarioError line that names the input and a line number; an accepted scenario has strictly
-// increasing, finite, non-negative times, and its vector at any moment is finite and lies between
-// the values of the points around that moment (linear interpolation never overshoots).
+// ScenarioError line that names the input and a line number; an accepted scenario has increasing,
+// finite, non-negative times (two points may share one, a step; never three), and its vector at
+// any moment is finite and lies between the values of the points around that moment (linear
+// interpolation never overshoots); at a step's time it is the later point's.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -45,7 +46,8 @@ void check_accepted(const Scenario &s) {
     require(!p.empty(), "accepted a scenario without points");
     for (std::size_t i = 0; i < p.size(); ++i) {
         require(std::isfinite(p[i].seconds) && p[i].seconds >= 0.0, "bad time");
-        require(i == 0 || p[i].seconds > p[i - 1].seconds, "times do not increase");
+        require(i == 0 || p[i].seconds >= p[i - 1].seconds, "times go backwards");
+        require(i < 2 || p[i].seconds > p[i - 2].seconds, "three points at one time");
         require(std::isfinite(p[i].g.x) && std::isfinite(p[i].g.y) && std::isfinite(p[i].g.z),
                 "non-finite value");
     }
@@ -56,6 +58,7 @@ void check_accepted(const Scenario &s) {
     check_interpolation(s, std::numeric_limits<double>::infinity(), p.back(), p.back());
     // At the points and between them (a bounded number of segments keeps each run quick).
     for (std::size_t i = 0; i + 1 < p.size() && i < 64; ++i) {
+        if (p[i + 1].seconds == p[i].seconds) continue;  // a step: its time is the later point's
         check_interpolation(s, p[i].seconds, p[i], p[i]);
         for (double f : {0.25, 0.5, 0.999}) {
             const double t = p[i].seconds + (p[i + 1].seconds - p[i].seconds) * f;

@@ -41,6 +41,30 @@ TEST(ScenarioParse, ButtonColumnGivesTheChangesOfTheButton) {
     EXPECT_TRUE(Scenario::parse("0,0,0,1\n1,0,0,1\n").button_changes().empty());
 }
 
+// Two lines at one time are a step: exactly at that time and after it the second holds; any
+// time before it, however close, still runs toward the first (a recorded tilt relies on this).
+TEST(ScenarioInterpolate, RepeatedTimeIsAnExactStep) {
+    const auto s = Scenario::parse("0,0,0,1\n0.25,0,0,1\n0.25,1,0,0\n1,1,0,0\n1,0,1,0\n");
+    const double just_before = std::nextafter(0.25, 0.0);
+    struct Case {
+        double t;
+        Vec3 expected;
+    };
+    const Case cases[] = {{0.1, {0, 0, 1}},
+                          {just_before, {0, 0, 1}},
+                          {0.25, {1, 0, 0}},
+                          {0.5, {1, 0, 0}},
+                          {std::nextafter(1.0, 0.0), {1, 0, 0}},
+                          {1.0, {0, 1, 0}},
+                          {7.0, {0, 1, 0}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(s.at(c.t), c.expected);  // exactly, not nearly: a sample must not move
+    }
+    // A step at time 0 holds from 0 on.
+    EXPECT_EQ(Scenario::parse("0,0,0,1\n0,0,1,0\n").at(0.0), (Vec3{0, 1, 0}));
+}
+
 TEST(ScenarioInterpolate, LinearBetweenPointsHeldAtEnds) {
     const auto s = Scenario::parse("1,0,0,1\n3,2,-2,0\n4,2,-2,1\n");
     struct Case {
@@ -92,8 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"0,0,0,1,0.5\n", "scenario.csv:1:9: button '0.5' is not 0 or 1"},
         ErrorCase{"0,0,0,1\n1.5,0,0,1\n1.2,0,0,1\n",
                   "scenario.csv:3:1: time goes backwards (1.2 after 1.5)"},
-        ErrorCase{"0,0,0,1\n0.5,0,0,1\n0.5,1,1,1\n",
-                  "scenario.csv:3:1: time repeats (0.5 after 0.5)"},
+        ErrorCase{"0,0,0,1\n0.5,0,0,1\n0.5,1,1,1\n0.5,0,0,1\n",
+                  "scenario.csv:4:1: time repeats a second time (0.5); two lines at one time "
+                  "make a step, three mean nothing"},
         ErrorCase{"0,0,abc,1\n", "scenario.csv:1:5: 'abc' is not a number"},
         ErrorCase{"0,0,0,1\n1,0,0,1,\n", "scenario.csv:2:9: '' is not a number"},
         ErrorCase{"0,0,,1\n", "scenario.csv:1:5: '' is not a number"},
@@ -177,8 +202,12 @@ TEST(ScenarioParse, SurvivesMangledInput) {
         try {
             const auto s = Scenario::parse(text, "m.csv");
             ASSERT_FALSE(s.points().empty());
-            for (std::size_t k = 1; k < s.points().size(); ++k) {
-                ASSERT_LT(s.points()[k - 1].seconds, s.points()[k].seconds);
+            const auto &p = s.points();
+            for (std::size_t k = 1; k < p.size(); ++k) {
+                ASSERT_LE(p[k - 1].seconds, p[k].seconds);
+                if (k >= 2) {
+                    ASSERT_LT(p[k - 2].seconds, p[k].seconds) << "three at one time";
+                }
             }
             ++parsed;
         } catch (const ScenarioError &e) {

@@ -652,6 +652,9 @@ Cycle Board::cycles() const {
 double Board::seconds() const {
     return impl_->seconds_at(cycles());
 }
+double Board::seconds_at(Cycle cycle) const {
+    return impl_->seconds_at(cycle);
+}
 std::uint64_t Board::hclk_hz() const {
     return impl_->clock.hz();
 }

@@ -406,7 +406,14 @@ int run_simulation(const CliOptions &options) {
             // Compared as doubles: the cycles left of a long run (--seconds 1e300) do not fit
             // a Cycle, and converting them was undefined (it ended the run at once).
             const double left = std::ceil((until - board.seconds()) * hz);
-            if (left < static_cast<double>(slice)) slice = static_cast<Cycle>(std::max(1.0, left));
+            if (left < static_cast<double>(slice)) {
+                slice = static_cast<Cycle>(std::max(1.0, left));
+                // The product above rounds either way: the slice ends exactly at the first cycle
+                // whose time reaches `until`, where a recorded button change was made.
+                const Cycle now = board.cycles();
+                while (slice > 1 && board.seconds_at(now + slice - 1) >= until) --slice;
+                while (board.seconds_at(now + slice) < until) ++slice;
+            }
         }
         return slice;
     };

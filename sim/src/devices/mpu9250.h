@@ -75,6 +75,8 @@ class Mpu9250 {
     Vec3 sample_at(Cycle at) const;  // the source (with tilt) at that cycle, in g
     Vec3 latched_g() const;          // the output registers as g at the current range
     static std::int16_t to_count(double g, double lsb_per_g);  // nearest, clamped
+    // The register map's name of an address ("ACCEL_XOUT_H"); nullptr for a reserved one.
+    static const char *register_name(std::uint8_t address);
 
   private:
     void write_register(std::uint8_t address, std::uint8_t value);

@@ -211,8 +211,12 @@ Scenario Scenario::parse(std::string_view text, const std::string &name) {
             const double previous = points.back().seconds;
             if (v[0] < previous)
                 fail(time_column, fmt::format("time goes backwards ({} after {})", v[0], previous));
-            if (v[0] == previous)
-                fail(time_column, fmt::format("time repeats ({} after {})", v[0], previous));
+            // One repeat makes a step; a third line at the time would leave the middle one
+            // nowhere.
+            if (v[0] == previous && points.size() >= 2 && points[points.size() - 2].seconds == v[0])
+                fail(time_column, fmt::format("time repeats a second time ({}); two lines at "
+                                              "one time make a step, three mean nothing",
+                                              v[0]));
         }
         points.push_back({v[0], {v[1], v[2], v[3]}, button});
     }
@@ -272,7 +276,7 @@ std::vector<ButtonChange> Scenario::button_changes() const {
 double Scenario::analog_at(std::size_t column, double seconds) const {
     const auto &p = points_;
     const std::vector<double> &v = analog_.at(column).volts;
-    if (!(seconds > p.front().seconds)) return v.front();  // also NaN
+    if (!(seconds >= p.front().seconds)) return v.front();  // also NaN
     if (seconds >= p.back().seconds) return v.back();
     const auto after =
         std::upper_bound(p.begin(), p.end(), seconds,
@@ -284,7 +288,9 @@ double Scenario::analog_at(std::size_t column, double seconds) const {
 
 Vec3 Scenario::at(double seconds) const {
     const auto &p = points_;
-    if (!(seconds > p.front().seconds)) return p.front().g;  // also NaN
+    // Before the first point (also NaN); at a time two points share, the later one holds (the
+    // search below lands past both).
+    if (!(seconds >= p.front().seconds)) return p.front().g;
     if (seconds >= p.back().seconds) return p.back().g;
     const auto after =
         std::upper_bound(p.begin(), p.end(), seconds,

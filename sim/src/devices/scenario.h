@@ -2,7 +2,9 @@
 // examples/shake.csv):
 //   - one point per line: time_s,x,y,z  (seconds since reset, then the acceleration in g),
 //     fields separated by commas, blanks around them allowed; decimal numbers, finite;
-//   - times start at 0 or later and strictly increase;
+//   - times start at 0 or later and increase; a time may be given on two lines in a row (not
+//     more), which makes a step: up to that time the values run toward the first line's, from
+//     it on the second line's hold (a tilt recorded in the web view is written so);
 //   - '#' starts a comment to the end of the line; blank lines are skipped; a UTF-8 byte-order
 //     mark at the start is skipped;
 //   - an optional fifth field, button: 0 or 1, the Nucleo's user button B1 released or pressed

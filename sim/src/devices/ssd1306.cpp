@@ -257,23 +257,30 @@ void Ssd1306::frame_complete() {
 // the next column; both wrap to the start of their ranges. Page mode stays in its page and wraps
 // to the page-mode column start address (the one 0x00-0x1F set).
 void Ssd1306::advance_pointer() {
+    const RamPointer next = next_pointer({column_, page_});
+    column_ = next.column;
+    page_ = next.page;
+}
+
+Ssd1306::RamPointer Ssd1306::next_pointer(RamPointer p) const {
     switch (mode_) {
         case AddressingMode::Horizontal:
-            if (++column_ > col_end_ || column_ >= kColumns) {
-                column_ = col_start_;
-                if (++page_ > page_end_ || page_ >= kPages) page_ = page_start_;
+            if (++p.column > col_end_ || p.column >= kColumns) {
+                p.column = col_start_;
+                if (++p.page > page_end_ || p.page >= kPages) p.page = page_start_;
             }
             break;
         case AddressingMode::Vertical:
-            if (++page_ > page_end_ || page_ >= kPages) {
-                page_ = page_start_;
-                if (++column_ > col_end_ || column_ >= kColumns) column_ = col_start_;
+            if (++p.page > page_end_ || p.page >= kPages) {
+                p.page = page_start_;
+                if (++p.column > col_end_ || p.column >= kColumns) p.column = col_start_;
             }
             break;
         case AddressingMode::Page:
-            if (++column_ >= kColumns) column_ = page_col_start_;
+            if (++p.column >= kColumns) p.column = page_col_start_;
             break;
     }
+    return p;
 }
 
 void Ssd1306::misuse(const std::string &what) {

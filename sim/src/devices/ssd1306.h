@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "corvale/sim/model.h"
@@ -84,6 +85,22 @@ class Ssd1306 {
     // Display RAM: byte column + 128 * page, bit 0 the page's top row.
     const std::array<std::uint8_t, kRamSize> &ram() const { return ram_; }
     bool ram_pixel(unsigned column, unsigned row) const;
+
+    // The data pointer, and where the addressing mode set now moves it after one data byte.
+    struct RamPointer {
+        unsigned column = 0;
+        unsigned page = 0;
+        friend bool operator==(const RamPointer &, const RamPointer &) = default;
+    };
+    RamPointer pointer() const { return {column_, page_}; }
+    RamPointer next_pointer(RamPointer at) const;
+    // The RAM bit a viewer's pixel (x, y) shows at cycle `now` (column, and row: page row / 8,
+    // bit row % 8); none for a pixel that no row counter drives.
+    struct RamBit {
+        unsigned column = 0;
+        unsigned row = 0;
+    };
+    std::optional<RamBit> ram_bit_at(unsigned x, unsigned y, Cycle now) const;
 
     // Command state.
     std::uint8_t contrast() const { return contrast_; }

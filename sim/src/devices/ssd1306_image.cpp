@@ -80,6 +80,15 @@ unsigned Ssd1306::ram_column(unsigned segment, unsigned row, std::uint64_t steps
                                     : (column + shift) % kColumns;
 }
 
+std::optional<Ssd1306::RamBit> Ssd1306::ram_bit_at(unsigned x, unsigned y, Cycle now) const {
+    unsigned row = 0;
+    if (x >= PanelImage::kWidth || y >= PanelImage::kHeight || !row_counter(y, row))
+        return std::nullopt;
+    const std::uint64_t steps = scroll_steps(now);
+    const unsigned r = ram_row(row, steps);
+    return RamBit{ram_column(kColumns - 1 - x, r, steps), r};  // SEG127 at the viewer's left
+}
+
 PanelImage Ssd1306::panel_image(Cycle now) const {
     PanelImage image;
     if (!display_on_ || !charge_pump_) return image;  // asleep, or no panel supply: dark

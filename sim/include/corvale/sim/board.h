@@ -157,7 +157,10 @@ class Board {
 
     // Time.
     Cycle cycles() const;
-    double seconds() const;         // virtual time, following clock changes
+    double seconds() const;  // virtual time, following clock changes
+    // The virtual time of a cycle, as seconds() would give it there: a cycle past the current
+    // one at the clock as it runs now.
+    double seconds_at(Cycle cycle) const;
     std::uint64_t hclk_hz() const;  // current processor clock
     std::uint64_t instructions() const;
     // Register reads that fast-forward skipped over (they are in the access log and the counts
