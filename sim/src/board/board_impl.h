@@ -394,6 +394,7 @@ struct BoardCore {
     void mmio_write_at(const Region &region, const AccessContext &ctx,
                        std::uint64_t instructions_at, std::uint32_t address, unsigned size,
                        std::uint32_t value);
+    const Region *last_region = nullptr;  // region_at's last answer
     Peripheral *target(std::uint32_t address, bool &clocked, bool &fast_forward_ok);
     void sync_models(Cycle now);
     void fast_forward(const Access &access, std::uint64_t instructions_at, bool allowed);
@@ -425,9 +426,14 @@ struct BoardCore {
     void interpret(const Block &first);
     // The register region that holds the access, nullptr if none: the last one found first.
     const Region *region_at(std::uint32_t address, unsigned size) {
-        const Region *r = regions.last();
+        const Region *r = last_region;
         if (r && address - r->base < r->size && size <= r->size - (address - r->base)) return r;
-        return regions.search(address, size);
+        return region_search(address, size);
+    }
+    const Region *region_search(std::uint32_t address, unsigned size) {
+        const Region *r = regions.search(address, size);
+        if (r) last_region = r;
+        return r;
     }
 
     // --- UsageFaults Unicorn does not raise (usage_faults.cpp) ---

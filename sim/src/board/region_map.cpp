@@ -2,13 +2,9 @@
 
 namespace corvale::sim {
 
-const Region *RegionMap::search(std::uint32_t address, unsigned n) {
-    for (const auto &each : regions_) {
-        if (each->holds(address, n)) {
-            last_ = each.get();
-            return last_;
-        }
-    }
+const Region *RegionMap::search(std::uint32_t address, unsigned n) const {
+    for (const auto &each : regions_)
+        if (each->holds(address, n)) return each.get();
     return nullptr;
 }
 

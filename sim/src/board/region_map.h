@@ -1,6 +1,5 @@
 // The board's register regions, one per uc_mmio_map: a block of the chip table, the System
-// Control Space, or a bit-band alias; and the look-up of the one holding an access, the last
-// answer first (a poll loop reads the same block again and again).
+// Control Space, or a bit-band alias; and the look-up of the one holding an access.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +44,7 @@ class RegionMap {
         regions_.push_back(std::move(region));
         return *regions_.back();
     }
-    const Region *last() const { return last_; }              // the last one search() found
-    const Region *search(std::uint32_t address, unsigned n);  // through all, in order
+    const Region *search(std::uint32_t address, unsigned n) const;  // through all, in order
     const std::vector<std::unique_ptr<Region>> &all() const { return regions_; }
     // A model that joined the extra timed ones after the map was made.
     void mark_timed_extra(const Peripheral &model) {
@@ -59,7 +57,6 @@ class RegionMap {
 
   private:
     std::vector<std::unique_ptr<Region>> regions_;
-    const Region *last_ = nullptr;
 };
 
 }  // namespace corvale::sim
