@@ -153,6 +153,7 @@ TEST(DmaCopyFlags, InterruptOnTimeWhileTheCoreComputes) {
 struct BadCopy {
     const char *name;
     std::uint32_t dma, source, destination;
+    std::uint32_t ndtr_left;  // the items read before the failing access
 };
 
 class DmaTransferError : public testing::TestWithParam<BadCopy> {};
@@ -174,15 +175,16 @@ TEST_P(DmaTransferError, SetsTeifClearsEnAndInterrupts) {
         EXPECT_EQ(board->read_u32(board->symbol("stream0_irqs")), 1u);
         EXPECT_EQ(board->read_u32(board->symbol("stream0_lisr")), kTeif0);
     }
-    EXPECT_EQ(load(*board, s0 + kNdtr), 8u);  // the first item failed
+    EXPECT_EQ(load(*board, s0 + kNdtr), c.ndtr_left);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BadAddresses, DmaTransferError,
-    testing::Values(BadCopy{"SourceInAGapOfTheMap", kDma2, 0x3000'0000, 0},
-                    BadCopy{"DestinationInFlash", kDma2, 0, 0x0800'1000},
-                    BadCopy{"SourceInThePrivatePeripheralBus", kDma2, 0xE000'E010, 0},
-                    BadCopy{"MemoryToMemoryOnDma1", kDma1, 0, 0}),
+    // The destination is first written when the FIFO reaches its threshold (half: two words).
+    testing::Values(BadCopy{"SourceInAGapOfTheMap", kDma2, 0x3000'0000, 0, 8},
+                    BadCopy{"DestinationInFlashAtTheFirstDrain", kDma2, 0, 0x0800'1000, 6},
+                    BadCopy{"SourceInThePrivatePeripheralBus", kDma2, 0xE000'E010, 0, 8},
+                    BadCopy{"MemoryToMemoryOnDma1", kDma1, 0, 0, 8}),
     [](const testing::TestParamInfo<BadCopy> &info) { return std::string(info.param.name); });
 
 }  // namespace

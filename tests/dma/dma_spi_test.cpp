@@ -81,10 +81,9 @@ TEST(DmaSpi, UploadByDmaSendsThePolledBytesAtTheWireLimitWhileTheCoreSleeps) {
     for (const Access &a : board->access_log())
         dma_writes += a.pc == kDmaPc && a.write && a.address == kSpi1Dr;
     EXPECT_EQ(dma_writes, kBytes);
-    // Nothing else went wrong on the bus (SPI1 reports the DMA's byte items as it does the
-    // core's byte stores: RM0383 gives its registers half-word and word access).
-    for (const Diagnostic &d : board->diagnostics())
-        if (d.message.find("byte write") == std::string::npos) ADD_FAILURE() << d.message;
+    // Nothing went wrong on the bus: the stream's byte items (PSIZE 8) are DR's normal access
+    // for 8-bit frames.
+    for (const Diagnostic &d : board->diagnostics()) ADD_FAILURE() << d.message;
 }
 
 TEST(DmaSpi, CircularStreamReloadsNdtrAndSendsItsBufferAgain) {

@@ -136,7 +136,7 @@ upload_polled:
     tst r3, #2                     @ TXE
     beq 1b
     ldrb r3, [r0], #1
-    str r3, [r2, #4]               @ DR
+    strb r3, [r2, #4]              @ DR, a byte store as for any 8-bit frame
     subs r1, #1
     bne 1b
     b finish_upload

@@ -1,7 +1,8 @@
 // Test image for the I2C masters (tests/i2c): the run-time support with I2C1 on PB8 (SCL) and
 // PB9 (SDA), AF4 open-drain. main only returns; the tests call the probe_* functions, which
-// follow RM0383 18.3.3's master sequences by polling, or by the event interrupt
-// (probe_i2c_write_irq), with their bytes in probe_buffer.
+// follow RM0383 18.3.3's master sequences by polling, by the event interrupt
+// (probe_i2c_write_irq) or with DMA1 moving the bytes (probe_i2c_write_dma, probe_i2c_read_dma),
+// with their bytes in probe_buffer.
 
 #include <stdint.h>
 
@@ -234,6 +235,96 @@ __attribute__((noinline)) uint32_t probe_i2c_nack_irq(uint32_t addr7) {
     wait_stopped();
     I2C1->CR2 &= ~I2C_CR2_ITERREN;
     return probe_er_sr1;
+}
+
+// DMA1 (RM0383 9.5; the device header leaves DMA out): I2C1_TX is stream 6 channel 1, I2C1_RX
+// stream 0 channel 1.
+struct DmaStream {
+    volatile uint32_t CR, NDTR, PAR, M0AR, M1AR, FCR;
+};
+static volatile uint32_t &kDma1Lisr = *reinterpret_cast<volatile uint32_t *>(0x40026000);
+static volatile uint32_t &kDma1Hisr = *reinterpret_cast<volatile uint32_t *>(0x40026004);
+static volatile uint32_t &kDma1Lifcr = *reinterpret_cast<volatile uint32_t *>(0x40026008);
+static volatile uint32_t &kDma1Hifcr = *reinterpret_cast<volatile uint32_t *>(0x4002600C);
+static DmaStream &dma1_stream(unsigned n) {
+    return *reinterpret_cast<DmaStream *>(0x40026010 + 0x18 * n);
+}
+constexpr uint32_t kChannel1 = 1u << 25, kMinc = 1u << 10, kMemoryToPeripheral = 1u << 6,
+                   kStreamEn = 1u << 0;
+constexpr uint32_t kTcif0 = 1u << 5, kTcif6 = 1u << 21, kStream0Flags = 0x3D,
+                   kStream6Flags = 0x3Du << 16;
+
+static void dma1_on() {
+    RCC->AHB1ENR |= RCC_AHB1ENR_DMA1EN;
+}
+
+// The address, then the bytes of probe_buffer by DMA: the stream feeds DR on TxE; after its
+// transfer-complete flag, BTF before the STOP (18.3.3's master transmitter with DMA).
+__attribute__((noinline)) uint32_t probe_i2c_write_dma(uint32_t addr7, uint32_t len) {
+    dma1_on();
+    DmaStream &tx = dma1_stream(6);
+    tx.NDTR = len;
+    tx.PAR = reinterpret_cast<uint32_t>(&I2C1->DR);
+    tx.M0AR = reinterpret_cast<uint32_t>(probe_buffer);
+    tx.CR = kChannel1 | kMinc | kMemoryToPeripheral | kStreamEn;
+    I2C1->CR2 |= I2C_CR2_DMAEN;
+    if (!address(static_cast<uint8_t>(addr7 << 1))) {
+        tx.CR = 0;
+        I2C1->CR2 &= ~I2C_CR2_DMAEN;
+        wait_stopped();
+        kDma1Hifcr = kStream6Flags;
+        return kAddressNack;
+    }
+    (void)I2C1->SR2;  // ADDR clears: TxE asks the stream
+    while (!(kDma1Hisr & kTcif6)) {
+    }
+    kDma1Hifcr = kStream6Flags;
+    I2C1->CR2 &= ~I2C_CR2_DMAEN;
+    wait_btf();
+    I2C1->CR1 |= I2C_CR1_STOP;
+    wait_stopped();
+    return kOk;
+}
+
+// Writes `reg`, then after a repeated START reads `len` (two or more) bytes by DMA into
+// probe_buffer: ACK on, LAST so the byte after the stream's last but one is NACKed, STOP after
+// the transfer-complete flag.
+__attribute__((noinline)) uint32_t probe_i2c_read_dma(uint32_t addr7, uint32_t reg, uint32_t len) {
+    if (!address(static_cast<uint8_t>(addr7 << 1))) {
+        wait_stopped();
+        return kAddressNack;
+    }
+    (void)I2C1->SR2;
+    const uint8_t r = static_cast<uint8_t>(reg);
+    const uint32_t result = send(&r, 1);
+    if (result != kOk) {
+        wait_stopped();
+        return result;
+    }
+    dma1_on();
+    DmaStream &rx = dma1_stream(0);
+    rx.NDTR = len;
+    rx.PAR = reinterpret_cast<uint32_t>(&I2C1->DR);
+    rx.M0AR = reinterpret_cast<uint32_t>(probe_buffer);
+    rx.CR = kChannel1 | kMinc | kStreamEn;
+    I2C1->CR2 |= I2C_CR2_DMAEN | I2C_CR2_LAST;
+    I2C1->CR1 |= I2C_CR1_ACK;
+    if (!address(static_cast<uint8_t>((addr7 << 1) | 1))) {
+        rx.CR = 0;
+        I2C1->CR2 &= ~(I2C_CR2_DMAEN | I2C_CR2_LAST);
+        wait_stopped();
+        kDma1Lifcr = kStream0Flags;
+        return kAddressNack;
+    }
+    (void)I2C1->SR2;  // ADDR clears: the bytes come in
+    while (!(kDma1Lisr & kTcif0)) {
+    }
+    I2C1->CR1 |= I2C_CR1_STOP;
+    kDma1Lifcr = kStream0Flags;
+    I2C1->CR2 &= ~(I2C_CR2_DMAEN | I2C_CR2_LAST);
+    I2C1->CR1 &= ~I2C_CR1_ACK;
+    wait_stopped();
+    return kOk;
 }
 
 __attribute__((noinline)) uint32_t probe_load(uint32_t address) {

@@ -162,12 +162,55 @@ TEST_F(SpiTest, DataWrittenWhileDisabledWaitsForTheEnable) {
     EXPECT_EQ(peer.frames[0].start, 60u);
 }
 
-TEST_F(SpiTest, ByteWriteReachesDrThroughTheApbBridge) {
-    spi.write(Spi::DR + 1, 1, 0x5A, at(0));
-    EXPECT_TRUE(log.any(Diagnostic::Kind::GuestError, "byte write"));
-    spi.sync(kFrame);
+// Sub-word accesses to DR through the APB bridge: the data on every lane, so a byte is an
+// 8-bit frame as it stands and half of a 16-bit one twice over.
+struct DrAccess {
+    const char *name;
+    std::uint32_t offset;
+    unsigned size;
+    bool sixteen_bit;
+    std::uint32_t value;
+    std::uint16_t mosi;
+    std::uint32_t read;  // the same access to DR after the slave's 0xC3A5 came in
+    const char *error;   // nullptr: none reported
+};
+
+class SpiDrAccess : public SpiTest, public ::testing::WithParamInterface<DrAccess> {};
+
+TEST_P(SpiDrAccess, ReachesTheFrameAsTheBridgeReplicatesIt) {
+    const DrAccess &c = GetParam();
+    spi.write(Spi::CR1, 4, kMaster | (c.sixteen_bit ? kDff : 0), at(0));
+    log.clear();
+    peer.replies = {0xC3A5};
+    spi.write(c.offset, c.size, c.value, at(10));
+    spi.sync(10 + 2 * kFrame);
     ASSERT_EQ(peer.frames.size(), 1u);
-    EXPECT_EQ(peer.frames[0].mosi, 0x5A) << "the byte is duplicated across the word";
+    EXPECT_EQ(peer.frames[0].mosi, c.mosi);
+    if (c.error) {
+        EXPECT_TRUE(log.any(Diagnostic::Kind::GuestError, c.error));
+    } else {
+        for (const Diagnostic &d : log.entries) ADD_FAILURE() << d.message;
+    }
+    EXPECT_EQ(spi.read(c.offset, c.size, at(10 + 2 * kFrame)), c.read);
+    EXPECT_EQ(sr_at(10 + 2 * kFrame) & kRxne, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SpiDrAccess,
+    testing::Values(
+        DrAccess{"ByteEightBitFrame", Spi::DR, 1, false, 0x5A, 0x5A, 0xA5, nullptr},
+        DrAccess{"HalfWordEightBitFrame", Spi::DR, 2, false, 0x125A, 0x5A, 0xA5, nullptr},
+        DrAccess{"HalfWordSixteenBitFrame", Spi::DR, 2, true, 0x125A, 0x125A, 0xC3A5, nullptr},
+        DrAccess{"ByteAtDrPlusOneReadsTheUpperLane", Spi::DR + 1, 1, false, 0x5A, 0x5A, 0, nullptr},
+        DrAccess{"ByteSixteenBitFrame", Spi::DR, 1, true, 0x5A, 0x5A5A, 0xA5, "DFF"}),
+    [](const testing::TestParamInfo<DrAccess> &info) { return std::string(info.param.name); });
+
+TEST_F(SpiTest, ByteAccessToAnotherRegisterIsReported) {
+    spi.write(Spi::CR2, 1, 0, at(1));
+    EXPECT_TRUE(log.any(Diagnostic::Kind::GuestError, "byte write"));
+    log.clear();
+    (void)spi.read(Spi::SR, 1, at(2));
+    EXPECT_TRUE(log.any(Diagnostic::Kind::GuestError, "byte read"));
 }
 
 TEST_F(SpiTest, UnmodelledFeaturesAreReported) {

@@ -8,6 +8,7 @@
 
 // The board's models first: the device header's instance macros (SysTick, FLASH, ...) must not
 // reach their declarations.
+#include "chip/stm32f411.h"
 #include "periph/adc.h"
 #include "periph/crc.h"
 #include "periph/exti.h"
@@ -20,6 +21,7 @@
 #include "periph/spi.h"
 #include "periph/syscfg.h"
 #include "periph/systick.h"
+#include "periph/timer.h"
 #include "periph/usart.h"
 #include "periph/wwdg.h"
 
@@ -208,6 +210,35 @@ TEST(RegisterMap, SyscfgExtiOffsetsAgree) {
     EXPECT_EQ(SYSCFG_EXTICR2_EXTI7_PH, 0x7u << 12);
     EXPECT_EQ(EXTI_PR_PR22, 1u << 22);
     EXPECT_EQ(SYSCFG_CMPCR_READY, Syscfg::kReady);
+}
+
+TEST(RegisterMap, TimerOffsetsAndBasesAgree) {
+    expect_same({
+        ROW(TIM_TypeDef, CR1, Timer::CR1),     ROW(TIM_TypeDef, CR2, Timer::CR2),
+        ROW(TIM_TypeDef, SMCR, Timer::SMCR),   ROW(TIM_TypeDef, DIER, Timer::DIER),
+        ROW(TIM_TypeDef, SR, Timer::SR),       ROW(TIM_TypeDef, EGR, Timer::EGR),
+        ROW(TIM_TypeDef, CCMR1, Timer::CCMR1), ROW(TIM_TypeDef, CCMR2, Timer::CCMR2),
+        ROW(TIM_TypeDef, CCER, Timer::CCER),   ROW(TIM_TypeDef, CNT, Timer::CNT),
+        ROW(TIM_TypeDef, PSC, Timer::PSC),     ROW(TIM_TypeDef, ARR, Timer::ARR),
+        ROW(TIM_TypeDef, RCR, Timer::RCR),     ROW(TIM_TypeDef, CCR1, Timer::CCR1),
+        ROW(TIM_TypeDef, CCR2, Timer::CCR2),   ROW(TIM_TypeDef, CCR3, Timer::CCR3),
+        ROW(TIM_TypeDef, CCR4, Timer::CCR4),   ROW(TIM_TypeDef, BDTR, Timer::BDTR),
+        ROW(TIM_TypeDef, DCR, Timer::DCR),     ROW(TIM_TypeDef, DMAR, Timer::DMAR),
+        ROW(TIM_TypeDef, OR, Timer::OR),
+    });
+    const struct {
+        const char *name;
+        std::uint32_t base;
+    } timers[] = {{"TIM1", TIM1_BASE},   {"TIM2", TIM2_BASE},  {"TIM3", TIM3_BASE},
+                  {"TIM4", TIM4_BASE},   {"TIM5", TIM5_BASE},  {"TIM9", TIM9_BASE},
+                  {"TIM10", TIM10_BASE}, {"TIM11", TIM11_BASE}};
+    for (const auto &timer : timers) {
+        SCOPED_TRACE(timer.name);
+        const chip::Block *block = chip::block_at(timer.base);
+        ASSERT_NE(block, nullptr);
+        EXPECT_STREQ(block->name, timer.name);
+        EXPECT_EQ(block->base, timer.base);
+    }
 }
 
 TEST(RegisterMap, BaseAddressesAgree) {

@@ -120,6 +120,24 @@ TEST(Watchdog, WwdgResetsWhenItsCounterRunsDown) {
     EXPECT_EQ(p.get("csr_at_boot", 2) & (kWwdgRstf | kIwdgRstf | kSftRstf), kWwdgRstf);
 }
 
+// RM0383 18.3: the counter runs on PCLK1 / 4096 / 2^WDGTB, so APB1 /2 set halfway down halves
+// its pace from there: the 32 ticks left take twice as long.
+TEST(Watchdog, WwdgSlowsAtOnceWhenApb1IsDivided) {
+    Probe p(3);
+    p.set("wwdg_cfr", 0x7F);  // WDGTB 0: a tick every 4096 PCLK1 cycles
+    ASSERT_EQ(p.board->run_for(100'000).kind, StopReason::Kind::Budget);
+    const Cycle enabled = p.last_write(0x4000'2C00, 0xFF);
+    ASSERT_NE(enabled, kNever);
+    ASSERT_EQ(p.board->run_for(enabled + 32 * 4096 + 100 - p.board->cycles()).kind,
+              StopReason::Kind::Budget);
+    p.board->write_u32(0x4002'3808, 0b100u << 10);  // RCC CFGR PPRE1 /2
+    const auto boot = p.run_to_boot(2, 4'000'000);
+    ASSERT_TRUE(boot) << "no reset";
+    const Diagnostic *d = p.info("WWDG watchdog reset at");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->cycle, enabled + 32 * 4096 + 32 * 2 * 4096) << d->message;
+}
+
 TEST(Watchdog, WwdgRefreshedAboveItsWindowResetsAtOnce) {
     Probe p(4);
     p.set("wwdg_cfr", 0x50);

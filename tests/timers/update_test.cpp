@@ -92,6 +92,26 @@ TEST(ArrPreload, TakesEffectAtTheNextUpdateWithArpeAndAtOnceWithout) {
     EXPECT_EQ(immediate[1] - immediate[0], 5000u);
 }
 
+// RM0383 6.2: the timer clock follows the APB prescaler at once. APB1 /4 mid-period: TIM2's
+// clock halves (PCLK1 x 2 = HCLK / 2), and the ticks still to come take twice as long.
+TEST(BusPrescaler, ChangedMidPeriodSlowsTheRestOfThePeriod) {
+    auto board = timer_board();
+    call_ok(*board, "irq_enable", {28});
+    call_ok(*board, "timer_start", {kTim2, 0, 9999, 0});
+    const Cycle started = last_write(*board, kTim2 + kCr1);
+    spin_for(*board, 4000);
+    call_ok(*board, "set_cfgr", {0b101u << 10});  // PPRE1 /4
+    const Cycle slowed = last_write(*board, 0x4002'3808);
+    sleep_for(*board, 50'000);
+    const std::vector<Cycle> handled = writes_in(*board, kTim2 + kSr, "Timer_Handler");
+    ASSERT_GE(handled.size(), 2u);
+    const Cycle left = 10'000 - (slowed - started);  // ticks of the first period still to come
+    const Cycle first = started + (slowed - started) + 2 * left;
+    EXPECT_GE(handled[0], first);
+    EXPECT_LT(handled[0], first + 40) << "the entry latency only";
+    EXPECT_EQ(handled[1] - handled[0], 20'000u);
+}
+
 TEST(PscPreload, TakesEffectAtTheUpdateEvent) {
     auto board = timer_board();
     call_ok(*board, "irq_enable", {29});

@@ -25,6 +25,12 @@ BoardCore::BoardCore(BoardOptions opts)
         if (iwdg) iwdg->rescale(at, clock.hz(), rcc->hclk_hz());
         clock.change(at, rcc->hclk_hz());
         if (pwr) check_regulator(at);
+        const std::uint64_t hz = rcc->hclk_hz();
+        if (flash_interface && flash_interface->latency() < FlashInterface::min_latency(hz)) {
+            diagnostics.record(Diagnostic{Diagnostic::Kind::GuestError, reg(UC_ARM_REG_PC),
+                                          FlashInterface::kBase + FlashInterface::ACR, at,
+                                          "FLASH " + flash_interface->latency_problem(hz)});
+        }
     };
     // A 1 written to an RSTR bit resets the blocks whose RCC enable bit has the same place.
     rcc->on_block_reset = [this](std::uint32_t reg, unsigned bit, Cycle) {
@@ -156,6 +162,10 @@ BoardCore::BoardCore(BoardOptions opts)
     adc->on_schedule = schedule;
     add_timed(*adc, true);
     add_timers();
+    rcc->on_bus_clock_change = [this](Cycle at) {
+        timers.bus_clock_changed(at);
+        wwdg->bus_clock_changed(at);
+    };
     make_spis();
     make_dma();
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);

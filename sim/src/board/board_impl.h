@@ -397,7 +397,11 @@ struct BoardCore {
     const Region *last_region = nullptr;  // region_at's last answer
     Peripheral *target(std::uint32_t address, bool &clocked, bool &fast_forward_ok);
     void sync_models(Cycle now);
-    void fast_forward(const Access &access, std::uint64_t instructions_at, bool allowed);
+    void fast_forward(const Region &region, const Access &access, std::uint64_t instructions_at,
+                      bool allowed);
+    // When the register `a` read next changes by itself (Peripheral::read_changes_at); kept
+    // out of line, off fast_forward's own path.
+    [[gnu::noinline]] Cycle count_changes_at(const Region &region, const Access &a);
     std::array<std::uint32_t, 16> read_core_registers() const;
     Cycle stuck_cycles() const;
     void activity();  // a console byte or a panel frame: not stuck

@@ -147,6 +147,7 @@ void BoardCore::map_peripherals() {
             region->gate_mask = 1u << region->gate_bit;
         }
         region->fast_forward_ok = p != rcc.get();
+        region->counts = row && row->model == chip::Model::Timer;
         region->timed_extra = p && timed.is_extra(p);
         Region &added = regions.add(std::move(region));
         const uc_err err =
@@ -334,7 +335,8 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext 
     log.add(access);
 
     if (last.valid && !last.write && last.pc == pc && last.address == address) {
-        fast_forward(access, instructions_at, fast_forward_ok && diagnostics.reports() == before);
+        fast_forward(region, access, instructions_at,
+                     fast_forward_ok && diagnostics.reports() == before);
     } else {
         new_streak(*this, access, instructions_at);
     }
@@ -443,7 +445,12 @@ void BoardCore::bit_band_write(const Region &alias, const AccessContext &ctx,
                   (value & 1u) ? word | mask : word & ~mask);
 }
 
-void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, bool allowed) {
+Cycle BoardCore::count_changes_at(const Region &region, const Access &a) {
+    return region.peripheral->read_changes_at(a.address - region.base, a.cycle);
+}
+
+void BoardCore::fast_forward(const Region &region, const Access &a, std::uint64_t instructions_at,
+                             bool allowed) {
     // Stores, FP or system instructions between the previous access and this one.
     constexpr std::uint16_t kEffects = Insn::kStore | Insn::kFp | Insn::kSystem;
     const bool same = last.valid && !last.write && last.pc == a.pc && last.address == a.address &&
@@ -481,6 +488,8 @@ void BoardCore::fast_forward(const Access &a, std::uint64_t instructions_at, boo
     Cycle limit =
         std::min({schedule.limit(), systick->next_event(), spi->next_event(), usart->next_event()});
     limit = std::min(limit, timed.extra_due());
+    if (region.counts) [[unlikely]]  // a count holds its value only until its next tick
+        limit = std::min(limit, count_changes_at(region, a));
     const Cycle deadline = streak_start + stuck_cycles();
     if (deadline >= streak_start) limit = std::min(limit, deadline + 1);
     if (limit <= a.cycle + period) return;

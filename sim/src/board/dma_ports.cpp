@@ -103,6 +103,8 @@ void BoardCore::make_dma() {
         if (Spi *spi_block = spi_named(block)) return pick(*spi_block);
         for (Usart *port : {usart.get(), usart1.get(), usart6.get()})
             if (block == port->name()) return pick(*port);
+        for (const auto &master : i2c)
+            if (block == master->name()) return pick(*master);
         return nullptr;
     };
     const auto set_line = [this](unsigned irq, bool high) { nvic->set_line(irq, high); };
@@ -112,6 +114,10 @@ void BoardCore::make_dma() {
         std::copy_n(row.irqs.line.begin(), 8, irqs.begin());
         auto dma = place(std::make_unique<Dma>(sink, row.base == Dma::kDma1Base ? 1 : 2, irqs,
                                                *dma_bus, set_line, lookup));
+        dma->on_schedule = [this, model = dma.get()] {
+            refresh_extra_due();
+            interrupt_may_come(*model);
+        };
         add_timed(*dma, true);
         (row.base == Dma::kDma1Base ? dma1 : dma2) = std::move(dma);
     }

@@ -24,6 +24,10 @@ struct Region {
     const std::uint32_t *gate = nullptr;  // the gate's enable register in RCC, and its bit
     std::uint32_t gate_mask = 0;
     bool fast_forward_ok = true;  // not RCC, whose ready flags count reads
+    // It holds a free-running count (a timer's CNT): a repeated read asks the model how long
+    // its value holds (read_changes_at). SysTick's VAL needs no asking: it ticks at least
+    // every 8 cycles, and no poll loop reads one value of it three times.
+    bool counts = false;
     // What the region holds: a block of the chip table (peripheral set), the System Control
     // Space (split by the board), or a bit-band alias (each word one bit of its region).
     enum class Kind : std::uint8_t { Block, Scs, SramBitBand, PeripheralBitBand };

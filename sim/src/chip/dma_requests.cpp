@@ -15,13 +15,13 @@ constexpr Row kDma1[8] = {
     {"I2S3_EXT_RX",   "TIM2_UP/TIM2_CH3",   "I2C3_RX",      "I2S2_EXT_RX",  "I2C3_TX",      "TIM2_CH1",      "TIM2_CH2/TIM2_CH4",   "TIM2_UP/TIM2_CH4"},
     {_,               _,                    _,              _,              _,              "USART2_RX",     "USART2_TX",           _},
     {_,               _,                    "TIM3_CH4/TIM3_UP", _,          "TIM3_CH1/TIM3_TRIG", "TIM3_CH2", _,                    "TIM3_CH3"},
-    {"TIM5_CH3/TIM5_UP", "TIM5_CH4/TIM5_TRIG", "TIM5_CH1",  "TIM5_CH4/TIM5_TRIG", "TIM5_CH2", _,             "TIM5_UP",             _},
+    {"TIM5_CH3/TIM5_UP", "TIM5_CH4/TIM5_TRIG", "TIM5_CH1",  "TIM5_CH4/TIM5_TRIG", "TIM5_CH2", "I2C3_TX",     "TIM5_UP",             _},
     {_,               _,                    "I2C2_RX",      "I2C2_RX",      _,              _,               _,                     "I2C2_TX"},
 };
 constexpr Row kDma2[8] = {
     {"ADC1",          _,                    _,              _,              "ADC1",         _,               "TIM1_CH1/TIM1_CH2/TIM1_CH3", _},
     {_,               _,                    _,              _,              _,              _,               _,                     _},
-    {_,               _,                    _,              "SPI5_RX",      "SPI5_TX",      _,               _,                     _},
+    {_,               _,                    "SPI1_TX",      "SPI5_RX",      "SPI5_TX",      _,               _,                     _},
     {"SPI1_RX",       _,                    "SPI1_RX",      "SPI1_TX",      _,              "SPI1_TX",       _,                     _},
     {"SPI4_RX",       "SPI4_TX",            "USART1_RX",    "SDIO",         _,              "USART1_RX",     "SDIO",                "USART1_TX"},
     {_,               "USART6_RX",          "USART6_RX",    "SPI4_RX",      "SPI4_TX",      _,               "USART6_TX",           "USART6_TX"},

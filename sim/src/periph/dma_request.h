@@ -11,6 +11,7 @@
 // pays one bit test.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "corvale/sim/model.h"
@@ -21,6 +22,7 @@ class DmaRequestListener {
   public:
     virtual ~DmaRequestListener() = default;
     virtual void requested(unsigned stream, Cycle at) = 0;
+    virtual std::uint32_t items_left(unsigned stream) const = 0;  // the stream's NDTR
 };
 
 class DmaRequest {
@@ -36,6 +38,8 @@ class DmaRequest {
         stream_ = stream;
     }
     bool listened() const { return listener_ != nullptr; }
+    // The stream has one item left to move (what I2C's LAST hears as EOT-1).
+    bool last_item() const { return listener_ && listener_->items_left(stream_) == 1; }
     void stop_listening() { listener_ = nullptr; }
 
   private:

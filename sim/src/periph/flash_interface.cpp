@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "periph/bus_lanes.h"
 
 namespace corvale::sim {
@@ -120,6 +122,16 @@ void FlashInterface::write_acr(std::uint32_t value, const AccessContext &ctx) {
         value &= ~kDcRst;
     }
     acr_ = value;
+    if (clocks_ && latency() < min_latency(clocks_->hclk_hz())) {
+        report_.guest_error(ctx, ACR, latency_problem(clocks_->hclk_hz()));
+    }
+}
+
+std::string FlashInterface::latency_problem(std::uint64_t hclk_hz) const {
+    return fmt::format(
+        "HCLK {} MHz needs {} wait states (RM0383 3.4.1 at 2.7-3.6 V) but LATENCY is {}: the "
+        "chip's flash reads would fail",
+        hclk_hz / 1'000'000, min_latency(hclk_hz), latency());
 }
 
 void FlashInterface::write_key(std::uint32_t value, const AccessContext &ctx) {

@@ -2,7 +2,8 @@
 //
 // ACR: LATENCY (wait states), PRFTEN, ICEN, DCEN stored; ICRST/DCRST may only be set while the
 // matching cache is off (reported otherwise and ignored) and read back as written. The board can
-// compare latency() with min_latency(hclk) to catch a clock raised before the wait states.
+// compare latency() with min_latency(hclk) to catch a clock raised before the wait states (it
+// does, at each HCLK change); an ACR write leaving fewer wait states than HCLK needs is reported.
 // KEYR unlocks CR with 0x45670123 then 0xCDEF89AB; a wrong key locks CR until reset and answers
 // with a bus error (on_bus_error: the board takes it as an imprecise BusFault), and is reported
 // as a guest error. OPTKEYR unlocks OPTCR with 0x08192A3B then 0x4C5D6E7F.
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "corvale/sim/model.h"
 #include "periph/reporter.h"
@@ -82,6 +84,8 @@ class FlashInterface : public Peripheral {
     unsigned latency() const { return acr_ & 0xFu; }
     // Wait states RM0383 requires at 2.7-3.6 V: 0 up to 30 MHz, 1 to 64, 2 to 90, 3 to 100.
     static unsigned min_latency(std::uint64_t hclk_hz);
+    // The report of a LATENCY below min_latency(hclk_hz), in words.
+    std::string latency_problem(std::uint64_t hclk_hz) const;
 
   private:
     std::uint32_t read_word(std::uint32_t offset, const AccessContext &ctx);

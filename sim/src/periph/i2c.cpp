@@ -15,7 +15,8 @@ constexpr std::uint32_t kPe = 1u << 0, kSmbus = 1u << 1, kEnArp = 1u << 4, kEnPe
 constexpr std::uint32_t kCr1Valid = 0xBFFB;
 // CR2 (18.6.2)
 constexpr std::uint32_t kFreqMask = 0x3F, kIterren = 1u << 8, kItevten = 1u << 9,
-                        kItbufen = 1u << 10, kDmaen = 1u << 11, kCr2Valid = 0x1F3F;
+                        kItbufen = 1u << 10, kDmaen = 1u << 11, kLast = 1u << 12,
+                        kCr2Valid = 0x1F3F;
 // SR1 (18.6.6); the error flags are rc_w0
 constexpr std::uint32_t kSb = 1u << 0, kAddr = 1u << 1, kBtf = 1u << 2, kRxne = 1u << 6,
                         kTxe = 1u << 7, kBerr = 1u << 8, kArlo = 1u << 9, kAf = 1u << 10,
@@ -37,6 +38,8 @@ I2c::I2c(unsigned index, DiagnosticSink diag, const ClockTree &clocks, Nvic &nvi
       clocks_(clocks),
       nvic_(nvic),
       bus_(bus) {
+    tx_request_.level = [this] { return txe_ && (cr2_ & kDmaen); };
+    rx_request_.level = [this] { return rxne_ && (cr2_ & kDmaen); };
     const chip::Block *row = chip::block_at(base_);
     ev_irq_ = row->irqs.line[0];
     er_irq_ = row->irqs.line[1];
@@ -75,7 +78,8 @@ std::uint32_t I2c::sr2() const {
 
 std::uint32_t I2c::read(std::uint32_t offset, unsigned size, const AccessContext &ctx) {
     sync(ctx.cycle);
-    if (size == 1) report_.guest_error(ctx, offset, "byte read; registers take half-words/words");
+    if (size == 1 && word_offset(offset) != DR)
+        report_.guest_error(ctx, offset, "byte read; registers take half-words/words");
     const std::uint32_t value = lane_read(read_word(word_offset(offset), ctx), offset, size);
     update_lines();
     return value;
@@ -123,6 +127,7 @@ std::uint32_t I2c::read_dr(Cycle now) {
     // The waiting byte moves up (RxNE stays set) and the bus runs again.
     dr_ = shift_;
     held_ = btf_ = false;
+    raise_rx(now);
     if (phase_ == Phase::RxHold && !condition_asked(now)) {
         if (nacked_) {
             phase_ = Phase::NackHold;
@@ -136,7 +141,8 @@ std::uint32_t I2c::read_dr(Cycle now) {
 void I2c::write(std::uint32_t offset, unsigned size, std::uint32_t value,
                 const AccessContext &ctx) {
     sync(ctx.cycle);
-    if (size == 1) report_.guest_error(ctx, offset, "byte write; registers take half-words/words");
+    if (size == 1 && word_offset(offset) != DR)
+        report_.guest_error(ctx, offset, "byte write; registers take half-words/words");
     write_word(word_offset(offset), apb_replicate(value, size), ctx);
     update_lines();
 }
@@ -229,8 +235,20 @@ void I2c::write_cr1(std::uint32_t value, const AccessContext &ctx) {
 }
 
 void I2c::write_cr2(std::uint32_t value, const AccessContext &ctx) {
+    const std::uint32_t raised = value & ~cr2_;
     cr2_ = value & kCr2Valid;
-    if (cr2_ & kDmaen) report_.not_modelled(ctx, CR2, "DMA requests (DMAEN, LAST)");
+    if (raised & kDmaen) {
+        if (rxne_) rx_request_.raise(ctx.cycle);
+        if (txe_) tx_request_.raise(ctx.cycle);
+    }
+}
+
+void I2c::raise_tx(Cycle at) {
+    if (cr2_ & kDmaen) tx_request_.raise(at);
+}
+
+void I2c::raise_rx(Cycle at) {
+    if (cr2_ & kDmaen) rx_request_.raise(at);
 }
 
 void I2c::check_timing(const AccessContext &ctx) {
@@ -283,6 +301,7 @@ void I2c::write_dr(std::uint32_t value, const AccessContext &ctx) {
             shift_ = byte;
             btf_ = false;
             begin(Phase::Transmit, ctx.cycle, kBitsPerByte * scl_period());
+            raise_tx(ctx.cycle);  // the shift register took it: DR is empty again
             return;
         case Phase::Transmit:
             if (!txe_)
@@ -301,7 +320,10 @@ void I2c::clear_addr(Cycle now) {
     phase_ = Phase::Idle;
     if (tra_) {
         txe_ = true;
-        if (!condition_asked(now)) phase_ = Phase::TxHold;
+        if (!condition_asked(now)) {
+            phase_ = Phase::TxHold;
+            raise_tx(now);
+        }
     } else {
         receive_next(now);
     }
@@ -376,6 +398,7 @@ void I2c::byte_sent(Cycle start, Cycle at) {
         shift_ = dr_;
         txe_ = true;
         begin(Phase::Transmit, at, kBitsPerByte * scl_period());
+        raise_tx(at);
     } else {
         btf_ = true;
         phase_ = Phase::TxHold;
@@ -383,7 +406,9 @@ void I2c::byte_sent(Cycle start, Cycle at) {
 }
 
 void I2c::byte_received(Cycle start, Cycle at) {
-    const bool ack = (cr1_ & kPos) ? ack_at_start_ : (cr1_ & kAck) != 0;
+    bool ack = (cr1_ & kPos) ? ack_at_start_ : (cr1_ & kAck) != 0;
+    // LAST: the byte after the stream's last but one item is the transfer's last.
+    if ((cr2_ & (kDmaen | kLast)) == (kDmaen | kLast) && rx_request_.last_item()) ack = false;
     const std::uint8_t byte = wire_->read(ack, start, at);
     nacked_ = !ack;
     if (rxne_) {
@@ -396,6 +421,7 @@ void I2c::byte_received(Cycle start, Cycle at) {
     dr_ = byte;
     rxne_ = true;
     phase_ = Phase::Idle;
+    raise_rx(at);
     if (condition_asked(at)) return;
     if (nacked_) {
         phase_ = Phase::NackHold;

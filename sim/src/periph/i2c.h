@@ -24,10 +24,15 @@
 // device on it. The pins' GPIO levels stay at the pull-ups' high level: the bus views draw the
 // bit-level edges from the bus's bytes and conditions (view/vcd.h), so no host work is done per
 // bit unless the VCD is on.
+// DMA requests (CR2 DMAEN and LAST): I2Cn_TX is active while TxE is set with DMAEN,
+// I2Cn_RX while RxNE is set with it, each raised as it becomes so (a DR written while the shift
+// register is idle leaves TxE set: raised again). With LAST set, the byte that follows the
+// stream's last but one item (EOT-1: its NDTR at 1) is not acknowledged; STOP is the firmware's.
+// DR takes byte accesses (its eight bits); a byte access elsewhere is reported.
 // Never set here: BERR and ARLO (the chip is the bus's only master), OVR and STOPF (slave
 // only), ADD10 (7-bit addressing only). Not modelled (reported): slave mode (an own address is
 // stored, but with no other master on the board nothing can address the chip), 10-bit
-// addressing, SMBus, PEC, the general call, NOSTRETCH, DMA requests (DMAEN, LAST stored).
+// addressing, SMBus, PEC, the general call, NOSTRETCH.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +41,7 @@
 
 #include "corvale/sim/model.h"
 #include "devices/i2c_bus.h"
+#include "periph/dma_request.h"
 #include "periph/nvic.h"
 #include "periph/reporter.h"
 
@@ -83,6 +89,8 @@ class I2c final : public Peripheral {
 
     // HCLK cycles of one SCL period as CCR and the APB1 divider set it now.
     Cycle scl_period() const;
+    DmaRequest &tx_request() { return tx_request_; }  // I2Cn_TX
+    DmaRequest &rx_request() { return rx_request_; }  // I2Cn_RX
 
   private:
     // Where the master is: the timed phases end at due_.
@@ -119,6 +127,8 @@ class I2c final : public Peripheral {
     void stopped(Cycle start, Cycle at);
     bool interrupts_enabled() const;
     void update_lines();
+    void raise_tx(Cycle at);  // TxE became set (or stayed so after a DR write)
+    void raise_rx(Cycle at);  // new data in DR
 
     unsigned index_;
     char name_[5];
@@ -143,6 +153,7 @@ class I2c final : public Peripheral {
     Phase phase_ = Phase::Idle;
     Cycle phase_start_ = 0, due_ = kNever;
     bool ev_line_ = false, er_line_ = false;
+    DmaRequest tx_request_, rx_request_;
 };
 
 }  // namespace corvale::sim

@@ -3,8 +3,9 @@
 // VOS resets to 11 (scale 1, the F411's 100 MHz); 00 is a reserved value that selects scale 3 and
 // is reported. The scale only takes effect with the PLL on, and VOS may only change with the PLL
 // off: both need pll_on, which the board sets; VOSRDY reads 1 while it returns true. BRR follows
-// BRE at once. Stored without effect: the low-power mode bits (no Stop or Standby), DBP, EWUP. Not
-// modelled (reported): the voltage detector (PVDE), wake-up and standby flags never set.
+// BRE at once. Stored without effect: the low-power mode bits (no Stop or Standby: SCB reports
+// SLEEPDEEP), DBP, EWUP. Not modelled (reported): the voltage detector (PVDE), wake-up and
+// standby flags never set.
 #pragma once
 
 #include <cstdint>

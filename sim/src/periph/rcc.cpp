@@ -32,7 +32,7 @@ constexpr std::uint32_t kCsrLsiOn = 1u << 0, kCsrLsiRdy = 1u << 1, kCsrRmvf = 1u
                         kCsrReset = 0x0E00'0000;
 constexpr std::uint32_t kSscgrWritable = 0xCFFF'FFFF, kSscgEn = 1u << 31;
 constexpr std::uint32_t kPllI2sWritable = 0x7000'7FFF, kPllI2sReset = 0x2000'3010;
-constexpr std::uint32_t kDckcfgrWritable = 1u << 24;  // TIMPRE
+constexpr std::uint32_t kDckcfgrWritable = Rcc::kDckcfgrTimpre;
 
 unsigned hpre_divider(std::uint32_t cfgr) {
     const unsigned hpre = (cfgr >> 4) & 0xF;
@@ -215,8 +215,10 @@ void Rcc::clock_changed(const AccessContext &ctx) {
     if (changed && hclk / apb2 > 100'000'000) {
         report_.guest_error(ctx, CFGR, "APB2 clock " + mhz(hclk / apb2) + ", above 100 MHz");
     }
+    const bool buses = apb1 != last_apb1_ || apb2 != last_apb2_;
     last_apb1_ = apb1;
     last_apb2_ = apb2;
+    if (buses && on_bus_clock_change) on_bus_clock_change(ctx.cycle);
     if (hclk == last_hclk_) return;
     last_hclk_ = hclk;
     if (on_clock_change) on_clock_change(ctx.cycle);
@@ -411,9 +413,14 @@ void Rcc::write(std::uint32_t offset, unsigned size, std::uint32_t value,
             }
             plli2scfgr_ = v & kPllI2sWritable;
             break;
-        case DCKCFGR:
+        case DCKCFGR: {
+            const bool timpre = timers_prescaler_select();
             dckcfgr_ = v & kDckcfgrWritable;
+            if (timpre != timers_prescaler_select() && on_bus_clock_change) {
+                on_bus_clock_change(ctx.cycle);
+            }
             break;
+        }
         default:
             break;
     }

@@ -6,7 +6,8 @@
 // with PLLM or PLLN 0), the SW/SWS
 // switch, HPRE/PPRE1/PPRE2, the ready flags and clears of CIR, reset flags of CSR with RMVF,
 // LSI (ready on the first CSR read after LSION). Stored but without effect: MCO fields, RTCPRE,
-// I2SSRC, PLLI2S (locks like the main PLL), SSCGR, DCKCFGR, the low-power enable registers.
+// I2SSRC, PLLI2S (locks like the main PLL), SSCGR, the low-power enable registers. DCKCFGR's
+// TIMPRE picks the timers' clock (timers_prescaler_select()).
 // Peripheral resets through the *RSTR registers go to on_block_reset (the board resets the blocks
 // whose enable bit has the same place) at the write of the 1; a block held in reset is not
 // kept there. Not modelled (reported): RSTR writes when on_block_reset is unset, the backup
@@ -50,6 +51,7 @@ class Rcc : public Peripheral, public ClockTree {
     static constexpr std::uint32_t kBase = 0x4002'3800;
     static constexpr std::uint64_t kHsiHz = 16'000'000;
     static constexpr std::uint64_t kMaxSysclkHz = 100'000'000;  // F411 maximum
+    static constexpr std::uint32_t kDckcfgrTimpre = 1u << 24;   // DCKCFGR (6.3.23)
     // CSR's reset flags (6.3.21), which a system reset keeps and RMVF clears.
     static constexpr std::uint32_t kCsrBorRstf = 1u << 25, kCsrPinRstf = 1u << 26,
                                    kCsrPorRstf = 1u << 27, kCsrSftRstf = 1u << 28,
@@ -61,6 +63,8 @@ class Rcc : public Peripheral, public ClockTree {
     // Set by the board; called (with the cycle) when HCLK changes: after SWS switches to a source
     // of another rate or HPRE changes.
     std::function<void(Cycle)> on_clock_change;
+    // Set by the board: an APB prescaler or TIMPRE changed (the timers' clock), at that cycle.
+    std::function<void(Cycle)> on_bus_clock_change;
     // Optional: a 1 written to a bit of AHB1RSTR..APB2RSTR (`reg` is that register's offset).
     // Unset, such a write is reported as not modelled.
     std::function<void(std::uint32_t reg, unsigned bit, Cycle)> on_block_reset;
@@ -81,6 +85,7 @@ class Rcc : public Peripheral, public ClockTree {
     std::uint64_t hclk_hz() const override;
     unsigned apb1_divider() const override;
     unsigned apb2_divider() const override;
+    bool timers_prescaler_select() const override { return (dckcfgr_ & kDckcfgrTimpre) != 0; }
     bool clock_enabled(std::uint32_t reg, unsigned bit) const override;
     // The enable register clock_enabled(reg, ...) reads (nullptr for any other offset), so a
     // caller that checks one gate often can test its bit directly.

@@ -13,6 +13,7 @@ constexpr std::uint32_t kRetToBase = 1u << 11, kVectPendingShift = 12, kIsrPendi
 constexpr std::uint32_t kVectKeyWrite = 0x05FA, kVectKeyRead = 0xFA05'0000, kVectReset = 1u << 0,
                         kVectClrActive = 1u << 1, kSysResetReq = 1u << 2;
 constexpr std::uint32_t kScrWritable = 0x16;  // SLEEPONEXIT, SLEEPDEEP, SEVONPEND
+constexpr std::uint32_t kScrSleepDeep = 1u << 2;
 // CCR: NONBASETHRDENA, USERSETMPEND, UNALIGN_TRP, DIV_0_TRP, BFHFNMIGN, STKALIGN
 constexpr std::uint32_t kCcrWritable = 0x031B, kCcrReset = 0x0200;
 // FPCCR (B3.2.20): LSPACT, USER, THREAD, HFRDY, MMRDY, BFRDY, MONRDY, LSPEN, ASPEN.
@@ -225,9 +226,17 @@ void Scb::write_word(std::uint32_t offset, std::uint32_t value, std::uint32_t la
         case AIRCR:
             write_aircr(merged(kVectKeyRead | (exceptions_.prigroup() << 8)), ctx);
             break;
-        case SCR:
-            scr_ = merged(scr_) & kScrWritable;
+        case SCR: {
+            const std::uint32_t v = merged(scr_) & kScrWritable;
+            if ((v & kScrSleepDeep) && !(scr_ & kScrSleepDeep)) {
+                // RM0383 5.3: the chip would stop its clocks (Stop) or power down (Standby).
+                report_.not_modelled(ctx, offset,
+                                     "SCR SLEEPDEEP (Stop and Standby modes): WFI and WFE sleep as "
+                                     "in Sleep mode, with every clock running");
+            }
+            scr_ = v;
             break;
+        }
         case CCR:
             ccr_ = merged(ccr_) & kCcrWritable;
             if (on_ccr_write) on_ccr_write();

@@ -7,7 +7,8 @@
 // write-1-to-clear). SYSRESETREQ is handed to the board (on_reset_request); VECTCLRACTIVE
 // clears every active bit (IPSR is the board's: it is for a debugger, with the core halted). Stored
 // for the board to honour: VTOR, CCR, SCR (SLEEPONEXIT, SEVONPEND), CPACR, FPCCR (ASPEN, LSPEN,
-// LSPACT), FPCAR, FPDSCR. Not modelled (reported): VECTRESET. FPCCR.ASPEN clear is stored
+// LSPACT), FPCAR, FPDSCR. Not modelled (reported): VECTRESET, SCR SLEEPDEEP (the chip's Stop and
+// Standby modes; the core sleeps as in Sleep mode). FPCCR.ASPEN clear is stored
 // only: Unicorn sets CONTROL.FPCA at an FP instruction whatever it holds.
 #pragma once
 

@@ -105,7 +105,8 @@ void Spi::finish_frames(Cycle now) {
 
 std::uint32_t Spi::read(std::uint32_t offset, unsigned size, const AccessContext &ctx) {
     sync(ctx.cycle);
-    if (size == 1) report_.guest_error(ctx, offset, "byte read; registers take half-words/words");
+    if (size == 1) [[unlikely]]
+        byte_access(offset, false, ctx);
     return lane_read(read_word(word_offset(offset), ctx), offset, size);
 }
 
@@ -143,8 +144,26 @@ std::uint32_t Spi::read_word(std::uint32_t offset, const AccessContext &ctx) {
 void Spi::write(std::uint32_t offset, unsigned size, std::uint32_t value,
                 const AccessContext &ctx) {
     sync(ctx.cycle);
-    if (size == 1) report_.guest_error(ctx, offset, "byte write; registers take half-words/words");
+    if (size == 1) [[unlikely]]
+        byte_access(offset, true, ctx);
     write_word(word_offset(offset), apb_replicate(value, size), ctx);
+}
+
+// A byte access reaches the whole register through the APB bridge (the byte on every lane).
+// For DR with 8-bit frames that is the usual way to move one; for a 16-bit frame the byte would
+// go out twice, or half the frame be lost.
+void Spi::byte_access(std::uint32_t offset, bool write, const AccessContext &ctx) {
+    if (word_offset(offset) != DR) {
+        report_.guest_error(ctx, offset,
+                            write ? "byte write; registers take half-words/words"
+                                  : "byte read; registers take half-words/words");
+    } else if (cr1_ & kDff) {
+        report_.guest_error(ctx, offset,
+                            write ? "byte write to DR with 16-bit frames (DFF): the byte goes out "
+                                    "in both halves of the frame"
+                                  : "byte read of DR with 16-bit frames (DFF): the frame's high "
+                                    "byte is lost");
+    }
 }
 
 void Spi::write_word(std::uint32_t offset, std::uint32_t value, const AccessContext &ctx) {

@@ -13,7 +13,10 @@
 // enabled master with SSM=1 and SSI=0 sets MODF and clears MSTR and SPE; MODF clears on an SR read
 // followed by a CR1 write. DMA requests (CR2 TXDMAEN, RXDMAEN; RM0383 20.3.9): SPI1_TX is active
 // while TXE is set with TXDMAEN, SPI1_RX while RXNE is set with RXDMAEN; each is raised as it
-// becomes so. Not modelled (reported): slave mode, bidirectional and receive-only modes, CRC, TI
+// becomes so. Accesses: half-words and words; a byte reaches the register on every lane, as the
+// APB bridge gives it, which for DR with 8-bit frames is the normal access (the core's STRB, a
+// DMA stream with PSIZE byte); a byte access elsewhere, or to DR with DFF set, is reported. Not
+// modelled (reported): slave mode, bidirectional and receive-only modes, CRC, TI
 // frame format, I2S, interrupts, the hardware NSS input.
 #pragma once
 
@@ -66,6 +69,7 @@ class Spi final : public Peripheral {
     // The ones marked inline are on every access's or frame's path (defined in spi.cpp).
     inline std::uint32_t read_word(std::uint32_t offset, const AccessContext &ctx);
     inline void write_word(std::uint32_t offset, std::uint32_t value, const AccessContext &ctx);
+    void byte_access(std::uint32_t offset, bool write, const AccessContext &ctx);
     void write_cr1(std::uint32_t value, const AccessContext &ctx);
     void write_cr2(std::uint32_t value, const AccessContext &ctx);
     inline void write_dr(std::uint32_t value, const AccessContext &ctx);

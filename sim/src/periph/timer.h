@@ -5,7 +5,8 @@
 // (counting up only).
 //
 // Counting. The timer clock is the APB clock, doubled when the APB prescaler is not 1 (RM0383
-// 6.2): one timer clock every max(1, divider / 2) processor cycles. The prescaler divides it by
+// 6.2): one timer clock every max(1, divider / 2) processor cycles; with RCC DCKCFGR TIMPRE
+// (6.3.23) every max(1, divider / 4). The prescaler divides it by
 // PSC+1 (PSC's preload takes effect at the update event); CNT ticks once per prescaler period,
 // the first a whole period after CEN is set or UG clears the prescaler. Up-counting wraps ARR to
 // 0 with an overflow, down-counting 0 to ARR with an underflow, centre-aligned (CMS) counts 0 up
@@ -136,10 +137,17 @@ class Timer final : public Peripheral {
     }
     Cycle next_event() const override { return next_event_; }
     Cycle next_interrupt() const override { return next_interrupt_; }
+    Cycle read_changes_at(std::uint32_t offset, Cycle now) const override;  // CNT's next tick
 
     // Called after a register write that may move next_interrupt() (the board looks again),
     // and whenever next_event() or next_interrupt() may have moved.
     std::function<void()> on_schedule_change, on_plan;
+    // The APB prescaler or TIMPRE changed at `at` (RCC): the counter counts at the old rate up
+    // to there, at the new one from there.
+    void bus_clock_changed(Cycle at) {
+        advance(at);
+        if (on_schedule_change) on_schedule_change();
+    }
     // A pin's level changed (GPIO's listener): an input capture edge.
     void pin_changed(unsigned pin, PinLevel level, Cycle cycle);
     // Whether pin_changed() can matter: a channel captures.

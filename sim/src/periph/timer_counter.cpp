@@ -44,6 +44,13 @@ std::uint32_t Timer::count_at(Cycle now) const {
     return value_after(ticks_elapsed(now));
 }
 
+Cycle Timer::read_changes_at(std::uint32_t offset, Cycle now) const {
+    if ((offset & ~3u) != CNT || !running_ || arr_ == 0) return kNever;
+    const std::uint64_t j = ticks_elapsed(now);
+    if (j >= ticks_to_wrap()) return kNever;  // the wrap is an event of its own
+    return anchor_ + (j + 1) * tick_cycles();
+}
+
 Cycle Timer::wrap_cycle() const {
     // The counter is blocked while ARR is 0.
     if (!running_ || arr_ == 0) return kNever;
@@ -82,8 +89,11 @@ void Timer::reanchor(Cycle now) {
 }
 
 void Timer::advance(Cycle now) {
+    // RM0383 6.2 and 6.3.23: TIMxCLK is PCLK x 2 while the bus divides (x 1 undivided); with
+    // TIMPRE it is HCLK while the bus divides by up to 4, PCLK x 4 beyond.
     const unsigned divider = config_.apb2 ? clocks_.apb2_divider() : clocks_.apb1_divider();
-    const Cycle step = divider <= 2 ? 1 : divider / 2;
+    const unsigned times = clocks_.timers_prescaler_select() ? 4 : 2;
+    const Cycle step = divider <= times ? 1 : divider / times;
     if (step != clock_step_) {  // the APB prescaler changed: ticks from here at the new rate
         reanchor(std::max(now, now_));
         clock_step_ = step;

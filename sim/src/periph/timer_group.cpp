@@ -21,6 +21,10 @@ void TimerGroup::reset() {
     for (const auto &t : timers_) t->reset();
 }
 
+void TimerGroup::bus_clock_changed(Cycle at) {
+    for (const auto &t : timers_) t->bus_clock_changed(at);
+}
+
 void TimerGroup::refresh() {
     captures_ =
         std::any_of(timers_.begin(), timers_.end(), [](const auto &t) { return t->captures(); });

@@ -18,6 +18,7 @@ class TimerGroup {
     const std::vector<std::unique_ptr<Timer>> &timers() const { return timers_; }
     bool captures() const { return captures_; }  // some timer captures pin edges
     void reset();
+    void bus_clock_changed(Cycle at);  // each timer's Timer::bus_clock_changed()
     // Called once, when a timer first captures: pin edges matter from then on.
     std::function<void()> on_first_capture;
 

@@ -42,6 +42,19 @@ void Wwdg::restart(Cycle now, std::uint32_t t) {
     schedule(now);
 }
 
+void Wwdg::bus_clock_changed(Cycle at) {
+    if (period_ == period()) return;
+    if (anchor_ != kNever && at > anchor_) {
+        sync(at);
+        const Cycle ticks = (at - anchor_) / period_;
+        cr_ = (cr_ & kCrWdga) | counter(at);
+        anchor_ += ticks * period_;
+    }
+    period_ = period();
+    if (anchor_ != kNever) schedule(at);
+    if (on_schedule) on_schedule();
+}
+
 void Wwdg::schedule(Cycle now) {
     ewi_at_ = expiry_ = kNever;
     const std::uint32_t t = cr_ & kCounter;  // the counter at anchor_

@@ -8,8 +8,8 @@
 // until EWIF is cleared. The counter is free-running (it wraps 0x00 to 0x7F) from the first
 // CR or CFR write (which needs WWDGEN, so the clock runs from about then); before WDGA it
 // neither resets nor sets EWIF here, so a WWDG that is never activated costs nothing. Each CR
-// or CFR write restarts the prescaler; the PCLK1 divider is taken as it stands then (a later
-// APB1 prescaler change reaches the counter at the next such write).
+// or CFR write restarts the prescaler; an APB1 prescaler change reaches the counter at once
+// (bus_clock_changed()), from its last tick.
 // Not modelled: DBGMCU's DBG_WWDG_STOP (it freezes the counter only while a debugger halts the
 // core, which the board's debugger does not do on the virtual clock).
 #pragma once
@@ -50,6 +50,9 @@ class Wwdg final : public Peripheral {
     void write(std::uint32_t offset, unsigned size, std::uint32_t value,
                const AccessContext &ctx) override;
     void sync(Cycle now) override;
+    // The APB1 prescaler changed at `at`: the counter ticks at the old rate up to there, at the
+    // new one from its last tick on.
+    void bus_clock_changed(Cycle at);
     Cycle next_event() const override { return std::min(ewi_at_, expiry_); }
 
     Cycle expiry() const { return expiry_; }

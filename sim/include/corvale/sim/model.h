@@ -47,6 +47,9 @@ class ClockTree {
     virtual std::uint64_t hclk_hz() const = 0;  // processor and AHB clock
     virtual unsigned apb1_divider() const = 0;  // HCLK / PCLK1: 1, 2, 4, 8 or 16
     virtual unsigned apb2_divider() const = 0;  // HCLK / PCLK2
+    // RCC DCKCFGR TIMPRE: the timers' clock is HCLK while their bus divides by up to 4
+    // (otherwise twice PCLK while it divides at all).
+    virtual bool timers_prescaler_select() const { return false; }
     // Whether the bus clock of a block is enabled (AHB1ENR, APB1ENR, APB2ENR). `reg` is the
     // offset of the enable register inside RCC (0x30, 0x40, 0x44), `bit` the enable bit.
     virtual bool clock_enabled(std::uint32_t reg, unsigned bit) const = 0;
@@ -77,6 +80,14 @@ class Peripheral {
     // raises a line (kNever while none is coming). The board syncs it there, so the interrupt is
     // taken at that cycle on either engine; it is never earlier than next_event().
     virtual Cycle next_interrupt() const { return kNever; }
+    // A register that changes by itself between events (a free-running count: a timer's CNT):
+    // the first cycle after `now` at which a read of it may give another value.
+    // kNever for every other register, which only next_event() or an access changes.
+    virtual Cycle read_changes_at(std::uint32_t offset, Cycle now) const {
+        (void)offset;
+        (void)now;
+        return kNever;
+    }
 };
 
 // The chip's GPIO pins as other models see them, each by one id: port * 16 + n, with port A = 0,

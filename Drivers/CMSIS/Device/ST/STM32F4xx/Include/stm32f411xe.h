@@ -1,7 +1,8 @@
 // STM32F411xE device description: interrupt numbers, peripheral register blocks, base addresses
 // and bit fields, written from the reference manual RM0383. Only the blocks this firmware uses
-// (RCC, GPIO, SPI, USART, PWR, FLASH interface), ADC1 and I2C1-I2C3 are described; timers, DMA,
-// RTC and the others are left out. Offsets are checked at compile time against the manual's tables.
+// (RCC, GPIO, SPI, USART, PWR, FLASH interface), the timers, ADC1 and I2C1-I2C3 are described;
+// DMA, RTC and the others are left out. Offsets are checked at compile time against the
+// manual's tables.
 #pragma once
 
 #include <stddef.h>
@@ -2650,6 +2651,145 @@ static_assert(CRC_BASE == 0x40023000UL, "CRC lies at 0x40023000");
 #define GPIO_AFRH_AFRH15_1 GPIO_AFRH_AFSEL15_1
 #define GPIO_AFRH_AFRH15_2 GPIO_AFRH_AFSEL15_2
 #define GPIO_AFRH_AFRH15_3 GPIO_AFRH_AFSEL15_3
+
+// ---- Timers TIM1-TIM5, TIM9-TIM11 (RM0383 12.4.21, 13.4.21, 14.4.13) --------------------------
+// One layout for all: a timer without a register (RCR and BDTR outside TIM1, CR2 on TIM9-11...)
+// reads it as 0 on the chip. CNT, ARR and CCRx are 32 bits wide on TIM2 and TIM5 only.
+typedef struct {
+    __IO uint32_t CR1;    // control 1
+    __IO uint32_t CR2;    // control 2
+    __IO uint32_t SMCR;   // slave mode control
+    __IO uint32_t DIER;   // DMA/interrupt enable
+    __IO uint32_t SR;     // status (write 0 to clear a flag)
+    __IO uint32_t EGR;    // event generation
+    __IO uint32_t CCMR1;  // capture/compare mode 1 (channels 1, 2)
+    __IO uint32_t CCMR2;  // capture/compare mode 2 (channels 3, 4)
+    __IO uint32_t CCER;   // capture/compare enable
+    __IO uint32_t CNT;    // counter
+    __IO uint32_t PSC;    // prescaler
+    __IO uint32_t ARR;    // auto-reload
+    __IO uint32_t RCR;    // repetition counter (TIM1)
+    __IO uint32_t CCR1;   // capture/compare 1
+    __IO uint32_t CCR2;   // capture/compare 2
+    __IO uint32_t CCR3;   // capture/compare 3
+    __IO uint32_t CCR4;   // capture/compare 4
+    __IO uint32_t BDTR;   // break and dead-time (TIM1)
+    __IO uint32_t DCR;    // DMA control
+    __IO uint32_t DMAR;   // DMA address for full transfer
+    __IO uint32_t OR;     // option (TIM2, TIM5, TIM11)
+} TIM_TypeDef;
+
+CORVALE_OFFSET_CHECK(TIM_TypeDef, CR1, 0x00);
+CORVALE_OFFSET_CHECK(TIM_TypeDef, CR2, 0x04);
+CORVALE_OFFSET_CHECK(TIM_TypeDef, SMCR, 0x08);
+CORVALE_OFFSET_CHECK(TIM_TypeDef, DIER, 0x0C);
+CORVALE_OFFSET_CHECK(TIM_TypeDef, SR, 0x10);
+CORVALE_OFFSET_CHECK(TIM_TypeDef, EGR, 0x14);
+CORVALE_OFFSET_CHECK(TIM_TypeDef, CCMR1, 0x18);
+CORVALE_OFFSET_CHECK(TIM_TypeDef, CCMR2, 0x1C);
+CORVALE_OFFSET_CHECK(TIM_TypeDef, CCER, 0x20);
+CORVALE_OFFSET_CHECK(TIM_TypeDef, CNT, 0x24);
+CORVALE_OFFSET_CHECK(TIM_TypeDef, PSC, 0x28);
+CORVALE_OFFSET_CHECK(TIM_TypeDef, ARR, 0x2C);
+CORVALE_OFFSET_CHECK(TIM_TypeDef, RCR, 0x30);
+CORVALE_OFFSET_CHECK(TIM_TypeDef, CCR1, 0x34);
+CORVALE_OFFSET_CHECK(TIM_TypeDef, CCR4, 0x40);
+CORVALE_OFFSET_CHECK(TIM_TypeDef, BDTR, 0x44);
+CORVALE_OFFSET_CHECK(TIM_TypeDef, DCR, 0x48);
+CORVALE_OFFSET_CHECK(TIM_TypeDef, OR, 0x50);
+
+#define TIM2_BASE (APB1PERIPH_BASE + 0x0000UL)
+#define TIM3_BASE (APB1PERIPH_BASE + 0x0400UL)
+#define TIM4_BASE (APB1PERIPH_BASE + 0x0800UL)
+#define TIM5_BASE (APB1PERIPH_BASE + 0x0C00UL)
+#define TIM1_BASE (APB2PERIPH_BASE + 0x0000UL)
+#define TIM9_BASE (APB2PERIPH_BASE + 0x4000UL)
+#define TIM10_BASE (APB2PERIPH_BASE + 0x4400UL)
+#define TIM11_BASE (APB2PERIPH_BASE + 0x4800UL)
+#define TIM1 ((TIM_TypeDef *)TIM1_BASE)
+#define TIM2 ((TIM_TypeDef *)TIM2_BASE)
+#define TIM3 ((TIM_TypeDef *)TIM3_BASE)
+#define TIM4 ((TIM_TypeDef *)TIM4_BASE)
+#define TIM5 ((TIM_TypeDef *)TIM5_BASE)
+#define TIM9 ((TIM_TypeDef *)TIM9_BASE)
+#define TIM10 ((TIM_TypeDef *)TIM10_BASE)
+#define TIM11 ((TIM_TypeDef *)TIM11_BASE)
+#ifdef __cplusplus
+static_assert(TIM2_BASE == 0x40000000UL, "TIM2 lies at 0x40000000");
+static_assert(TIM5_BASE == 0x40000C00UL, "TIM5 lies at 0x40000C00");
+static_assert(TIM1_BASE == 0x40010000UL, "TIM1 lies at 0x40010000");
+static_assert(TIM11_BASE == 0x40014800UL, "TIM11 lies at 0x40014800");
+#endif
+
+#define TIM_CR1_CEN_Pos (0U)  // counter enable
+#define TIM_CR1_CEN_Msk (0x1UL << TIM_CR1_CEN_Pos)
+#define TIM_CR1_CEN TIM_CR1_CEN_Msk
+#define TIM_CR1_UDIS_Pos (1U)  // update disable
+#define TIM_CR1_UDIS_Msk (0x1UL << TIM_CR1_UDIS_Pos)
+#define TIM_CR1_UDIS TIM_CR1_UDIS_Msk
+#define TIM_CR1_URS_Pos (2U)  // update request source: 1 = overflow/underflow only
+#define TIM_CR1_URS_Msk (0x1UL << TIM_CR1_URS_Pos)
+#define TIM_CR1_URS TIM_CR1_URS_Msk
+#define TIM_CR1_OPM_Pos (3U)  // one-pulse mode
+#define TIM_CR1_OPM_Msk (0x1UL << TIM_CR1_OPM_Pos)
+#define TIM_CR1_OPM TIM_CR1_OPM_Msk
+#define TIM_CR1_DIR_Pos (4U)  // direction: 1 = down
+#define TIM_CR1_DIR_Msk (0x1UL << TIM_CR1_DIR_Pos)
+#define TIM_CR1_DIR TIM_CR1_DIR_Msk
+#define TIM_CR1_ARPE_Pos (7U)  // auto-reload preload enable
+#define TIM_CR1_ARPE_Msk (0x1UL << TIM_CR1_ARPE_Pos)
+#define TIM_CR1_ARPE TIM_CR1_ARPE_Msk
+#define TIM_DIER_UIE_Pos (0U)  // update interrupt enable
+#define TIM_DIER_UIE_Msk (0x1UL << TIM_DIER_UIE_Pos)
+#define TIM_DIER_UIE TIM_DIER_UIE_Msk
+#define TIM_DIER_CC1IE_Pos (1U)  // capture/compare 1 interrupt enable
+#define TIM_DIER_CC1IE_Msk (0x1UL << TIM_DIER_CC1IE_Pos)
+#define TIM_DIER_CC1IE TIM_DIER_CC1IE_Msk
+#define TIM_DIER_CC2IE_Pos (2U)  // capture/compare 2 interrupt enable
+#define TIM_DIER_CC2IE_Msk (0x1UL << TIM_DIER_CC2IE_Pos)
+#define TIM_DIER_CC2IE TIM_DIER_CC2IE_Msk
+#define TIM_SR_UIF_Pos (0U)  // update interrupt flag
+#define TIM_SR_UIF_Msk (0x1UL << TIM_SR_UIF_Pos)
+#define TIM_SR_UIF TIM_SR_UIF_Msk
+#define TIM_SR_CC1IF_Pos (1U)  // capture/compare 1 flag
+#define TIM_SR_CC1IF_Msk (0x1UL << TIM_SR_CC1IF_Pos)
+#define TIM_SR_CC1IF TIM_SR_CC1IF_Msk
+#define TIM_SR_CC2IF_Pos (2U)  // capture/compare 2 flag
+#define TIM_SR_CC2IF_Msk (0x1UL << TIM_SR_CC2IF_Pos)
+#define TIM_SR_CC2IF TIM_SR_CC2IF_Msk
+#define TIM_SR_CC1OF_Pos (9U)  // capture 1 overcapture
+#define TIM_SR_CC1OF_Msk (0x1UL << TIM_SR_CC1OF_Pos)
+#define TIM_SR_CC1OF TIM_SR_CC1OF_Msk
+#define TIM_EGR_UG_Pos (0U)  // update generation
+#define TIM_EGR_UG_Msk (0x1UL << TIM_EGR_UG_Pos)
+#define TIM_EGR_UG TIM_EGR_UG_Msk
+#define TIM_CCMR1_CC1S_Pos (0U)  // channel 1 selection: 00 output, 01 input from TI1
+#define TIM_CCMR1_CC1S_Msk (0x3UL << TIM_CCMR1_CC1S_Pos)
+#define TIM_CCMR1_CC1S TIM_CCMR1_CC1S_Msk
+#define TIM_CCMR1_CC1S_0 (0x1UL << TIM_CCMR1_CC1S_Pos)
+#define TIM_CCMR1_OC1PE_Pos (3U)  // output compare 1 preload enable
+#define TIM_CCMR1_OC1PE_Msk (0x1UL << TIM_CCMR1_OC1PE_Pos)
+#define TIM_CCMR1_OC1PE TIM_CCMR1_OC1PE_Msk
+#define TIM_CCMR1_OC1M_Pos (4U)  // output compare 1 mode: 110 PWM mode 1
+#define TIM_CCMR1_OC1M_Msk (0x7UL << TIM_CCMR1_OC1M_Pos)
+#define TIM_CCMR1_OC1M TIM_CCMR1_OC1M_Msk
+#define TIM_CCMR1_OC1M_1 (0x2UL << TIM_CCMR1_OC1M_Pos)
+#define TIM_CCMR1_OC1M_2 (0x4UL << TIM_CCMR1_OC1M_Pos)
+#define TIM_CCMR1_IC1PSC_Pos (2U)  // input capture 1 prescaler
+#define TIM_CCMR1_IC1PSC_Msk (0x3UL << TIM_CCMR1_IC1PSC_Pos)
+#define TIM_CCMR1_IC1PSC TIM_CCMR1_IC1PSC_Msk
+#define TIM_CCMR1_IC1F_Pos (4U)  // input capture 1 filter
+#define TIM_CCMR1_IC1F_Msk (0xFUL << TIM_CCMR1_IC1F_Pos)
+#define TIM_CCMR1_IC1F TIM_CCMR1_IC1F_Msk
+#define TIM_CCER_CC1E_Pos (0U)  // capture/compare 1 output enable / capture enable
+#define TIM_CCER_CC1E_Msk (0x1UL << TIM_CCER_CC1E_Pos)
+#define TIM_CCER_CC1E TIM_CCER_CC1E_Msk
+#define TIM_CCER_CC1P_Pos (1U)  // capture/compare 1 polarity: 1 = active low / falling edge
+#define TIM_CCER_CC1P_Msk (0x1UL << TIM_CCER_CC1P_Pos)
+#define TIM_CCER_CC1P TIM_CCER_CC1P_Msk
+#define TIM_CCER_CC1NP_Pos (3U)  // with CC1P: both edges
+#define TIM_CCER_CC1NP_Msk (0x1UL << TIM_CCER_CC1NP_Pos)
+#define TIM_CCER_CC1NP TIM_CCER_CC1NP_Msk
 
 // ---- ADC1 (RM0383 11.12) ----------------------------------------------------------------------
 // The ADC's own registers, then the common ones at ADC1 + 0x300 (this chip has one ADC).

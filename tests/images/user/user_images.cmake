@@ -1,0 +1,41 @@
+# The user firmwares (tests/userfw): each a small program against the register layer, with the
+# interrupt-driven console where it prints.
+set(CORVALE_USER_CONSOLE ${CMAKE_CURRENT_LIST_DIR}/irq_console.cpp)
+
+# The uptime printer on six clock set-ups: 0 HSI 16 MHz, 1 HSE PLL 100 MHz (APB1 /2),
+# 2 HSI PLL 84 MHz (APB1 /4, APB2 /2), 3 HSE PLL 96 MHz (APB1 /4, APB2 /2, TIMPRE), 4 HSE in
+# bypass with AHB /2 (4 MHz), 5 as 1 with the wait states set too late.
+foreach(clock 0 1 2 3 4 5)
+    corvale_test_image(uptime_clock${clock}
+        SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE}
+                ${CMAKE_CURRENT_LIST_DIR}/uptime_clock.cpp)
+    target_compile_definitions(uptime_clock${clock} PRIVATE UPTIME_CLOCK=${clock})
+endforeach()
+
+# TIM2 PWM on LD2 with its duty stepping, TIM3/TIM4/TIM2 update interrupts in priority groups,
+# TIM5 input capture on PA0.
+corvale_test_image(timer_irqs SOURCES ${CORVALE_RUNTIME_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/timer_irqs.cpp)
+
+# B1 on PC13 through EXTI15_10 with a SysTick debounce, toggling LD2.
+corvale_test_image(button_led SOURCES ${CORVALE_RUNTIME_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/button_led.cpp)
+
+# A line-editing command shell on USART2's receive interrupt, with the IWDG refreshed from TIM10
+# and starved on command, and the reset flags printed.
+corvale_test_image(shell SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE} ${CMAKE_CURRENT_LIST_DIR}/shell.cpp)
+# The same at 9600 baud, a rate the console does not send at.
+corvale_test_image(shell_9600 SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE} ${CMAKE_CURRENT_LIST_DIR}/shell.cpp)
+target_compile_definitions(shell_9600 PRIVATE USER_CONSOLE_BAUD=9600)
+
+# The low-power blinker: 0 sleep-on-exit, 1 WFI under PRIMASK, 2 Stop mode.
+foreach(mode 0 1 2)
+    corvale_test_image(sleep_blink${mode}
+        SOURCES ${CORVALE_RUNTIME_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/sleep_blink.cpp)
+    target_compile_definitions(sleep_blink${mode} PRIVATE SLEEP_BLINK=${mode})
+endforeach()
+
+# The blinker whose waits poll a timer: 0 TIM2's count, 1 TIM11's update flag, 2 SysTick's VAL.
+foreach(mode 0 1 2)
+    corvale_test_image(poll_delay${mode}
+        SOURCES ${CORVALE_RUNTIME_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/poll_delay.cpp)
+    target_compile_definitions(poll_delay${mode} PRIVATE POLL_DELAY=${mode})
+endforeach()
