@@ -130,8 +130,10 @@ class DiagnosticPrinter {
                 continue;
             }
             if (!seen_.insert({static_cast<int>(d.kind), d.address}).second) continue;
-            emit(fmt::format("corvale-sim: warning: {} (address 0x{:08x}, pc 0x{:08x}, cycle {})\n",
-                             d.message, d.address, d.pc, d.cycle));
+            // No instruction behind it (input arriving on a pin, a timed event): no pc to name.
+            const std::string pc = d.pc ? fmt::format(", pc 0x{:08x}", d.pc) : std::string();
+            emit(fmt::format("corvale-sim: warning: {} (address 0x{:08x}{}, cycle {})\n", d.message,
+                             d.address, pc, d.cycle));
         }
     }
     void emit(std::string line) {
