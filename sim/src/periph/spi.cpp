@@ -97,13 +97,13 @@ void Spi::finish_frames_as(Cycle now) {
 }
 
 void Spi::finish_frames(Cycle now) {
-    if (cr2_ & kCr2DmaEn) [[unlikely]] {
+    // One test on the polled path; the line is high only while an enable is set (write_cr2).
+    if (cr2_ & (kCr2DmaEn | kCr2Interrupts)) [[unlikely]] {
         finish_frames_as<true>(now);
+        if (cr2_ & kCr2Interrupts) update_line();
     } else {
         finish_frames_as<false>(now);
     }
-    if ((cr2_ & kCr2Interrupts) || line_) [[unlikely]]
-        update_line();
 }
 
 void Spi::update_line() {
@@ -118,10 +118,7 @@ std::uint32_t Spi::read(std::uint32_t offset, unsigned size, const AccessContext
     sync(ctx.cycle);
     if (size == 1) [[unlikely]]
         byte_access(offset, false, ctx);
-    const std::uint32_t value = lane_read(read_word(word_offset(offset), ctx), offset, size);
-    if ((cr2_ & kCr2Interrupts) || line_) [[unlikely]]
-        update_line();  // a DR read clears RXNE, SR then DR clears OVR
-    return value;
+    return lane_read(read_word(word_offset(offset), ctx), offset, size);
 }
 
 std::uint32_t Spi::read_word(std::uint32_t offset, const AccessContext &ctx) {
@@ -132,13 +129,18 @@ std::uint32_t Spi::read_word(std::uint32_t offset, const AccessContext &ctx) {
             return cr2_;
         case SR: {
             const std::uint32_t value = sr();
-            if (ovr_ && dr_read_during_ovr_) ovr_ = dr_read_during_ovr_ = false;
+            if (ovr_ && dr_read_during_ovr_) [[unlikely]] {
+                ovr_ = dr_read_during_ovr_ = false;
+                update_line();
+            }
             if (modf_) sr_read_during_modf_ = true;
             return value;
         }
         case DR:
             rxne_ = false;
             if (ovr_) dr_read_during_ovr_ = true;
+            if (line_) [[unlikely]]
+                update_line();  // RXNE's part of it gone
             return rx_buffer_;
         case CRCPR:
             return crcpr_;
@@ -161,10 +163,12 @@ void Spi::write(std::uint32_t offset, unsigned size, std::uint32_t value,
     if (size == 1) [[unlikely]]
         byte_access(offset, true, ctx);
     write_word(word_offset(offset), apb_replicate(value, size), ctx);
-    if ((cr2_ & kCr2Interrupts) || line_) [[unlikely]] {
-        update_line();
-        if (on_schedule) on_schedule();
-    }
+}
+
+// After a write that may move the line (TXE, MODF, the enables) or begin a frame.
+void Spi::interrupts_changed() {
+    update_line();
+    if (on_schedule) on_schedule();
 }
 
 // A byte access reaches the whole register through the APB bridge (the byte on every lane).
@@ -254,6 +258,7 @@ void Spi::write_cr1(std::uint32_t value, const AccessContext &ctx) {
     }
     check_mode_fault(ctx);
     if (running() && !shifting_ && !txe_) start_frame_any(ctx.cycle);
+    if (cr2_ & kCr2Interrupts) interrupts_changed();  // MODF set or cleared, a frame begun
 }
 
 void Spi::check_mode_fault(const AccessContext &ctx) {
@@ -274,6 +279,7 @@ void Spi::write_cr2(std::uint32_t value, const AccessContext &ctx) {
     if (cr2_ & kFrf) report_.not_modelled(ctx, CR2, "TI frame format (FRF)");
     if ((raised & kCr2RxDmaEn) && rxne_) rx_request_.raise(ctx.cycle);
     if ((raised & kCr2TxDmaEn) && txe_) tx_request_.raise(ctx.cycle);
+    if ((cr2_ & kCr2Interrupts) || line_) interrupts_changed();  // the last enable cleared too
 }
 
 void Spi::write_dr(std::uint32_t value, const AccessContext &ctx) {
@@ -286,6 +292,8 @@ void Spi::write_dr(std::uint32_t value, const AccessContext &ctx) {
     tx_buffer_ = data;
     txe_ = false;
     if (running() && !shifting_) start_frame_any(ctx.cycle);
+    if (cr2_ & kCr2Interrupts) [[unlikely]]
+        interrupts_changed();
 }
 
 }  // namespace corvale::sim

@@ -102,6 +102,7 @@ class Spi final : public Peripheral {
     static constexpr std::uint32_t kCr2Errie = 1u << 5, kCr2Rxneie = 1u << 6, kCr2Txeie = 1u << 7;
     static constexpr std::uint32_t kCr2Interrupts = kCr2Errie | kCr2Rxneie | kCr2Txeie;
     void update_line();
+    void interrupts_changed();
     // SR bits (RM0383 20.5.3)
     static constexpr std::uint32_t kSrRxne = 1u << 0, kSrTxe = 1u << 1, kSrCrcErr = 1u << 4,
                                    kSrModf = 1u << 5, kSrOvr = 1u << 6, kSrBsy = 1u << 7;
