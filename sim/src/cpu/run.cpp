@@ -197,7 +197,6 @@ std::uint32_t BoardCore::current_pc(std::uint32_t address, unsigned size, bool w
 
 void BoardCore::check_stack() {
     const std::uint32_t sp = reg(UC_ARM_REG_SP);
-    if (sp < lowest_sp) lowest_sp = sp;
     std::uint32_t floor = 0;
     if (heap_end_symbol) {
         const std::uint32_t offset = *heap_end_symbol - kRamBase;
@@ -205,7 +204,14 @@ void BoardCore::check_stack() {
     }
     const bool from_break = floor != 0;
     if (!floor && heap_floor_symbol) floor = *heap_floor_symbol;
-    if (floor && sp < floor && sp - kRamBase < kRamSize) {
+    const bool below_floor = floor && sp < floor && sp - kRamBase < kRamSize;
+    if (sp >= lowest_sp && !below_floor) return;
+    // Only the main stack has the link's room above the heap; a thread's process stack lies
+    // wherever its firmware put it (.bss, the heap).
+    constexpr std::uint32_t kControlSpsel = 1u << 1;
+    if (current_exception == kThread && (reg(UC_ARM_REG_CONTROL) & kControlSpsel)) return;
+    if (sp < lowest_sp) lowest_sp = sp;
+    if (below_floor) {
         const std::uint32_t pc = reg(UC_ARM_REG_PC);
         request_stop(StopReason::Kind::StackOverflow, pc,
                      fmt::format("stack overflow: sp 0x{:08x} is below the {} 0x{:08x}, in {}", sp,

@@ -36,3 +36,8 @@ foreach(mode 0 1 2)
         SOURCES ${CORVALE_RUNTIME_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/poll_delay.cpp)
     target_compile_definitions(poll_delay${mode} PRIVATE POLL_DELAY=${mode})
 endforeach()
+
+# A preemptive scheduler: three unprivileged threads on the PSP switched in PendSV from SysTick,
+# SVC calls, the FP registers saved by hand and by lazy stacking.
+corvale_test_image(scheduler SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE}
+    ${CMAKE_CURRENT_LIST_DIR}/scheduler.cpp)
