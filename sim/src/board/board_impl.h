@@ -511,6 +511,7 @@ struct BoardCore {
     void exception_return(std::uint32_t exc_return);
     void chain_exception(unsigned number, std::uint32_t exc_return, const std::string &cause);
     void pop_frame(std::uint32_t exc_return);
+    void leave_unprivileged_thread();
     void preserve_fp_state();     // lazy stacking: the FP registers into the reserved frame
     std::string exception_cause;  // why the current exception was entered, for reports
     StopReason parked_report(std::uint32_t pc);
