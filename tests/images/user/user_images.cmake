@@ -41,3 +41,7 @@ endforeach()
 # SVC calls, the FP registers saved by hand and by lazy stacking.
 corvale_test_image(scheduler SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE}
     ${CMAKE_CURRENT_LIST_DIR}/scheduler.cpp)
+
+# Fault handlers that record CFSR, HFSR, BFAR and the stacked frame, and step over the fault.
+corvale_test_image(fault_report SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE}
+    ${CMAKE_CURRENT_LIST_DIR}/fault_report.cpp)
