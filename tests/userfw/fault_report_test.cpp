@@ -30,6 +30,9 @@ const Recorded kRecorded[] = {
     {"unaligned", "UsageFault", 0x0100'0000, 0, 0, "fault_unaligned"},    // UNALIGNED
     {"undef", "UsageFault", 0x0001'0000, 0, 0, "fault_undef"},            // UNDEFINSTR
     {"bus_read", "BusFault", 0x0000'8200, 0, 0x6000'0000, std::nullopt},  // PRECISERR, BFARVALID
+    // A store's bus error is imprecise: no BFAR (the read's stays), taken after the store.
+    {"bus_write", "BusFault", 0x0000'0400, 0, 0x6000'0000, "fault_store_next"},  // IMPRECISERR
+    {"bus_write_forced", "HardFault", 0x0000'0400, 0x4000'0000, 0x6000'0000, "fault_store_next"},
     {"forced", "HardFault", 0x0200'0000, 0x4000'0000, 0x6000'0000, "fault_div0"},  // FORCED
 };
 
@@ -57,7 +60,7 @@ TEST(FaultReport, EachFaultIsRecordedWithItsStatusAndStackedPcAndSteppedOver) {
     }
     // What the program saw of the faulting instructions once stepped over, and without traps.
     for (const char *text : {"div0 gives 10", "unaligned untrapped 88112233", "undef left r0 7",
-                             "untrapped div0 gives 0, 5 faults"}) {
+                             "untrapped div0 gives 0, 7 faults"}) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), text), lines.end()) << text;
     }
 }

@@ -339,6 +339,7 @@ struct BoardCore {
     AccessContext context_of(std::uint32_t pc, std::uint64_t *instructions_at = nullptr);
     void request_stop(StopReason::Kind kind, std::uint32_t pc, std::string message);
     void check_stack();
+    void imprecise_bus_fault(std::uint32_t at);
     std::uint32_t reg(int id) const;
     void set_reg(int id, std::uint32_t value);
 

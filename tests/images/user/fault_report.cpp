@@ -4,6 +4,7 @@
 // fault after another (each at a global label, fault_*) and prints what was recorded:
 //  div0    UDIV by zero with CCR.DIV_0_TRP          unaligned  LDR from an odd address, UNALIGN_TRP
 //  undef   a permanently undefined instruction      bus_read   LDR from 0x60000000 (no FMC)
+//  bus_write  STR there: imprecise, after the store   bus_write_forced  the same, BusFault off
 //  forced  div0 again with UsageFault disabled: escalated to HardFault (HFSR.FORCED)
 // then reads MPU_TYPE (the F411's MPU has 8 regions).
 #include <stdint.h>
@@ -48,9 +49,13 @@ void fault_record(uint32_t *frame) {
     seen.xpsr = frame[7];
     SCB->CFSR = seen.cfsr;  // write 1 to clear
     SCB->HFSR = seen.hfsr;
-    // Step over the faulting instruction: 32 bits when its first halfword says so.
-    const uint16_t first = *reinterpret_cast<const uint16_t *>(frame[6]);
-    frame[6] += (first & 0xF800u) >= 0xE800u ? 4u : 2u;
+    // Step over the faulting instruction (32 bits when its first halfword says so); after an
+    // imprecise bus error the stacked PC is past the store already.
+    constexpr uint32_t kImpreciseErr = 1u << 10;
+    if ((seen.cfsr & kImpreciseErr) == 0) {
+        const uint16_t first = *reinterpret_cast<const uint16_t *>(frame[6]);
+        frame[6] += (first & 0xF800u) >= 0xE800u ? 4u : 2u;
+    }
     faults = faults + 1;
 }
 
@@ -71,7 +76,15 @@ void HardFault_Handler(void) noexcept __attribute__((alias("fault_entry")));
 uint32_t commit_div0(uint32_t n, uint32_t d);
 uint32_t commit_unaligned(uint32_t address);
 uint32_t commit_undef(void);
+void commit_store(uint32_t address, uint32_t value);
 asm(R"(
+    .text
+    .thumb_func
+    .global commit_store, fault_store_next
+commit_store:
+    str r1, [r0]
+fault_store_next:
+    bx lr
     .text
     .thumb_func
     .global commit_div0, fault_div0
@@ -117,6 +130,11 @@ int main(void) {
     report("undef");
     (void)*reinterpret_cast<volatile uint32_t *>(0x60000000u);
     report("bus_read");
+    commit_store(0x60000000u, 1);
+    report("bus_write");
+    SCB->SHCSR = SCB->SHCSR & ~SCB_SHCSR_BUSFAULTENA_Msk;
+    commit_store(0x60000004u, 2);
+    report("bus_write_forced");
     SCB->SHCSR = SCB->SHCSR & ~SCB_SHCSR_USGFAULTENA_Msk;
     (void)commit_div0(1, 0);
     report("forced");
