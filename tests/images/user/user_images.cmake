@@ -45,3 +45,8 @@ corvale_test_image(scheduler SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_C
 # Fault handlers that record CFSR, HFSR, BFAR and the stacked frame, and step over the fault.
 corvale_test_image(fault_report SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE}
     ${CMAKE_CURRENT_LIST_DIR}/fault_report.cpp)
+
+# Interrupt latency, tail-chaining, nesting, BASEPRI, PRIMASK, priority groups, a vector table
+# in RAM and SYSRESETREQ, timed with DWT's cycle counter.
+corvale_test_image(irq_latency SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE}
+    ${CMAKE_CURRENT_LIST_DIR}/irq_latency.cpp)
