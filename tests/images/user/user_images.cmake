@@ -50,3 +50,9 @@ corvale_test_image(fault_report SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USE
 # in RAM and SYSRESETREQ, timed with DWT's cycle counter.
 corvale_test_image(irq_latency SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE}
     ${CMAKE_CURRENT_LIST_DIR}/irq_latency.cpp)
+
+# newlib's printf of floats and doubles, libm, 64-bit arithmetic, setjmp/longjmp, the heap.
+corvale_test_image(libc_tour SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE}
+    ${CMAKE_CURRENT_LIST_DIR}/libc_tour.cpp)
+target_link_options(libc_tour PRIVATE -Wl,--undefined=_scanf_float)
+target_link_libraries(libc_tour PRIVATE m)
