@@ -111,5 +111,24 @@ TEST(Shell, CommandLineRunTakesItsInputFromUartIn) {
     EXPECT_NE(r.err.find("IWDG watchdog reset at 4.09"), std::string::npos) << r.err;
 }
 
+TEST(Shell, ReceiverAtAnotherRateIsWarnedOfWithoutAnInstructionAddress) {
+    // The console's bytes arrive on the pin, not from an instruction: the warning names the
+    // register and the cycle, and no pc.
+    namespace fs = std::filesystem;
+    const fs::path in =
+        fs::temp_directory_path() / ("corvale-shell9600-" + std::to_string(getpid()));
+    std::ofstream(in) << "flags\r";
+    const corvale::test::ProcessResult r = corvale::test::run_process(
+        {corvale::test::sim_exe(), "--headless", "--no-panel", "--seconds", "0.2", "--uart-in",
+         in.string(), corvale::test::test_image("shell_9600")});
+    fs::remove(in);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto at = r.err.find("USART2 receives at 9598 baud but the console sends at 115200");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const std::string line = r.err.substr(at, r.err.find('\n', at) - at);
+    EXPECT_NE(line.find("(address 0x40004404, cycle "), std::string::npos) << line;
+    EXPECT_EQ(line.find("pc "), std::string::npos) << line;
+}
+
 }  // namespace
 }  // namespace corvale::sim::test

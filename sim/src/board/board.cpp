@@ -19,27 +19,29 @@ namespace corvale::sim {
 BoardCore::BoardCore(BoardOptions opts)
     : options(opts), clock(Rcc::kHsiHz), flash(kFlashSize, 0xFF), ram(kRamSize, 0) {
     log.set_capacity(options.access_log_capacity);
-    sink = [this](const Diagnostic &d) { record_diagnostic(d); };
-    rcc = std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads);
+    sink = [this](const Diagnostic &d) { diagnostics.record(d); };
+    rcc = place(std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads));
     rcc->on_clock_change = [this](Cycle at) {
         if (iwdg) iwdg->rescale(at, clock.hz(), rcc->hclk_hz());
         clock.change(at, rcc->hclk_hz());
         if (pwr) check_regulator(at);
         const std::uint64_t hz = rcc->hclk_hz();
         if (flash_interface && flash_interface->latency() < FlashInterface::min_latency(hz)) {
-            record_diagnostic(Diagnostic{Diagnostic::Kind::GuestError, reg(UC_ARM_REG_PC),
-                                         FlashInterface::kBase + FlashInterface::ACR, at,
-                                         "FLASH " + flash_interface->latency_problem(hz)});
+            diagnostics.record(Diagnostic{Diagnostic::Kind::GuestError, reg(UC_ARM_REG_PC),
+                                          FlashInterface::kBase + FlashInterface::ACR, at,
+                                          "FLASH " + flash_interface->latency_problem(hz)});
         }
     };
     // A 1 written to an RSTR bit resets the blocks whose RCC enable bit has the same place.
     rcc->on_block_reset = [this](std::uint32_t reg, unsigned bit, Cycle) {
-        for (const auto &region : regions)
+        for (const auto &region : regions.all())
             if (region->row && region->peripheral && region->row->gate.present() &&
                 region->row->gate.reg == reg + kEnableFromReset && region->row->gate.bit == bit)
                 region->peripheral->reset();
     };
     ports = std::make_unique<GpioPorts>(sink);
+    for (unsigned n = 0; n < kPorts; ++n)
+        if (Gpio *port = ports->port(n)) place_model(*port);
     gpio = &ports->a();
     // The Nucleo's pull-up on the user button's line: PC13 reads high until B1 is pressed.
     ports->port_of(nucleo::kButtonPin)
@@ -55,32 +57,32 @@ BoardCore::BoardCore(BoardOptions opts)
     spi_bus->attach_sensor(options.sensor_present && !options.sensor_on_i2c ? sensor.get()
                                                                             : nullptr);
     spi_bus->attach_panel(options.panel_present && !options.panel_on_i2c ? panel.get() : nullptr);
-    spi = std::make_unique<Spi>(sink, *rcc, *spi_bus);
-    usart = std::make_unique<Usart>(
+    spi = place(std::make_unique<Spi>(sink, *rcc, *spi_bus));
+    usart = place(std::make_unique<Usart>(
         sink, *rcc,
         [this](const SerialByte &byte) {
-            keep_console(byte);
+            console.keep(byte);
             activity();
             for (auto &listener : serial_listeners) listener(byte);
         },
-        options.console_baud);
+        options.console_baud));
     const auto port = [this](const char *name, unsigned number) {
-        return std::make_unique<Usart>(
+        return place(std::make_unique<Usart>(
             sink, *rcc,
             [this, number](const SerialByte &byte) {
                 activity();
                 for (auto &[n, listener] : port_listeners)
                     if (n == number) listener(byte);
             },
-            options.console_baud, UsartPort::of(name));
+            options.console_baud, UsartPort::of(name)));
     };
     usart1 = port("USART1", 1);
     usart6 = port("USART6", 6);
     systick = std::make_unique<SysTickTimer>(sink, *rcc);
     nvic = std::make_unique<Nvic>(sink, exceptions);
-    syscfg = std::make_unique<Syscfg>(sink);
-    exti = std::make_unique<Exti>(sink, *syscfg, *ports, exceptions);
-    exti->on_event = [this](Cycle) { event_register = true; };
+    syscfg = place(std::make_unique<Syscfg>(sink));
+    exti = place(std::make_unique<Exti>(sink, *syscfg, *ports, exceptions));
+    exti->on_event = [this](Cycle) { sleep.set_event(); };
     wire_i2c();
     scb = std::make_unique<Scb>(sink, exceptions);
     exceptions.on_change = [this] { set_exception_due(0); };
@@ -90,7 +92,7 @@ BoardCore::BoardCore(BoardOptions opts)
             systick->clear_pending();
             exceptions.set_pending(kSysTick);
         }
-        if (extra_due <= now) sync_extra(now);
+        if (timed.extra_due() <= now) sync_extra(now);
     };
     scb->on_reset_request = [this](Cycle) {
         if (request == Request::None) request = Request::Reset;
@@ -101,9 +103,9 @@ BoardCore::BoardCore(BoardOptions opts)
         if (live && request == Request::None) request = Request::HandBack;
     };
 
-    pwr = std::make_unique<Pwr>(sink);
+    pwr = place(std::make_unique<Pwr>(sink));
     pwr->pll_on = [this] { return rcc->pll_locked(); };
-    flash_interface = std::make_unique<FlashInterface>(sink, rcc.get(), flash);
+    flash_interface = place(std::make_unique<FlashInterface>(sink, rcc.get(), flash));
     flash_interface->on_interrupt = [this](bool high) {
         nvic->set_line(FlashInterface::kIrq, high);
     };
@@ -118,11 +120,11 @@ BoardCore::BoardCore(BoardOptions opts)
         set_exception_due(0);  // the next block boundary hands back to the run loop, which
                                // refreshes the code before Unicorn goes on
     };
-    dwt = std::make_unique<Dwt>(sink);
+    dwt = place(std::make_unique<Dwt>(sink));
     debug_block = std::make_unique<DebugBlock>(sink);
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
-    iwdg = std::make_unique<Iwdg>(sink, *rcc);
-    wwdg = std::make_unique<Wwdg>(sink, *rcc);
+    iwdg = place(std::make_unique<Iwdg>(sink, *rcc));
+    wwdg = place(std::make_unique<Wwdg>(sink, *rcc));
     auto schedule = [this] {
         refresh_extra_due();
         set_exception_due(0);
@@ -137,8 +139,8 @@ BoardCore::BoardCore(BoardOptions opts)
         if (!watchdog_reset) watchdog_reset = WatchdogReset{"WWDG", at, why};
     };
     wwdg->on_interrupt = [this](bool high) { nvic->set_line(Wwdg::kIrq, high); };
-    timed = {systick.get(), spi.get(), usart.get()};  // the access path syncs these by name
-    interrupt_sources.push_back(usart.get());
+    timed.set_named({systick.get(), spi.get(), usart.get()});  // the access path syncs these
+    timed.add_interrupt_source(*usart);
     for (Usart *u : {usart.get(), usart1.get(), usart6.get()}) {
         u->on_line = [this, irq = u->port().irq](bool high) { nvic->set_line(irq, high); };
         u->on_schedule = [this, u] {
@@ -151,10 +153,11 @@ BoardCore::BoardCore(BoardOptions opts)
     for (Peripheral *p :
          std::initializer_list<Peripheral *>{iwdg.get(), wwdg.get(), flash_interface.get()})
         add_timed(*p, false);
-    adc = std::make_unique<Adc>(sink, *rcc, analog, [this](AnalogPin p) -> std::optional<unsigned> {
-        if (const Gpio *port = ports->port(p.port)) return port->mode(p.pin);
-        return std::nullopt;
-    });
+    adc = place(
+        std::make_unique<Adc>(sink, *rcc, analog, [this](AnalogPin p) -> std::optional<unsigned> {
+            if (const Gpio *port = ports->port(p.port)) return port->mode(p.pin);
+            return std::nullopt;
+        }));
     adc->on_interrupt = [this](bool high) { nvic->set_line(Adc::kIrq, high); };
     adc->on_schedule = schedule;
     add_timed(*adc, true);
@@ -171,7 +174,7 @@ BoardCore::BoardCore(BoardOptions opts)
 
 void BoardCore::wire_i2c() {
     for (unsigned n = 0; n < i2c.size(); ++n) {
-        i2c[n] = std::make_unique<I2c>(n + 1, sink, *rcc, *nvic, i2c_buses[n]);
+        i2c[n] = place(std::make_unique<I2c>(n + 1, sink, *rcc, *nvic, i2c_buses[n]));
         i2c[n]->on_schedule = [this, model = i2c[n].get(), joined = false]() mutable {
             if (!joined) add_timed(*model, true);
             joined = true;
@@ -214,11 +217,8 @@ void BoardCore::wire_i2c() {
 }
 
 void BoardCore::add_timed(Peripheral &model, bool drives_interrupts) {
-    timed.push_back(&model);
-    timed_extra.push_back(&model);
-    if (drives_interrupts) interrupt_sources.push_back(&model);
-    for (auto &region : regions)  // when wired after the map is made
-        if (region->peripheral == &model) region->timed_extra = true;
+    timed.add(model, drives_interrupts);
+    regions.mark_timed_extra(model);  // when wired after the map is made
     refresh_extra_due();
 }
 
@@ -236,8 +236,8 @@ void BoardCore::add_timers() {
         const auto &l = row.irqs.line;
         const TimerLines irqs = row.irqs.count == 4 ? TimerLines{l[1], l[3], l[2], l[0]}
                                                     : TimerLines{l[0], l[0], l[0], l[0]};
-        Timer &t = timers.add(std::make_unique<Timer>(*timer_config(row.name), row.base, irqs, sink,
-                                                      *rcc, line, port_of));
+        Timer &t = timers.add(place(std::make_unique<Timer>(*timer_config(row.name), row.base, irqs,
+                                                            sink, *rcc, line, port_of)));
         t.on_schedule_change = [this] { set_exception_due(0); };
         add_timed(t, true);
     }
@@ -255,44 +255,6 @@ void BoardCore::add_timers() {
 
 BoardCore::~BoardCore() {
     if (uc) uc_close(uc);
-}
-
-void BoardCore::record_diagnostic(const Diagnostic &d) {
-    ++diagnostic_reports;
-    const std::size_t hash = std::hash<std::string>{}(d.message) ^
-                             (std::size_t{d.address} * 0x9E37'79B9u) ^
-                             static_cast<std::size_t>(d.kind);
-    std::size_t entry = diagnostics.size();
-    for (auto [it, end] = diagnostic_index.equal_range(hash); it != end; ++it) {
-        const Diagnostic &e = diagnostics[it->second];
-        if (e.kind == d.kind && e.address == d.address && e.message == d.message) {
-            entry = it->second;
-            break;
-        }
-    }
-    if (entry == diagnostics.size() && diagnostics.size() == kMaxDiagnostics) {
-        entry = kMaxDiagnostics - 1;  // the entry that counts the rest
-    } else if (entry == diagnostics.size()) {
-        diagnostics.push_back(d);
-        diagnostics.back().count = 0;
-        if (diagnostics.size() == kMaxDiagnostics) {
-            diagnostics.back() = Diagnostic{Diagnostic::Kind::Info,
-                                            d.pc,
-                                            0,
-                                            d.cycle,
-                                            fmt::format("more than {} distinct diagnostics: the "
-                                                        "rest are counted here",
-                                                        kMaxDiagnostics - 1),
-                                            0};
-        } else {
-            diagnostic_index.emplace(hash, entry);
-        }
-    }
-    ++diagnostics[entry].count;
-    if (d.kind == Diagnostic::Kind::NotModelled) {
-        last_not_modelled_seq = diagnostic_reports;
-        last_not_modelled = entry;
-    }
 }
 
 std::string BoardCore::where(std::uint32_t pc) const {
@@ -354,21 +316,17 @@ void BoardCore::reset() {
     }
     reset_models();
     checks_active = checks_needed();
-    for (auto &region : regions) region->gate_reported = false;
+    regions.forget_gate_reports();
     sensor->reset();
     panel->reset();
     clock.reset(Rcc::kHsiHz);
     diagnostics.clear();
-    diagnostic_index.clear();
-    diagnostic_reports = last_not_modelled_seq = 0;
     log.clear();
     console.clear();
-    console_bytes.clear();
-    console_total = 0;
     uploads = 0;
     cycles = 0;
     instructions = 0;
-    slept = 0;
+    sleep.reset();
     interpreted_blocks = 0;
     reset_processor();
 }
@@ -381,10 +339,10 @@ void BoardCore::system_reset() {
         const bool independent = std::string_view(w.block) == "IWDG";
         cause = Rcc::kCsrPinRstf | (independent ? Rcc::kCsrIwdgRstf : Rcc::kCsrWwdgRstf);
         const std::uint32_t pc = reg(UC_ARM_REG_PC);
-        record_diagnostic(Diagnostic{Diagnostic::Kind::Info, pc,
-                                     independent ? Iwdg::kBase : Wwdg::kBase, w.at,
-                                     fmt::format("{} watchdog reset at {:.6f} s in {}: {}", w.block,
-                                                 seconds_at(w.at), where(pc), w.why)});
+        diagnostics.record(Diagnostic{Diagnostic::Kind::Info, pc,
+                                      independent ? Iwdg::kBase : Wwdg::kBase, w.at,
+                                      fmt::format("{} watchdog reset at {:.6f} s in {}: {}",
+                                                  w.block, seconds_at(w.at), where(pc), w.why)});
         watchdog_reset.reset();
     }
     // The devices outside the chip keep their power, and RAM its contents.
@@ -400,25 +358,20 @@ void BoardCore::check_regulator(Cycle at) {
     // RM0383 5.1.3: the regulator's scale bounds HCLK once the PLL runs (VOS applies then).
     const std::uint64_t hz = rcc->hclk_hz(), max = pwr->max_hclk_hz();
     if (!rcc->pll_locked() || hz <= max) return;
-    record_diagnostic(Diagnostic{
+    diagnostics.record(Diagnostic{
         Diagnostic::Kind::GuestError, reg(UC_ARM_REG_PC), Pwr::kBase + Pwr::CR, at,
         fmt::format("PWR HCLK {} MHz exceeds regulator scale {} (VOS {}), which allows {} MHz",
                     hz / 1'000'000, 4 - std::max(pwr->vos(), 1u), pwr->vos(), max / 1'000'000)});
 }
 
+// An event come nearer is to be met at its own block boundary.
 void BoardCore::sync_extra(Cycle now) {
-    for (Peripheral *p : timed_extra)
-        if (p->next_event() <= now) p->sync(now);
-    refresh_extra_due();
+    if (timed.sync_extra(now)) set_exception_due(0);
     if (watchdog_reset) set_exception_due(0);
 }
 
 void BoardCore::refresh_extra_due() {
-    const Cycle before = extra_due;
-    extra_due = kNever;
-    for (const Peripheral *p : timed_extra) extra_due = std::min(extra_due, p->next_event());
-    // An event come nearer is to be met at its own block boundary.
-    if (extra_due < before) set_exception_due(0);
+    if (timed.refresh()) set_exception_due(0);
 }
 
 void BoardCore::reset_models() {
@@ -450,8 +403,7 @@ void BoardCore::reset_processor() {
     current_exception = kThread;
     exception_cause.clear();
     set_exception_due(0);
-    event_register = false;
-    sleeping = Sleep::Awake;
+    sleep.reset_processor();
     last = {};
     snapshot = {};
     side_effects = true;
@@ -585,7 +537,7 @@ std::string Board::function_at(std::uint32_t address) const {
 // and not entered in the access log.
 bool BoardCore::host_access(std::uint32_t address, unsigned size, bool write,
                             std::uint32_t &value) {
-    const Region *region = region_search(address, size);
+    const Region *region = regions.search(address, size);
     if (!region) return false;
     Peripheral *p = region->peripheral;
     if (region->kind == Region::Kind::Scs) {
@@ -732,29 +684,14 @@ const std::vector<Access> &Board::access_log() const {
 void Board::clear_access_log() {
     impl_->log.clear();
 }
-// A printing firmware sends 11.5 KB per virtual second at 115200 baud (and a SerialByte is 24
-// bytes): kept whole, a long run's console would grow without end. The tail is cut back only when
-// it reaches twice its size, so each byte is moved at most once.
-void BoardCore::keep_console(const SerialByte &byte) {
-    console.push_back(static_cast<char>(byte.value));
-    console_bytes.push_back(byte);
-    ++console_total;
-    if (console.size() >= 2 * Board::kConsoleTail) {
-        const std::size_t drop = console.size() - Board::kConsoleTail;
-        console.erase(0, drop);
-        console_bytes.erase(console_bytes.begin(),
-                            console_bytes.begin() + static_cast<std::ptrdiff_t>(drop));
-    }
-}
-
 const std::string &Board::console() const {
-    return impl_->console;
+    return impl_->console.text();
 }
 std::uint64_t Board::console_total() const {
-    return impl_->console_total;
+    return impl_->console.total();
 }
 const std::vector<SerialByte> &Board::console_bytes() const {
-    return impl_->console_bytes;
+    return impl_->console.bytes();
 }
 const PinBus &Board::pins() const {
     return *impl_->ports;
@@ -804,7 +741,7 @@ I2cBus &Board::i2c_bus() {
     return impl_->i2c_buses[0];
 }
 const std::vector<Diagnostic> &Board::diagnostics() const {
-    return impl_->diagnostics;
+    return impl_->diagnostics.entries();
 }
 
 std::uint32_t Board::heap_break() const {
@@ -831,7 +768,7 @@ void Board::on_uart(unsigned number, SerialSink sink) {
 }
 
 Usart &BoardCore::usart_number(unsigned n) {
-    switch (n) {
+    switch (n) {  // (asked often, by the command line's view: no search)
         case 1:
             return *usart1;
         case 2:
@@ -840,9 +777,7 @@ Usart &BoardCore::usart_number(unsigned n) {
             return *usart6;
         default:
             throw std::out_of_range(
-                fmt::format("the F411 has USART1, USART2 and USART6, no "
-                            "USART{}",
-                            n));
+                fmt::format("the F411 has USART1, USART2 and USART6, no USART{}", n));
     }
 }
 

@@ -12,6 +12,10 @@
 //   cpu/usage_faults.cpp    the UsageFaults Unicorn does not raise (alignment, division by zero)
 //   cpu/fixed_to_float.cpp  VCVT from fixed-point to float, which Unicorn rounds wrongly
 //   cpu/stack_pointer.cpp   SP's bits 1:0, which Unicorn keeps: MSR MSP/PSP, other writes
+// and the parts it holds, each a class of its own: the register regions (board/region_map.h),
+// the timed models' schedule (board/timed_models.h), the diagnostics (board/diagnostics.h), the
+// console's tail (board/console_tail.h), the block boundary's schedule
+// (cpu/boundary_schedule.h) and the core's sleep (cpu/sleep_state.h).
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -30,9 +34,15 @@
 #include "chip/memory_map.h"
 #include "chip/stm32f411.h"
 #include "board/access_log.h"
+#include "board/console_tail.h"
 #include "board/debug.h"
+#include "board/diagnostics.h"
+#include "cpu/boundary_schedule.h"
 #include "cpu/decoder.h"
+#include "cpu/sleep_state.h"
 #include "board/elf_image.h"
+#include "board/region_map.h"
+#include "board/timed_models.h"
 #include "cpu/ram_write_path.h"
 #include "board/virtual_clock.h"
 #include "corvale/sim/board.h"
@@ -97,16 +107,7 @@ struct BoardCore {
 
     // --- models and wiring (board.cpp) ---
     BoardOptions options;
-    // Distinct findings, each with its count: a repeat (same kind, address and message) only
-    // counts, so the list stays small whatever the firmware does; past kMaxDiagnostics distinct
-    // ones, the rest count in one last entry.
-    static constexpr std::size_t kMaxDiagnostics = 1024;
-    std::vector<Diagnostic> diagnostics;
-    std::unordered_multimap<std::size_t, std::size_t> diagnostic_index;  // hash -> entry
-    std::uint64_t diagnostic_reports = 0;     // every report, repeats included
-    std::uint64_t last_not_modelled_seq = 0;  // diagnostic_reports at the last NotModelled one
-    std::size_t last_not_modelled = 0;        // and its entry
-    void record_diagnostic(const Diagnostic &d);
+    Diagnostics diagnostics;
     DiagnosticSink sink;
     VirtualClock clock;
     std::unique_ptr<Rcc> rcc;
@@ -174,27 +175,38 @@ struct BoardCore {
     Spi *spi_at(std::uint32_t base);                      // SPI1-SPI5 by base; nullptr for none
     Spi *spi_named(std::string_view name);                // by "SPI2"; nullptr for none
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
+    // The model of each row of the chip table (by its index in chip::blocks()), set as each is
+    // made: map_peripherals maps every row to its own, a stub where the row names none.
+    std::vector<Peripheral *> row_models = std::vector<Peripheral *>(chip::blocks().size());
+    Peripheral *model_of(const chip::Block &row) const {
+        return row_models[static_cast<std::size_t>(&row - chip::blocks().data())];
+    }
+    // Notes a model as its row's; a model no row holds, or whose row disagrees with it on base
+    // and size, is the board's error (std::logic_error).
+    void place_model(Peripheral &model);
+    // The model of the row named `name` ("SPI2"), if that row's model is of kind `model`;
+    // nullptr otherwise.
+    Peripheral *model_named(std::string_view name, chip::Model model) const;
+    template <typename M>
+    std::unique_ptr<M> place(std::unique_ptr<M> model) {
+        place_model(*model);
+        return model;
+    }
     // TIM1-TIM5, TIM9-TIM11, built from their rows; the lines they share (TIM1 with TIM9-TIM11)
     // are high while any of them holds it (a bit per timer).
     TimerGroup timers;  // each one of timed_extra (add_timed)
     std::array<std::uint8_t, chip::kIrqLines> timer_lines{};
     void add_timers();
     std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
-    std::vector<Peripheral *> timed;           // models whose state moves with time
-    // Of those, the ones past SysTick, SPI1 and USART2 (which the access path syncs by name),
-    // and the ones that drive interrupt lines.
-    std::vector<Peripheral *> timed_extra, interrupt_sources;
-    // The earliest next_event() of timed_extra, kept as accesses to them, syncs and resets
-    // change it, so a register access or a block boundary compares one cycle.
-    Cycle extra_due = kNever;
-    // Wires a timed model into the clock: synced before a register access or a block boundary
-    // at or past its next event, and followed by a sleeping core.
+    TimedModels timed;
+    // Wires a timed model into the clock (timed_models.h).
     void add_timed(Peripheral &model, bool drives_interrupts);
-    void sync_extra(Cycle now);  // the timed_extra models with an event due by `now`
+    void sync_extra(Cycle now);  // the extra timed models with an event due by `now`
     void refresh_extra_due();    // after anything that may move their next events
-    // The earliest next_interrupt() of the interrupt sources; those due by `now` are synced.
-    Cycle next_source_interrupt();
-    void sync_interrupt_sources(Cycle now);
+    void sync_interrupt_sources(Cycle now) {
+        timed.sync_interrupt_sources(now);
+        refresh_extra_due();
+    }
     // A USART whose receiver is on waits for input from outside the chip, which may come at any
     // time: waiting for it (asleep with RXNEIE set, or polling its registers) is not stuck.
     // `address`: only the USART holding it; none: any.
@@ -207,13 +219,10 @@ struct BoardCore {
     // After an access or input that may bring an interrupt source's next interrupt nearer.
     void interrupt_may_come(const Peripheral &source) {
         const Cycle at = source.next_interrupt();
-        if (at < exception_due) set_exception_due(at);
+        if (at < schedule.exception_due()) set_exception_due(at);
     }
 
-    std::string console;  // the tail Board::console() shows, kept bounded by keep_console()
-    std::vector<SerialByte> console_bytes;
-    std::uint64_t console_total = 0;
-    void keep_console(const SerialByte &byte);
+    ConsoleTail console;
     std::vector<SerialSink> serial_listeners;
     std::vector<std::pair<unsigned, SerialSink>> port_listeners;  // USART1 and USART6, by number
     std::vector<std::function<void()>> frame_listeners;
@@ -293,8 +302,11 @@ struct BoardCore {
         std::uint32_t value = 0;  // of a write
     } bad_access;
 
-    Cycle cycle_limit = kNever;
     const std::function<bool()> *condition = nullptr;
+    void end_condition() {  // the run stops: its condition is asked no more
+        condition = nullptr;
+        schedule.stop_asking();
+    }
     std::optional<std::uint32_t> condition_pc;  // while a condition is asked: the block's address
     unsigned current_exception = 0;
     std::uint32_t lowest_sp = 0xFFFF'FFFF;
@@ -314,7 +326,7 @@ struct BoardCore {
     bool boundary(std::uint32_t address, const Block &next) {
         // Inlined: at most blocks none of the checks applies. A stop request is looked at by
         // the callers, before.
-        if (cycles < check_at && (runnable || (next.flags & trap_flags) == 0)) [[likely]]
+        if (cycles < schedule.check_at() && (runnable || (next.flags & trap_flags) == 0)) [[likely]]
             return false;
         return boundary_checks(address, next);
     }
@@ -344,30 +356,8 @@ struct BoardCore {
     void set_reg(int id, std::uint32_t value);
 
     // --- peripherals (board/bus.cpp) ---
-    struct Region {  // one uc_mmio_map
-        BoardCore *board;
-        std::uint32_t base, size;
-        // The model behind the whole region and its clock gate (none for the System Control
-        // Space, which target() splits), so an access need not search for them.
-        Peripheral *peripheral = nullptr;
-        std::uint32_t gate_register = 0;
-        unsigned gate_bit = 32;               // 32: no gate
-        const std::uint32_t *gate = nullptr;  // the gate's enable register in RCC, and its bit
-        std::uint32_t gate_mask = 0;
-        bool fast_forward_ok = true;  // not RCC, whose ready flags count reads
-        // It holds a free-running count (a timer's CNT): a repeated read asks the model how long
-        // its value holds (read_changes_at). SysTick's VAL needs no asking: it ticks at least
-        // every 8 cycles, and no poll loop reads one value of it three times.
-        bool counts = false;
-        // What the region holds: a block of the chip table (peripheral set), the System Control
-        // Space (split by target()), or a bit-band alias (each word one bit of its region).
-        enum class Kind : std::uint8_t { Block, Scs, SramBitBand, PeripheralBitBand };
-        Kind kind = Kind::Block;
-        const chip::Block *row = nullptr;    // the chip table's row, for reports
-        mutable bool gate_reported = false;  // an access while its clock was off was reported
-        bool timed_extra = false;  // its model is one of timed_extra: an access may move extra_due
-    };
-    std::vector<std::unique_ptr<Region>> regions;
+    using Region = sim::Region;
+    RegionMap regions;
     AccessLog log;
     struct LastAccess {
         bool valid = false, write = false;
@@ -387,7 +377,6 @@ struct BoardCore {
     std::uint64_t skipped_reads = 0;
 
     void map_peripherals();
-    Peripheral *model_for(const chip::Block &row);  // the model of a table row, nullptr: a stub
     // An access to a bit-band alias: one bit of RAM, or of a register through its region.
     std::uint32_t bit_band_read(const Region &alias, const AccessContext &ctx,
                                 std::uint64_t instructions_at, std::uint32_t address,
@@ -446,7 +435,11 @@ struct BoardCore {
         if (r && address - r->base < r->size && size <= r->size - (address - r->base)) return r;
         return region_search(address, size);
     }
-    const Region *region_search(std::uint32_t address, unsigned size);
+    const Region *region_search(std::uint32_t address, unsigned size) {
+        const Region *r = regions.search(address, size);
+        if (r) last_region = r;
+        return r;
+    }
 
     // --- UsageFaults Unicorn does not raise (usage_faults.cpp) ---
     std::unordered_set<std::uint32_t> checked_at;  // instructions with a check hook
@@ -477,21 +470,12 @@ struct BoardCore {
     void go_through(std::uint32_t start, std::uint32_t from, unsigned count);
 
     // --- exceptions and reports (cpu/exceptions.cpp) ---
-    // The first cycle at which a block boundary must look for an exception to take: 0 after
-    // any change to what is pending, enabled or masked, SysTick's next interrupt otherwise.
-    Cycle exception_due = 0;
-    // The earlier of exception_due and cycle_limit; 0 while a run condition is to be asked.
-    Cycle check_at = 0;
-    void set_exception_due(Cycle due) {
-        exception_due = due;
-        check_at = condition ? 0 : std::min(due, cycle_limit);
-    }
+    BoundarySchedule schedule;
+    void set_exception_due(Cycle due) { schedule.set_exception_due(due); }
     // Instruction flags for which a block is looked at closer (trap_at(), a branch to itself).
     std::uint16_t trap_flags =
         Insn::kSleep | Insn::kMask | Insn::kStackMsr | Insn::kFp | Insn::kSelfLoop;
-    bool event_register = false;  // WFE's event, set by SEV and exception entry
-    enum class Sleep { Awake, Wfi, Wfe } sleeping = Sleep::Awake;
-    Cycle slept = 0;  // cycles spent asleep, for reports and the bench
+    SleepState sleep;
     void update_traps();
     int execution_priority(bool ignore_primask = false) const;
     // Takes the pending exception of highest priority if it may preempt, before `address`.

@@ -71,8 +71,9 @@ bool inside(const Peripheral &p, std::uint32_t address) {
 
 [[gnu::cold, gnu::noinline]] void stop_if_not_modelled(BoardCore &b, std::uint64_t reports_before,
                                                        const AccessContext &ctx) {
-    if (b.last_not_modelled_seq <= reports_before) return;
-    const std::string &what = b.diagnostics[b.last_not_modelled].message;
+    const Diagnostic *found = b.diagnostics.not_modelled_since(reports_before);
+    if (!found) return;
+    const std::string &what = found->message;
     const bool says_so = what.ends_with(": not modelled");  // a stub's report
     b.request_stop(StopReason::Kind::NotModelled, ctx.pc,
                    fmt::format("{}{} (pc 0x{:08x} in {})", says_so ? "" : "not modelled: ", what,
@@ -114,55 +115,28 @@ std::vector<chip::Range> peripheral_bit_band_runs() {
 
 }  // namespace
 
-Peripheral *BoardCore::model_for(const chip::Block &row) {
-    switch (row.model) {
-        case chip::Model::Rcc:
-            return rcc.get();
-        case chip::Model::Gpio:
-            return ports->port((row.base - Gpio::kBase) / Gpio::kPortStride);
-        case chip::Model::Syscfg:
-            return syscfg.get();
-        case chip::Model::Exti:
-            return exti.get();
-        case chip::Model::Spi:
-            return spi_at(row.base);
-        case chip::Model::Usart:
-            for (Usart *u : {usart.get(), usart1.get(), usart6.get()})
-                if (u->base() == row.base) return u;
-            break;
-        case chip::Model::I2c:
-            return i2c[(row.base - I2c::kI2c1Base) / I2c::kStride].get();
-        case chip::Model::Pwr:
-            return pwr.get();
-        case chip::Model::Adc:
-            return adc.get();
-        case chip::Model::FlashInterface:
-            return flash_interface.get();
-        case chip::Model::Dwt:
-            return dwt.get();
-        case chip::Model::Dma:
-            return row.base == Dma::kDma1Base ? dma1.get() : dma2.get();
-        case chip::Model::Iwdg:
-            return iwdg.get();
-        case chip::Model::Wwdg:
-            return wwdg.get();
-        case chip::Model::Own:
-        case chip::Model::Timer:  // by its row's base: timers.at()
-        case chip::Model::None:
-        case chip::Model::InScs:
-            break;
-    }
+void BoardCore::place_model(Peripheral &model) {
+    const chip::Block *row = chip::block_at(model.base());
+    if (!row || row->base != model.base() || row->size != model.size() ||
+        row->model == chip::Model::None || row->model == chip::Model::InScs ||
+        model_of(*row) != nullptr)  // a model and its row disagree
+        throw std::logic_error(fmt::format("{} model at 0x{:08x} (0x{:x} bytes): {}", model.name(),
+                                           model.base(), model.size(),
+                                           !row             ? "no row of the chip table holds it"
+                                           : model_of(*row) ? "its row has a model already"
+                                                            : "its row differs"));
+    row_models[static_cast<std::size_t>(row - chip::blocks().data())] = &model;
+}
+
+Peripheral *BoardCore::model_named(std::string_view name, chip::Model model) const {
+    for (const chip::Block &row : chip::blocks())
+        if (row.model == model && name == row.name) return model_of(row);
     return nullptr;
 }
 
 void BoardCore::map_peripherals() {
     auto map = [&](std::uint32_t base, std::uint32_t size, Peripheral *p, Region::Kind kind,
                    const chip::Block *row) {
-        if (p && (p->base() != base || p->size() != size))  // a model and its row disagree
-            throw std::logic_error(
-                fmt::format("{} model at 0x{:08x} (0x{:x} bytes), its row {} at "
-                            "0x{:08x} (0x{:x} bytes)",
-                            p->name(), p->base(), p->size(), row->name, base, size));
         auto region = std::make_unique<Region>(Region{this, base, size, p});
         region->kind = kind;
         region->row = row;
@@ -174,22 +148,22 @@ void BoardCore::map_peripherals() {
         }
         region->fast_forward_ok = p != rcc.get();
         region->counts = row && row->model == chip::Model::Timer;
-        region->timed_extra =
-            p && std::find(timed_extra.begin(), timed_extra.end(), p) != timed_extra.end();
-        regions.push_back(std::move(region));
-        const uc_err err = uc_mmio_map(uc, base, size, &read_callback, regions.back().get(),
-                                       &write_callback, regions.back().get());
+        region->timed_extra = p && timed.is_extra(p);
+        Region &added = regions.add(std::move(region));
+        const uc_err err =
+            uc_mmio_map(uc, base, size, &read_callback, &added, &write_callback, &added);
         if (err != UC_ERR_OK)
             throw std::runtime_error(
                 fmt::format("unicorn: map registers at 0x{:08x}: {}", base, uc_strerror(err)));
     };
-    // region_search looks through the regions in this order: the modelled peripherals the
+    // A search looks through the regions in this order: the modelled peripherals the
     // product's firmware uses first (RCC, GPIOA, SPI1, USART2, PWR, FLASH: its searches stay
     // short), then the System Control Space, then the rest.
     const auto first = [&](const chip::Block &row, Peripheral *p) {
         return p && chip::kPeripheralBitBandRegion.holds(row.base) &&
                row.model != chip::Model::Syscfg && row.model != chip::Model::Exti &&
                row.model != chip::Model::Dma && row.model != chip::Model::I2c &&
+               row.model != chip::Model::Timer &&
                (row.model != chip::Model::Gpio || row.base == Gpio::kBase) &&
                (row.model != chip::Model::Spi || row.base == Spi::kBase) && p != usart1.get() &&
                p != usart6.get();
@@ -197,19 +171,20 @@ void BoardCore::map_peripherals() {
     const chip::Block *scs = nullptr;
     for (const chip::Block &row : chip::blocks()) {
         if (row.kind == chip::Kind::Scs) scs = &row;
-        Peripheral *p = model_for(row);
+        Peripheral *p = model_of(row);
         if (first(row, p)) map(row.base, row.size, p, Region::Kind::Block, &row);
     }
     map(scs->base, scs->size, nullptr, Region::Kind::Scs, scs);
     for (const chip::Block &row : chip::blocks()) {
         if (row.model == chip::Model::InScs) continue;
-        Peripheral *p = model_for(row);
+        Peripheral *p = model_of(row);
         if (first(row, p)) continue;
-        if (row.model == chip::Model::Timer) {
-            p = timers.at(row.base);
-        } else if (row.make) {
-            own_models.push_back(row.make({sink, rcc.get()}));
+        if (row.make) {
+            own_models.push_back(place(row.make({sink, rcc.get()})));
             p = own_models.back().get();
+        } else if (!p && row.model != chip::Model::None) {
+            throw std::logic_error(fmt::format(
+                "{} (0x{:08x}): the board built no model for its row", row.name, row.base));
         } else if (!p) {
             stubs.push_back(std::make_unique<Stub>(sink, row));
             p = stubs.back().get();
@@ -236,8 +211,8 @@ Peripheral *BoardCore::target(std::uint32_t address, bool &clocked, bool &fast_f
 }
 
 void BoardCore::sync_models(Cycle now) {
-    for (Peripheral *p : timed) p->sync(now);
-    if (!timed_extra.empty()) refresh_extra_due();
+    timed.sync_all(now);
+    if (timed.has_extra()) refresh_extra_due();
 }
 
 std::array<std::uint32_t, 16> BoardCore::read_core_registers() const {
@@ -283,16 +258,6 @@ void BoardCore::mmio_write(const Region &region, std::uint32_t address, unsigned
     mmio_write_at(region, ctx, instructions_at, address, size, value);
 }
 
-const BoardCore::Region *BoardCore::region_search(std::uint32_t address, unsigned size) {
-    for (const auto &each : regions) {
-        if (address - each->base < each->size && size <= each->size - (address - each->base)) {
-            last_region = each.get();
-            return each.get();
-        }
-    }
-    return nullptr;
-}
-
 namespace {
 
 // The common path of every access, inlined into mmio_read_at and mmio_write_at.
@@ -304,7 +269,7 @@ inline void sync_due(BoardCore &b, Cycle now) {
     if (b.systick->next_event() <= now) b.systick->sync(now);
     b.spi->sync(now);
     b.usart->sync(now);
-    if (b.extra_due <= now) [[unlikely]]
+    if (b.timed.extra_due() <= now) [[unlikely]]
         b.sync_extra(now);
 }
 
@@ -338,7 +303,7 @@ inline void new_streak(BoardCore &b, const Access &a, std::uint64_t instructions
 // Stops the run for a strict-mode "not modelled" finding or a stuck poll loop.
 inline void check_after_access(BoardCore &b, std::uint64_t reports_before,
                                const AccessContext &ctx) {
-    if (b.diagnostic_reports != reports_before && b.options.strict) [[unlikely]]
+    if (b.diagnostics.reports() != reports_before && b.options.strict) [[unlikely]]
         stop_if_not_modelled(b, reports_before, ctx);
     if (b.last.valid && !b.last.write && ctx.cycle - b.streak_start > b.stuck_cycles()) [[unlikely]]
         stop_stuck(b, ctx);
@@ -353,7 +318,7 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext 
     sync_due(*this, ctx.cycle);
     bool clocked = true, fast_forward_ok = true;
     Peripheral *p = target_of(*this, region, address, clocked, fast_forward_ok);
-    const std::uint64_t before = diagnostic_reports;
+    const std::uint64_t before = diagnostics.reports();
     std::uint32_t value = 0;
     if (!p) [[unlikely]] {
         if (region.kind != Region::Kind::Scs)
@@ -371,7 +336,7 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext 
 
     if (last.valid && !last.write && last.pc == pc && last.address == address) {
         fast_forward(region, access, instructions_at,
-                     fast_forward_ok && diagnostic_reports == before);
+                     fast_forward_ok && diagnostics.reports() == before);
     } else {
         new_streak(*this, access, instructions_at);
     }
@@ -386,7 +351,7 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
     sync_due(*this, ctx.cycle);
     bool clocked = true, fast_forward_ok = true;
     Peripheral *p = target_of(*this, region, address, clocked, fast_forward_ok);
-    const std::uint64_t before = diagnostic_reports;
+    const std::uint64_t before = diagnostics.reports();
     if (!p) [[unlikely]] {
         if (region.kind != Region::Kind::Scs) {
             bit_band_write(region, ctx, instructions_at, address, size, value);
@@ -450,7 +415,7 @@ std::uint32_t BoardCore::bit_band_read(const Region &alias, const AccessContext 
     if (alias.kind == Region::Kind::SramBitBand) {
         std::memcpy(&word, ram.data() + (a.address - kRamBase), size);
     } else {
-        const Region *target = region_search(a.address, size);
+        const Region *target = regions.search(a.address, size);
         if (!target) return 0;  // the aliases are mapped over blocks only
         word = mmio_read_at(*target, ctx, instructions_at, a.address, size);
     }
@@ -472,7 +437,7 @@ void BoardCore::bit_band_write(const Region &alias, const AccessContext &ctx,
         return;
     }
     // A read-modify-write of the register, as the bus does it: the read's side effects happen.
-    const Region *target = region_search(a.address, size);
+    const Region *target = regions.search(a.address, size);
     if (!target) return;
     const std::uint32_t word = mmio_read_at(*target, ctx, instructions_at, a.address, size);
     if (request == Request::Stop) return;  // a strict run stopped at the read
@@ -521,8 +486,8 @@ void BoardCore::fast_forward(const Region &region, const Access &a, std::uint64_
     // Reads j = 1..n come at a.cycle + j * period; each must come before the next event, the
     // budget's end and the stuck deadline (stepping stops at the first read past it).
     Cycle limit =
-        std::min({cycle_limit, systick->next_event(), spi->next_event(), usart->next_event()});
-    limit = std::min(limit, extra_due);
+        std::min({schedule.limit(), systick->next_event(), spi->next_event(), usart->next_event()});
+    limit = std::min(limit, timed.extra_due());
     if (region.counts) [[unlikely]]  // a count holds its value only until its next tick
         limit = std::min(limit, count_changes_at(region, a));
     const Cycle deadline = streak_start + stuck_cycles();

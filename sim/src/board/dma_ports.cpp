@@ -60,7 +60,7 @@ class BoardDmaBus final : public DmaBus {
 
     bool registers(std::uint32_t address, unsigned size, bool write, Cycle at,
                    std::uint32_t &value) {
-        const BoardCore::Region *region = b_.region_search(address, size);
+        const BoardCore::Region *region = b_.regions.search(address, size);
         if (!region || region->kind != BoardCore::Region::Kind::Block || !region->peripheral)
             return false;
         Peripheral &p = *region->peripheral;
@@ -112,8 +112,8 @@ void BoardCore::make_dma() {
         if (row.model != chip::Model::Dma) continue;
         std::array<std::uint8_t, 8> irqs{};
         std::copy_n(row.irqs.line.begin(), 8, irqs.begin());
-        auto dma = std::make_unique<Dma>(sink, row.base == Dma::kDma1Base ? 1 : 2, irqs, *dma_bus,
-                                         set_line, lookup);
+        auto dma = place(std::make_unique<Dma>(sink, row.base == Dma::kDma1Base ? 1 : 2, irqs,
+                                               *dma_bus, set_line, lookup));
         dma->on_schedule = [this, model = dma.get()] {
             refresh_extra_due();
             interrupt_may_come(*model);

@@ -38,24 +38,20 @@ void BoardCore::make_spis() {
     for (const chip::Block &row : chip::blocks()) {
         if (row.model != chip::Model::Spi || row.base == Spi::kBase) continue;
         const bool apb1 = chip::kApb1.holds(row.base);
-        more_spis.push_back(std::make_unique<Spi>(sink, apb1 ? *apb1_view : *rcc, *floating_miso,
-                                                  row.name, row.base));
+        more_spis.push_back(place(std::make_unique<Spi>(sink, apb1 ? *apb1_view : *rcc,
+                                                        *floating_miso, row.name, row.base)));
         add_timed(*more_spis.back(), false);
     }
 }
 
 Spi *BoardCore::spi_at(std::uint32_t base) {
-    if (base == Spi::kBase) return spi.get();
-    for (auto &each : more_spis)
-        if (each->base() == base) return each.get();
-    return nullptr;
+    const chip::Block *row = chip::block_at(base);
+    if (!row || row->base != base || row->model != chip::Model::Spi) return nullptr;
+    return static_cast<Spi *>(model_of(*row));
 }
 
 Spi *BoardCore::spi_named(std::string_view name) {
-    if (name == spi->name()) return spi.get();
-    for (auto &each : more_spis)
-        if (name == each->name()) return each.get();
-    return nullptr;
+    return static_cast<Spi *>(model_named(name, chip::Model::Spi));
 }
 
 }  // namespace corvale::sim

@@ -294,6 +294,7 @@ void Decoder::clear() {
     std::fill(flash_table_.begin(), flash_table_.end(), Insn{});
     std::fill(ram_table_.begin(), ram_table_.end(), Insn{});
     blocks_.clear();
+    in_it_blocks_.clear();
     recent_.fill(nullptr);
 }
 
@@ -317,16 +318,35 @@ const std::uint8_t *Decoder::code(std::uint32_t address, std::uint32_t size) con
     return nullptr;
 }
 
-void Decoder::decode_range(std::uint32_t start, std::uint32_t size) {
+void Decoder::decode_range(std::uint32_t start, std::uint32_t size, unsigned itstate) {
     fresh_ = false;
     if (start - kRamBase < ram_size_) ram_code_ = true;
     const std::uint8_t *bytes = code(start, size);
     if (!bytes) return;
     csh h = handle_;
     cs_insn *insns = nullptr;
-    const std::size_t n = cs_disasm(h, bytes, size, start, 0, &insns);
+    std::size_t n = 0, first = 0;
+    if (itstate & 0xF) {
+        // Capstone keeps IT state only within one call: the range goes behind an IT instruction
+        // that starts the same ITSTATE (IT firstcond:mask is ITSTATE at its first instruction).
+        std::vector<std::uint8_t> behind_it(size + 2);
+        behind_it[0] = static_cast<std::uint8_t>(itstate);
+        behind_it[1] = 0xBF;
+        std::memcpy(behind_it.data() + 2, bytes, size);
+        n = cs_disasm(h, behind_it.data(), size + 2, start - 2, 0, &insns);
+        first = 1;
+        if (n == 0 || insns[0].address != start - 2) {  // not an IT Capstone takes: as it stands
+            if (insns) cs_free(insns, n);
+            insns = nullptr;
+            itstate = 0;
+        }
+    }
+    if ((itstate & 0xF) == 0) {
+        n = cs_disasm(h, bytes, size, start, 0, &insns);
+        first = 0;
+    }
     std::uint32_t at = start;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = first; i < n; ++i) {
         Insn *s = slot(static_cast<std::uint32_t>(insns[i].address));
         if (!s) continue;
         *s = Insn{};
@@ -356,20 +376,27 @@ const Insn *Decoder::at(std::uint32_t address) {
     return s;
 }
 
-const Block &Decoder::block(std::uint32_t start, std::uint32_t size) {
+const Block *Decoder::known(std::uint32_t start, std::uint32_t size) {
     const std::uint64_t key = (static_cast<std::uint64_t>(start) << 32) | size;
     Block *&recent = recent_[(start >> 1) & (recent_.size() - 1)];
     const bool in_ram = start - kRamBase < ram_size_;
     if (recent && recent->start == start && recent->end - recent->start == size &&
         (!in_ram || std::memcmp(recent->bytes.data(), code(start, size), size) == 0))
-        return *recent;
+        return recent;
     auto it = blocks_.find(key);
     if (it != blocks_.end() &&
         (!in_ram || std::memcmp(it->second.bytes.data(), code(start, size), size) == 0)) {
         recent = &it->second;
-        return it->second;
+        return recent;
     }
-    decode_range(start, size);
+    return nullptr;
+}
+
+const Block &Decoder::decode_block(std::uint32_t start, std::uint32_t size, unsigned itstate) {
+    const std::uint64_t key = (static_cast<std::uint64_t>(start) << 32) | size;
+    Block *&recent = recent_[(start >> 1) & (recent_.size() - 1)];
+    const bool in_ram = start - kRamBase < ram_size_;
+    decode_range(start, size, itstate);
     Block b;
     b.start = start;
     b.end = start + size;
@@ -416,7 +443,8 @@ const Block &Decoder::block(std::uint32_t start, std::uint32_t size) {
                 op.kind == Op::Kind::TableBranch || (op.kind == Op::Kind::Load && op.rd == 15) ||
                 (op.kind == Op::Kind::LoadMultiple && (op.list & 0x8000));
             const bool last = k + 1 == b.steps.size();
-            // An IT block must lie within the block, so that no block starts inside one.
+            // An IT block must end within the block: the engine carries no ITSTATE from one
+            // block to the next (one Unicorn starts inside an IT block is entered_in_it's).
             if (op.kind == Op::Kind::It) {
                 const unsigned covered = 4u - static_cast<unsigned>(__builtin_ctz(op.imm & 0xF));
                 if (k + covered >= b.steps.size()) b.runnable = false;
@@ -455,6 +483,27 @@ const Block &Decoder::block(std::uint32_t start, std::uint32_t size) {
     Block &stored = blocks_[key] = std::move(b);
     recent = &stored;
     return stored;
+}
+
+const Block *Decoder::entered_in_it(const Block &b, unsigned remaining) {
+    if (!b.runnable || remaining == 0 || remaining > b.steps.size()) return nullptr;
+    const std::uint64_t key = (static_cast<std::uint64_t>(b.start) << 32) | (b.end - b.start);
+    auto it = in_it_blocks_.find(key);
+    if (it != in_it_blocks_.end()) return &it->second;
+    Block entered = b;
+    entered.successors = {};
+    entered.visits = 0;
+    entered.short_runs = 0;
+    // An IT block holds at most four instructions; no IT instruction can be among them.
+    for (std::size_t k = 0; k < std::min<std::size_t>(4, entered.fast.size()); ++k) {
+        const FastOp &was = entered.fast[k];
+        FastOp general;
+        general.pc = was.pc;
+        general.cost_before = was.cost_before;
+        general.count_before = was.count_before;
+        entered.fast[k] = general;
+    }
+    return &(in_it_blocks_[key] = std::move(entered));
 }
 
 void Decoder::span(std::uint32_t from, std::uint32_t to, std::uint32_t &cost,

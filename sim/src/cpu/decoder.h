@@ -134,7 +134,16 @@ class Decoder {
     Decoder &operator=(const Decoder &) = delete;
 
     // The block Unicorn is about to run; decoded on first sight (RAM: again if rewritten).
-    const Block &block(std::uint32_t start, std::uint32_t size);
+    const Block &block(std::uint32_t start, std::uint32_t size) {
+        const Block *b = known(start, size);
+        return b ? *b : decode_block(start, size, 0);
+    }
+    // The block if decoded already (and, in RAM, its code unchanged); nullptr if not.
+    const Block *known(std::uint32_t start, std::uint32_t size);
+    // Decodes the block, its instructions in the IT block `itstate` (ITSTATE at its start, 0
+    // outside one) says they are in, as Capstone decodes them after the IT instruction: each
+    // with its condition, a narrow flag-setting form as the one that sets none.
+    const Block &decode_block(std::uint32_t start, std::uint32_t size, unsigned itstate);
     // A flash block seen lately that starts at `start` and ends in a branch: as Unicorn
     // translates code there (a block cut short by a stop address ends elsewhere). nullptr if none.
     const Block *seen_at(std::uint32_t start) const {
@@ -144,6 +153,12 @@ class Decoder {
                    ? b
                    : nullptr;
     }
+    // A runnable block as the board's engine runs it when it is entered inside an IT block
+    // with `remaining` instructions of it to come (ITSTATE in xPSR, as Unicorn starts a block
+    // after a 1 KB boundary): its first instructions on the general path, which honours
+    // ITSTATE, where the decode alone would run them unconditionally or setting flags. nullptr
+    // when the IT block reaches past the block's end.
+    const Block *entered_in_it(const Block &b, unsigned remaining);
     // The instruction at `address`, decoded on demand; nullptr outside flash and RAM.
     const Insn *at(std::uint32_t address);
 
@@ -160,7 +175,7 @@ class Decoder {
     std::uint32_t normalize(std::uint32_t address) const;
     Insn *slot(std::uint32_t address);
     const std::uint8_t *code(std::uint32_t address, std::uint32_t size) const;
-    void decode_range(std::uint32_t start, std::uint32_t size);
+    void decode_range(std::uint32_t start, std::uint32_t size, unsigned itstate = 0);
     void prove_aligned(Block &b) const;  // sets Step::aligned
 
     const std::uint8_t *flash_, *ram_;
@@ -168,6 +183,7 @@ class Decoder {
     std::size_t handle_ = 0;                     // csh
     std::vector<Insn> flash_table_, ram_table_;  // one slot per halfword
     std::unordered_map<std::uint64_t, Block> blocks_;
+    std::unordered_map<std::uint64_t, Block> in_it_blocks_;  // entered_in_it's, by start and size
     std::array<Block *, 4096> recent_{};
     bool fresh_ = true;  // nothing decoded since construction or the last clear()
     bool ram_code_ = false;

@@ -80,20 +80,8 @@ void BoardCore::update_traps() {
                  ((!fp_enabled || lspact) ? Insn::kFp : 0);
 }
 
-Cycle BoardCore::next_source_interrupt() {
-    Cycle due = kNever;
-    for (const Peripheral *p : interrupt_sources) due = std::min(due, p->next_interrupt());
-    return due;
-}
-
-void BoardCore::sync_interrupt_sources(Cycle now) {
-    for (Peripheral *p : interrupt_sources)
-        if (p->next_interrupt() <= now) p->sync(now);
-    refresh_extra_due();
-}
-
 bool BoardCore::exception_check(std::uint32_t address) {
-    // A timed model's event come due (which exception_due includes) is met here, by the
+    // A timed model's event come due (which the due exception check includes) is met here, by the
     // exception state's sample, not at every boundary until the next access to it.
     sync_interrupt_sources(cycles);
     exceptions.sample_at(cycles);
@@ -113,7 +101,8 @@ bool BoardCore::exception_check(std::uint32_t address) {
     }
     // Nothing may be taken now: look again when SysTick or another source next interrupts, a
     // watchdog or the flash interface has an event, or something changes.
-    set_exception_due(std::min({systick->interrupt_due(), next_source_interrupt(), extra_due}));
+    set_exception_due(
+        std::min({systick->interrupt_due(), timed.next_interrupt(), timed.extra_due()}));
     return false;
 }
 
@@ -150,24 +139,21 @@ void BoardCore::sleep_hint(std::uint32_t at) {
     const unsigned hint = in && in->size == 4 ? op & 0xFu : (op >> 4) & 0xFu;
     switch (hint) {
         case 4:
-            event_register = true;
+            sleep.set_event();
             return;
         case 2:
-            if (event_register) {
-                event_register = false;
-                return;
-            }
-            sleeping = Sleep::Wfe;
+            if (sleep.take_event()) return;
+            sleep.sleep(SleepState::Mode::Wfe);
             break;
         default:
-            sleeping = Sleep::Wfi;
+            sleep.sleep(SleepState::Mode::Wfi);
             break;
     }
     sleep_on();
 }
 
 void BoardCore::sleep_on() {
-    const bool wfe = sleeping == Sleep::Wfe;
+    const bool wfe = sleep.mode() == SleepState::Mode::Wfe;
     const bool sevonpend = wfe && (scb->scr() & Scb::kScrSevOnPend) != 0;
     const std::uint32_t pc = reg(UC_ARM_REG_PC);
     // On from one timed model's event to the next (a model may pend an interrupt there) until
@@ -178,48 +164,47 @@ void BoardCore::sleep_on() {
     // or EXTI waiting for an edge on a pin (the button may come), up to the budget. WFE also
     // wakes on an event (EXTI's EMR) that came while it slept.
     const auto wake_at = [&] {
-        return wfe && event_register ? cycles : wake_cycle(!wfe, sevonpend);
+        return wfe && sleep.event() ? cycles : wake_cycle(!wfe, sevonpend);
     };
     const auto nothing_to_come = [&] {
-        return next_source_interrupt() == kNever && exti->armed_lines() == 0 && !awaiting_input();
+        return timed.next_interrupt() == kNever && exti->armed_lines() == 0 && !awaiting_input();
     };
     Cycle wake = wake_at();
     const Cycle asleep_at = cycles;
     for (;;) {
-        Cycle event = kNever;
-        for (const Peripheral *p : timed) event = std::min(event, p->next_event());
-        if (wake <= event || event > cycle_limit) break;
+        const Cycle event = timed.next_event();
+        if (wake <= event || event > schedule.limit()) break;
         // An interrupt a source will raise may yet wake it, however far off.
         if (wake == kNever && event - asleep_at > stuck_cycles() && nothing_to_come()) break;
         if (event > cycles) {
-            slept += event - cycles;
+            sleep.add_slept(event - cycles);
             cycles = event;
         }
         sync_models(cycles);
         wake = wake_at();
     }
     if (wake == kNever && nothing_to_come()) {
-        sleeping = Sleep::Awake;
+        sleep.wake();
         const std::string function = image ? image->function_at(pc) : "";
         request_stop(StopReason::Kind::Stuck, pc,
                      fmt::format("sleeps for ever in {}: no enabled interrupt can wake it",
                                  function.empty() ? "unknown code" : function));
         return;
     }
-    const Cycle until = std::min(wake, cycle_limit);
+    const Cycle until = std::min(wake, schedule.limit());
     if (until > cycles) {
-        slept += until - cycles;
+        sleep.add_slept(until - cycles);
         cycles = until;
     }
     sync_models(cycles);
     set_exception_due(0);
-    if (wake > cycle_limit) {
+    if (wake > schedule.limit()) {
         request_stop(StopReason::Kind::Budget, pc,
                      fmt::format("cycle budget reached asleep at {}", where(pc)));
         return;
     }
-    sleeping = Sleep::Awake;
-    if (wfe) event_register = false;
+    sleep.wake();
+    if (wfe) sleep.clear_event();
 }
 
 // Unprivileged thread mode to privileged, with the stacks where they are: CONTROL.nPRIV is
@@ -300,7 +285,7 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
     current_exception = number;
     exception_cause = cause;
     cycles += timing::kExceptionEntry;
-    event_register = true;
+    sleep.set_event();
     set_exception_due(0);  // a higher priority may arrive late
     last.valid = false;
     snapshot.valid = false;
@@ -416,7 +401,7 @@ void BoardCore::chain_exception(unsigned number, std::uint32_t exc_return,
     current_exception = number;
     exception_cause = cause;
     cycles += timing::kTailChain;
-    event_register = true;
+    sleep.set_event();
 }
 
 void BoardCore::pop_frame(std::uint32_t exc_return) {
@@ -465,7 +450,7 @@ void BoardCore::pop_frame(std::uint32_t exc_return) {
     exceptions.set_current(ipsr);
     check_stack();
     if (to_thread && (scb->scr() & Scb::kScrSleepOnExit) != 0) {
-        sleeping = Sleep::Wfi;
+        sleep.sleep(SleepState::Mode::Wfi);
         sleep_on();
     }
 }

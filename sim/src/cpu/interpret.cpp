@@ -114,6 +114,8 @@ bool BoardCore::may_interpret(const Block &next) const {
 
 void BoardCore::interpret(const Block &first) {
     Cpu cpu;
+    const Block *start = &first;
+    std::uint8_t entry_it = 0;  // ITSTATE at the first block's start
     {
         cpu.r = read_core_registers();      // xPSR in r[15] until the PC goes there
         if (cpu.r[13] & 3u) [[unlikely]] {  // a write to SP Unicorn ran last (stack_pointer.h)
@@ -123,15 +125,22 @@ void BoardCore::interpret(const Block &first) {
         const std::uint32_t xpsr = cpu.r[15];
         cpu.n = xpsr >> 31, cpu.z = (xpsr >> 30) & 1, cpu.c = (xpsr >> 29) & 1,
         cpu.v = (xpsr >> 28) & 1;
-        cpu.xpsr_rest = xpsr & 0x0FFF'FFFFu;
+        cpu.xpsr_rest = xpsr & 0x0FFF'FFFFu & ~kXpsrIt;
         cpu.r[15] = first.start;
         // A block that starts inside an IT block (Unicorn translates none across a 1 KB
-        // boundary) was decoded as if outside one: it is Unicorn's, now and from then on.
-        if ((xpsr & 0x0600'FC00u) != 0) {
-            first.short_runs = kShortRunsAllowed;
-            no_interpret_at = first.start;
-            set_reg(UC_ARM_REG_PC, first.start | 1u);
-            return;
+        // boundary) runs with the ITSTATE it starts in; one the IT block reaches past is
+        // Unicorn's, now and from then on.
+        if ((xpsr & kXpsrIt) != 0) {
+            entry_it = static_cast<std::uint8_t>(itstate_of(xpsr));
+            const unsigned remaining =
+                (entry_it & 0xF) ? 4u - static_cast<unsigned>(__builtin_ctz(entry_it & 0xFu)) : 0;
+            start = decoder->entered_in_it(first, remaining);
+            if (!start) {
+                first.short_runs = kShortRunsAllowed;
+                no_interpret_at = first.start;
+                set_reg(UC_ARM_REG_PC, first.start | 1u);
+                return;
+            }
         }
     }
     live = &cpu;
@@ -214,7 +223,7 @@ void BoardCore::interpret(const Block &first) {
         return shift_c(cpu.r[op.rm], op.shift, amount, carry);
     };
 
-    const Block *b = &first;
+    const Block *b = start;
     const std::uint64_t blocks_before = interpreted_blocks;
     for (;;) {
         block = b;
@@ -226,7 +235,8 @@ void BoardCore::interpret(const Block &first) {
 
         std::uint32_t next = b->end;
         std::size_t k = 0;
-        std::uint8_t it = 0;     // ITSTATE: IT blocks lie within a block
+        std::uint8_t it = entry_it;  // ITSTATE: IT blocks end within a block
+        entry_it = 0;
         std::uint8_t it_at = 0;  // ITSTATE for the instruction on the general path
         bool bail = false;
         auto &r = cpu.r;
@@ -849,9 +859,7 @@ void BoardCore::interpret(const Block &first) {
             instructions = block_instructions + s.count_before;
             cpu.r[15] = s.address;
             // Inside an IT block Unicorn needs the ITSTATE: xPSR bits 26:25 and 15:10.
-            if (it_at)
-                cpu.xpsr_rest |= (std::uint32_t{it_at} & 3u) << 25 | (std::uint32_t{it_at} >> 2)
-                                                                         << 10;
+            if (it_at) cpu.xpsr_rest = with_itstate(cpu.xpsr_rest, it_at);
             no_interpret_at = s.address;
             block = nullptr;
             break;

@@ -267,7 +267,9 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
             if (b && b->start == address && b->end - b->start == size) next = b;
     }
     if (!next) {
-        next = &decoder->block(address, size);
+        next = decoder->known(address, size);
+        // Unicorn starts a block inside an IT block after a 1 KB boundary: decoded in it.
+        if (!next) next = &decoder->decode_block(address, size, itstate_of(reg(UC_ARM_REG_XPSR)));
         // Flash code only: a RAM block must be compared with the code there every time.
         if (block && address - kRamBase >= kRamSize) {
             block->successors[1] = block->successors[0];
@@ -347,12 +349,12 @@ bool BoardCore::boundary_checks(std::uint32_t address, const Block &next) {
         imprecise_bus_error.clear();
         return true;
     }
-    if (cycles >= cycle_limit) {
+    if (cycles >= schedule.limit()) {
         request_stop(StopReason::Kind::Budget, address,
                      fmt::format("cycle budget reached at {}", where(address)));
         return true;
     }
-    if (cycles >= exception_due && exception_check(address)) return true;
+    if (cycles >= schedule.exception_due() && exception_check(address)) return true;
     if (next.self_loop && idle_loop(address, next)) [[unlikely]]
         return true;
     if ((next.flags & trap_flags) && trap_at(address, next)) [[unlikely]]
@@ -382,13 +384,13 @@ bool BoardCore::idle_loop(std::uint32_t address, const Block &next) {
     // Straight to the first pass of the loop at or after the wake-up (or the budget's end), as
     // running it would come there.
     const Cycle per = next.cost + timing::kBranchRefill;
-    const Cycle target = std::min(wake, cycle_limit);
+    const Cycle target = std::min(wake, schedule.limit());
     const Cycle passes = target > cycles ? (target - cycles + per - 1) / per : 0;
     cycles += passes * per;
     instructions += passes * next.count;
     block_cycle = cycles;
     block_instructions = instructions;
-    if (cycles >= cycle_limit) {
+    if (cycles >= schedule.limit()) {
         request_stop(StopReason::Kind::Budget, address,
                      fmt::format("cycle budget reached at {}", where(address)));
         return true;
@@ -555,9 +557,8 @@ void settle_at_stop(BoardCore &b, const StopReason &stop) {
 StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                           const std::function<bool()> *cond) {
     if (!image) throw std::logic_error("Board: no image loaded");
-    cycle_limit = budget >= kNever - cycles ? kNever : cycles + budget;
     condition = cond;
-    set_exception_due(exception_due);
+    schedule.start_run(budget >= kNever - cycles ? kNever : cycles + budget, cond != nullptr);
     // The board runs hot code itself only where no stop address is to be met inside it.
     interpret_ok = !until;
     // An address the code never reaches when no stop address is asked for.
@@ -572,10 +573,10 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
     for (;;) {
         request = Request::None;
         bad_access = {};
-        if (sleeping != Sleep::Awake) [[unlikely]] {
+        if (sleep.asleep()) [[unlikely]] {
             sleep_on();
             if (request == Request::Stop) {
-                condition = nullptr;
+                end_condition();
                 settle_at_stop(*this, stop_report);
                 return stop_report;
             }
@@ -585,7 +586,7 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
         const std::uint32_t pc = reg(UC_ARM_REG_PC);
         if (split && pc == split) split = 0;
         if (until && pc == end) {
-            condition = nullptr;
+            end_condition();
             StopReason reached{StopReason::Kind::Reached, pc, exception_name(current_exception),
                                image->function_at(pc), fmt::format("reached {}", where(pc))};
             settle_at_stop(*this, reached);
@@ -600,7 +601,7 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                              fmt::format("the board made no progress at {} (an error of the "
                                          "board, not of the firmware)",
                                          where(pc)));
-                condition = nullptr;
+                end_condition();
                 return stop_report;
             }
         } else {
@@ -611,7 +612,7 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
             if (invalid_state_fault(pc)) {
                 take_fault();
                 if (request == Request::Stop) {
-                    condition = nullptr;
+                    end_condition();
                     settle_at_stop(*this, stop_report);
                     return stop_report;
                 }
@@ -696,7 +697,7 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
             case Request::None:
                 continue;  // the stop address (reported above) or a return of Unicorn's own
             case Request::Stop:
-                condition = nullptr;
+                end_condition();
                 settle_at_stop(*this, stop_report);
                 return stop_report;
             case Request::Split:
@@ -735,7 +736,7 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
             case Request::Interpret:
                 continue;  // not left by interpret()
         }
-        condition = nullptr;
+        end_condition();
         settle_at_stop(*this, stop_report);
         return stop_report;
     }

@@ -6,7 +6,10 @@
 
 namespace {
 
-constexpr uint32_t kBaud = 115200;
+#ifndef USER_CONSOLE_BAUD
+#define USER_CONSOLE_BAUD 115200
+#endif
+constexpr uint32_t kBaud = USER_CONSOLE_BAUD;
 constexpr uint32_t kRingSize = 256;  // a power of two: indices wrap by masking
 static_assert((kRingSize & (kRingSize - 1)) == 0);
 

@@ -22,6 +22,9 @@ corvale_test_image(button_led SOURCES ${CORVALE_RUNTIME_SOURCES} ${CMAKE_CURRENT
 # A line-editing command shell on USART2's receive interrupt, with the IWDG refreshed from TIM10
 # and starved on command, and the reset flags printed.
 corvale_test_image(shell SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE} ${CMAKE_CURRENT_LIST_DIR}/shell.cpp)
+# The same at 9600 baud, a rate the console does not send at.
+corvale_test_image(shell_9600 SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE} ${CMAKE_CURRENT_LIST_DIR}/shell.cpp)
+target_compile_definitions(shell_9600 PRIVATE USER_CONSOLE_BAUD=9600)
 
 # The low-power blinker: 0 sleep-on-exit, 1 WFI under PRIMASK, 2 Stop mode.
 foreach(mode 0 1 2)
