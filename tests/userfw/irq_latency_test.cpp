@@ -47,9 +47,12 @@ TEST(IrqLatency, HandlersRunInTheOrderPrioritiesAndMasksGive) {
 
 TEST(IrqLatency, CycleCountsFromTheCounterAreEntryAndTailChainTimes) {
     const std::vector<std::string> lines = latency_lines();
-    // From the CYCCNT load in main to the one in EXTI0's handler: LDR 2, STR 2, MOVS 1, STR to
-    // STIR 2, DSB 1, ISB 3, exception entry 12, the handler's LDR of the address 2.
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "latency cycles 25"), lines.end());
+    // From the CYCCNT load to the one in EXTI0's handler: LDR 2, LDR 2, STR 2, LDR 2, MOVS 1,
+    // STR to STIR 2, DSB 1, ISB 3, exception entry 12, the handler's LDR of the address 2. An FP
+    // context lazily stacked costs nothing at entry; stacked at once (LSPEN clear) S0-S15 and
+    // FPSCR take 17 cycles more: 29 in all from the pend (Cortex-M4's 12 + 17).
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "latency cycles 29, FP lazy 29, FP eager 46"),
+              lines.end());
     // From EXTI1's load to EXTI2's: LDR 2, LDR 2, STR 2, POP {r3, pc} 3 + refill 2, the
     // tail-chain 6 (no return and entry, 22), EXTI2's first LDR 2.
     EXPECT_NE(std::find(lines.begin(), lines.end(), "chain cycles 19"), lines.end());
@@ -70,7 +73,7 @@ TEST(IrqLatency, TheSameCycleForCycleOnBothEngines) {
             seen.push_back(a.cycle);  // CYCCNT reads
             ++reads;
         }
-        EXPECT_EQ(reads, 6u) << "main's, EXTI0's, EXTI1's and EXTI2's twice (chain, group)";
+        EXPECT_EQ(reads, 10u) << "three latencies' two, EXTI1's and EXTI2's twice (chain, group)";
         runs.push_back(seen);
     }
     EXPECT_EQ(runs[0], runs[1]);

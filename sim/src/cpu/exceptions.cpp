@@ -284,7 +284,7 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
     exceptions.set_current(number);
     current_exception = number;
     exception_cause = cause;
-    cycles += timing::kExceptionEntry;
+    cycles += timing::kExceptionEntry + (fp_frame && !lazy ? timing::kFpContext : 0u);
     sleep.set_event();
     set_exception_due(0);  // a higher priority may arrive late
     last.valid = false;
@@ -336,6 +336,10 @@ void BoardCore::preserve_fp_state() {
     for (unsigned i = 0; i < 16; ++i) words[i] = reg(kFpRegisterIds[i]);
     words[16] = reg(UC_ARM_REG_FPSCR);
     if (in_ram(area, sizeof words)) uc_mem_write(uc, area, words, sizeof words);
+    // The FP instruction waits for the save: charged to the block it starts (on_block has
+    // taken the block's start cycle already).
+    cycles += timing::kFpContext;
+    block_cycle += timing::kFpContext;
     scb->set_lazy_state(false, area);
     update_traps();
 }
@@ -429,6 +433,7 @@ void BoardCore::pop_frame(std::uint32_t exc_return) {
         } else {
             for (unsigned i = 0; i < 16; ++i) set_reg(kFpRegisterIds[i], words[8 + i]);
             set_reg(UC_ARM_REG_FPSCR, words[24]);
+            cycles += timing::kFpContext;
         }
     }
     const std::uint32_t xpsr = words[7];

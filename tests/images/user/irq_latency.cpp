@@ -1,7 +1,8 @@
 // A user's measurements of the NVIC on the 16 MHz HSI with DWT's cycle counter. Each handler
 // appends its letter to a trace (an upper-case letter on entry, lower-case at its end where it
 // has more to do) and stamps CYCCNT; main prints each experiment's order and cycle counts:
-//  latency   STIR pends EXTI0 from thread mode: cycles from the store to the handler's first read
+//  latency   STIR pends EXTI0 from thread mode: cycles from the store to the handler's first read,
+//            also with an FP context, lazily stacked and (FPCCR.LSPEN clear) stacked at once
 //  chain     EXTI1 and EXTI2 pended together at one priority: A ends, B starts after a tail-chain
 //  preempt   EXTI3 (priority 0x80) pends EXTI4 (0x40) from inside: EXTI4 nests at once
 //  basepri   BASEPRI 0x60 holds back EXTI3 (0x80), not EXTI4 (0x40); EXTI3 runs once it is cleared
@@ -46,6 +47,28 @@ void show(const char *name) {
     trace_length = 0;
 }
 
+constexpr uint32_t kLspen = 1u << 30;
+volatile float fp_value = 1.5f;
+
+void touch_fpu() {
+    fp_value = fp_value * 2.0f;
+}
+
+// From a CYCCNT read to the one at the start of EXTI0's handler, pended by STIR.
+[[gnu::noinline]] uint32_t stir_latency() {
+    stamp[0] = DWT_CYCCNT;
+    NVIC->STIR = EXTI0_IRQn;
+    __DSB();
+    __ISB();
+    return stamp[1] - stamp[0];
+}
+
+// Waits for the console to fall quiet: its interrupt would come between the handlers measured.
+void drain() {
+    while (console_pending() != 0 || (USART2->SR & USART_SR_TC) == 0) {
+    }
+}
+
 alignas(512) uint32_t ram_vectors[kVectors];  // VTOR: aligned to the table's size, rounded up
 
 }  // namespace
@@ -86,15 +109,23 @@ int main(void) {
     core::cycle_counter_start();
     enable(EXTI0_IRQn, 0x80);
 
-    stamp[0] = DWT_CYCCNT;
-    NVIC->STIR = EXTI0_IRQn;
-    __DSB();
-    __ISB();
+    const uint32_t plain = stir_latency();
     show("latency");
-    printf("latency cycles %lu\r\n", static_cast<unsigned long>(stamp[1] - stamp[0]));
+    // With an FP context (CONTROL.FPCA): lazy stacking only reserves its space; without LSPEN
+    // entry writes S0-S15 and FPSCR too.
+    touch_fpu();
+    const uint32_t lazy = stir_latency();
+    FPCCR = FPCCR & ~kLspen;
+    touch_fpu();
+    const uint32_t eager = stir_latency();
+    FPCCR = FPCCR | kLspen;
+    trace_length = 0;
+    printf("latency cycles %lu, FP lazy %lu, FP eager %lu\r\n", static_cast<unsigned long>(plain),
+           static_cast<unsigned long>(lazy), static_cast<unsigned long>(eager));
 
     enable(EXTI1_IRQn, 0x80);
     enable(EXTI2_IRQn, 0x80);
+    drain();
     __disable_irq();
     pend(EXTI2_IRQn);
     pend(EXTI1_IRQn);
@@ -145,8 +176,7 @@ int main(void) {
     __ISB();
     show("vtor");
 
-    while (console_pending() != 0 || (USART2->SR & USART_SR_TC) == 0) {
-    }
+    drain();
     SCB->AIRCR = (0x05FAu << 16) | SCB_AIRCR_SYSRESETREQ_Msk;
     for (;;) {
     }
