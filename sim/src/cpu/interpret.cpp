@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "board/board_impl.h"
+#include "cpu/alu.h"
 #include "cpu/conditions.h"
 #include "cpu/timing.h"
 
@@ -74,14 +75,6 @@ constexpr std::uint8_t kShortRunsAllowed = 255;
             return r;
         }
     }
-}
-
-std::uint32_t add_with_carry(std::uint32_t x, std::uint32_t y, bool carry_in, bool &c, bool &v) {
-    const std::uint64_t u = std::uint64_t{x} + y + carry_in;
-    const std::uint32_t r = static_cast<std::uint32_t>(u);
-    c = (u >> 32) != 0;
-    v = (((x ^ r) & (y ^ r)) >> 31) != 0;
-    return r;
 }
 
 std::uint32_t sign_extend_bits(std::uint32_t value, std::uint32_t bits) {
@@ -350,56 +343,10 @@ void BoardCore::interpret(const Block &first) {
                         const std::uint32_t m = f.code == FastOp::Code::AluImmS ? f.imm : r[f.rm];
                         bool c = f.carry ? f.carry == 2 : cpu.c, v = cpu.v, write_rd = true;
                         std::uint32_t res = 0;
-                        switch (static_cast<Op::Fn>(f.aux)) {
-                            case Op::Fn::And:
-                                res = r[f.rn] & m;
-                                break;
-                            case Op::Fn::Eor:
-                                res = r[f.rn] ^ m;
-                                break;
-                            case Op::Fn::Orr:
-                                res = r[f.rn] | m;
-                                break;
-                            case Op::Fn::Orn:
-                                res = r[f.rn] | ~m;
-                                break;
-                            case Op::Fn::Bic:
-                                res = r[f.rn] & ~m;
-                                break;
-                            case Op::Fn::Mov:
-                                res = m;
-                                break;
-                            case Op::Fn::Mvn:
-                                res = ~m;
-                                break;
-                            case Op::Fn::Tst:
-                                res = r[f.rn] & m, write_rd = false;
-                                break;
-                            case Op::Fn::Teq:
-                                res = r[f.rn] ^ m, write_rd = false;
-                                break;
-                            case Op::Fn::Add:
-                                res = add_with_carry(r[f.rn], m, false, c, v);
-                                break;
-                            case Op::Fn::Adc:
-                                res = add_with_carry(r[f.rn], m, cpu.c, c, v);
-                                break;
-                            case Op::Fn::Sub:
-                                res = add_with_carry(r[f.rn], ~m, true, c, v);
-                                break;
-                            case Op::Fn::Sbc:
-                                res = add_with_carry(r[f.rn], ~m, cpu.c, c, v);
-                                break;
-                            case Op::Fn::Rsb:
-                                res = add_with_carry(~r[f.rn], m, true, c, v);
-                                break;
-                            case Op::Fn::Cmn:
-                                res = add_with_carry(r[f.rn], m, false, c, v), write_rd = false;
-                                break;
-                            default:
-                                res = r[f.rn] * m;
-                                break;  // MULS: N and Z only
-                        }
+                        with_alu_fn(static_cast<Op::Fn>(f.aux), [&]<Op::Fn F>() {
+                            res = alu<F>(kAluReadsRn<F> ? r[f.rn] : 0, m, cpu.c, c, v);
+                            write_rd = kAluWritesRd<F>;
+                        });
                         if (write_rd) r[f.rd] = res;
                         cpu.n = res >> 31;
                         cpu.z = res == 0;
@@ -423,57 +370,13 @@ void BoardCore::interpret(const Block &first) {
                                 : shift_c(r[f.rm], static_cast<Op::Shift>(f.shift), f.amount,
                                           unused_carry);
                         std::uint32_t res = 0;
-                        switch (static_cast<Op::Fn>(f.aux)) {
-                            case Op::Fn::And:
-                                res = r[f.rn] & m;
-                                break;
-                            case Op::Fn::Eor:
-                                res = r[f.rn] ^ m;
-                                break;
-                            case Op::Fn::Orr:
-                                res = r[f.rn] | m;
-                                break;
-                            case Op::Fn::Orn:
-                                res = r[f.rn] | ~m;
-                                break;
-                            case Op::Fn::Bic:
-                                res = r[f.rn] & ~m;
-                                break;
-                            case Op::Fn::Mov:
-                                res = m;
-                                break;
-                            case Op::Fn::Mvn:
-                                res = ~m;
-                                break;
-                            case Op::Fn::Add:
-                                res = r[f.rn] + m;
-                                break;
-                            case Op::Fn::Sub:
-                                res = r[f.rn] - m;
-                                break;
-                            case Op::Fn::Rsb:
-                                res = m - r[f.rn];
-                                break;
-                            case Op::Fn::Mul:
-                                res = r[f.rn] * m;
-                                break;
-                            case Op::Fn::Sxtb:
-                                res = static_cast<std::uint32_t>(static_cast<std::int8_t>(m));
-                                break;
-                            case Op::Fn::Sxth:
-                                res = static_cast<std::uint32_t>(static_cast<std::int16_t>(m));
-                                break;
-                            case Op::Fn::Uxtb:
-                                res = m & 0xFF;
-                                break;
-                            case Op::Fn::Uxth:
-                                res = m & 0xFFFF;
-                                break;
-                            default:
-                                res = 0;
-                                break;  // not specialised (flag-setting forms)
-                        }
-                        r[f.rd] = res;
+                        bool write_rd = true;
+                        with_alu_fn(static_cast<Op::Fn>(f.aux), [&]<Op::Fn F>() {
+                            bool c = false, v = false;
+                            res = alu<F>(kAluReadsRn<F> ? r[f.rn] : 0, m, cpu.c, c, v);
+                            write_rd = kAluWritesRd<F>;
+                        });
+                        if (write_rd) r[f.rd] = res;
                         continue;
                     }
                 }
@@ -496,89 +399,21 @@ void BoardCore::interpret(const Block &first) {
                 case Op::Kind::Nop:
                     break;
                 case Op::Kind::Alu: {
-                    bool carry = cpu.c, c = cpu.c, v = cpu.v;
+                    bool c = cpu.c, v = cpu.v;  // c: operand 2's shifter carry
                     const std::uint32_t a = op.rn == Op::kNone ? 0 : r[op.rn];
-                    const std::uint32_t m = operand2(op, carry);
+                    const std::uint32_t m = operand2(op, c);
                     std::uint32_t res = 0;
-                    bool arith = false, write_rd = true;
-                    switch (op.fn) {
-                        case Op::Fn::And:
-                            res = a & m;
-                            break;
-                        case Op::Fn::Eor:
-                            res = a ^ m;
-                            break;
-                        case Op::Fn::Orr:
-                            res = a | m;
-                            break;
-                        case Op::Fn::Orn:
-                            res = a | ~m;
-                            break;
-                        case Op::Fn::Bic:
-                            res = a & ~m;
-                            break;
-                        case Op::Fn::Mov:
-                            res = m;
-                            break;
-                        case Op::Fn::Mvn:
-                            res = ~m;
-                            break;
-                        case Op::Fn::Tst:
-                            res = a & m, write_rd = false;
-                            break;
-                        case Op::Fn::Teq:
-                            res = a ^ m, write_rd = false;
-                            break;
-                        case Op::Fn::Add:
-                            res = add_with_carry(a, m, false, c, v), arith = true;
-                            break;
-                        case Op::Fn::Adc:
-                            res = add_with_carry(a, m, cpu.c, c, v), arith = true;
-                            break;
-                        case Op::Fn::Sub:
-                            res = add_with_carry(a, ~m, true, c, v), arith = true;
-                            break;
-                        case Op::Fn::Sbc:
-                            res = add_with_carry(a, ~m, cpu.c, c, v), arith = true;
-                            break;
-                        case Op::Fn::Rsb:
-                            res = add_with_carry(~a, m, true, c, v), arith = true;
-                            break;
-                        case Op::Fn::Cmp:
-                            res = add_with_carry(a, ~m, true, c, v), arith = true, write_rd = false;
-                            break;
-                        case Op::Fn::Cmn:
-                            res = add_with_carry(a, m, false, c, v), arith = true, write_rd = false;
-                            break;
-                        case Op::Fn::Mul:  // MULS: N and Z only
-                            res = a * m, carry = cpu.c;
-                            break;
-                        case Op::Fn::Sxtb:
-                            res = static_cast<std::uint32_t>(static_cast<std::int8_t>(m));
-                            break;
-                        case Op::Fn::Sxth:
-                            res = static_cast<std::uint32_t>(static_cast<std::int16_t>(m));
-                            break;
-                        case Op::Fn::Uxtb:
-                            res = m & 0xFF;
-                            break;
-                        case Op::Fn::Uxth:
-                            res = m & 0xFFFF;
-                            break;
-                        case Op::Fn::Movt:
-                            res = (a & 0xFFFF) | (m << 16);
-                            break;
-                    }
+                    bool write_rd = true;
+                    with_alu_fn(op.fn, [&]<Op::Fn F>() {
+                        res = alu<F>(a, m, cpu.c, c, v);
+                        write_rd = kAluWritesRd<F>;
+                    });
                     if (write_rd) r[op.rd] = res;
                     if (op.set_flags && !(in_it && op.narrow && write_rd)) {
                         cpu.n = res >> 31;
                         cpu.z = res == 0;
-                        if (arith) {
-                            cpu.c = c;
-                            cpu.v = v;
-                        } else {
-                            cpu.c = carry;
-                        }
+                        cpu.c = c;
+                        cpu.v = v;
                     }
                     break;
                 }
