@@ -11,8 +11,8 @@
 // commands the decoder does not follow. A pixel's byte is looked for when asked, newest row
 // first, so a bracket costs no more than a copy of its record.
 //
-// Memory: at most `capacity` rows are kept (the oldest go first), some 400 bytes each for the
-// product's brackets (about 27 MB at the default). They live in a ring whose slots are written
+// Memory: at most `capacity` rows are kept (the oldest go first), some 480 bytes each for the
+// product's brackets (about 32 MB at the default). They live in a ring whose slots are written
 // over in place once it is full: a new row reuses the byte buffers of the one it replaces, so a
 // bracket of the steady state allocates and frees nothing (a buffer far larger than its new row
 // is given back, so a few long brackets do not pin memory). A row's words are made only when it
