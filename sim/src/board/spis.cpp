@@ -42,6 +42,18 @@ void BoardCore::make_spis() {
                                                         *floating_miso, row.name, row.base)));
         add_timed(*more_spis.back(), false);
     }
+    // Each block's interrupt line; a block joins the interrupt sources once a firmware enables
+    // one of its interrupts, so the polled product pays nothing for them.
+    for (const chip::Block &row : chip::blocks()) {
+        if (row.model != chip::Model::Spi) continue;
+        Spi *model = spi_at(row.base);
+        model->on_line = [this, irq = row.irqs.line[0]](bool high) { nvic->set_line(irq, high); };
+        model->on_schedule = [this, model, joined = false]() mutable {
+            if (!joined) timed.add_interrupt_source(*model);
+            joined = true;
+            interrupt_may_come(*model);
+        };
+    }
 }
 
 Spi *BoardCore::spi_at(std::uint32_t base) {
