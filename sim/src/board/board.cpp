@@ -16,8 +16,9 @@
 
 namespace corvale::sim {
 
-BoardCore::BoardCore(BoardOptions opts)
+BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_rows)
     : options(opts), clock(Rcc::kHsiHz), flash(kFlashSize, 0xFF), ram(kRamSize, 0) {
+    fixtures = fixture_rows;
     log.set_capacity(options.access_log_capacity);
     sink = [this](const Diagnostic &d) { diagnostics.record(d); };
     rcc = place(std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads));
@@ -123,22 +124,11 @@ BoardCore::BoardCore(BoardOptions opts)
     dwt = place(std::make_unique<Dwt>(sink));
     debug_block = std::make_unique<DebugBlock>(sink);
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
-    iwdg = place(std::make_unique<Iwdg>(sink, *rcc));
-    wwdg = place(std::make_unique<Wwdg>(sink, *rcc));
     auto schedule = [this] {
         refresh_extra_due();
         set_exception_due(0);
     };
-    iwdg->on_schedule = schedule;
-    wwdg->on_schedule = schedule;
     flash_interface->on_schedule = schedule;
-    iwdg->on_expire = [this](Cycle at) {
-        if (!watchdog_reset) watchdog_reset = WatchdogReset{"IWDG", at, "its counter reached 0"};
-    };
-    wwdg->on_expire = [this](Cycle at, const char *why) {
-        if (!watchdog_reset) watchdog_reset = WatchdogReset{"WWDG", at, why};
-    };
-    wwdg->on_interrupt = [this](bool high) { nvic->set_line(Wwdg::kIrq, high); };
     timed.set_named({systick.get(), spi.get(), usart.get()});  // the access path syncs these
     timed.add_interrupt_source(*usart);
     for (Usart *u : {usart.get(), usart1.get(), usart6.get()}) {
@@ -150,17 +140,8 @@ BoardCore::BoardCore(BoardOptions opts)
     }
     add_timed(*usart1, true);
     add_timed(*usart6, true);
-    for (Peripheral *p :
-         std::initializer_list<Peripheral *>{iwdg.get(), wwdg.get(), flash_interface.get()})
-        add_timed(*p, false);
-    adc = place(
-        std::make_unique<Adc>(sink, *rcc, analog, [this](AnalogPin p) -> std::optional<unsigned> {
-            if (const Gpio *port = ports->port(p.port)) return port->mode(p.pin);
-            return std::nullopt;
-        }));
-    adc->on_interrupt = [this](bool high) { nvic->set_line(Adc::kIrq, high); };
-    adc->on_schedule = schedule;
-    add_timed(*adc, true);
+    add_timed(*flash_interface, false);
+    make_row_models();
     add_timers();
     rcc->on_bus_clock_change = [this](Cycle at) {
         timers.bus_clock_changed(at);
@@ -170,6 +151,53 @@ BoardCore::BoardCore(BoardOptions opts)
     make_dma();
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
+}
+
+chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
+    chip::Wiring w;
+    w.sink = sink;
+    w.clocks = rcc.get();
+    w.row = &row;
+    w.line = [this, &row](unsigned index, bool high) {
+        nvic->set_line(row.irqs.line[index], high);
+    };
+    w.timed = [this](Peripheral &model, bool drives_interrupts) {
+        add_timed(model, drives_interrupts);
+    };
+    w.schedule = [this] {
+        refresh_extra_due();
+        set_exception_due(0);
+    };
+    w.system_reset = [this, &row](Cycle at, std::string why) {
+        if (!watchdog_reset) watchdog_reset = WatchdogReset{row.name, at, std::move(why)};
+    };
+    w.pins = ports.get();
+    w.analog = &analog;
+    return w;
+}
+
+void BoardCore::make_row_models() {
+    for (const chip::Block &row : chip::blocks())
+        if (row.make) own_models.push_back(place(row.make(wiring_for(row))));
+    for (const chip::Block &row : fixtures) {
+        const bool overlaps = std::any_of(
+            chip::blocks().begin(), chip::blocks().end(), [&](const chip::Block &block) {
+                return block.base - row.base < row.size || row.base - block.base < block.size;
+            });
+        if (!row.make || overlaps)
+            throw std::logic_error(
+                fmt::format("fixture row {} (0x{:08x}): {}", row.name, row.base,
+                            row.make ? "not in a gap of the chip's map" : "has no factory"));
+        own_models.push_back(row.make(wiring_for(row)));
+        fixture_models.push_back(own_models.back().get());
+    }
+    adc = own_model<Adc>("ADC1");
+    iwdg = own_model<Iwdg>("IWDG");
+    wwdg = own_model<Wwdg>("WWDG");
+}
+
+void BoardCore::no_own_model(std::string_view name) {
+    throw std::logic_error(fmt::format("{}: its row built no model of the board's kind", name));
 }
 
 void BoardCore::wire_i2c() {
@@ -377,8 +405,7 @@ void BoardCore::refresh_extra_due() {
 void BoardCore::reset_models() {
     for (Peripheral *p : std::initializer_list<Peripheral *>{
              rcc.get(), spi.get(), usart.get(), usart1.get(), usart6.get(), systick.get(),
-             scb.get(), pwr.get(), flash_interface.get(), dwt.get(), debug_block.get(), iwdg.get(),
-             wwdg.get(), adc.get()})
+             scb.get(), pwr.get(), flash_interface.get(), dwt.get(), debug_block.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
     ports->reset();
     syscfg->reset();

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -100,7 +101,9 @@ inline constexpr unsigned kThread = 0;
 std::string exception_name(unsigned number);  // "HardFault", "IRQ38"; "" for thread mode
 
 struct BoardCore {
-    explicit BoardCore(BoardOptions options);
+    // `fixture_rows`: blocks a test adds in gaps of the chip's map, each built by its factory
+    // and mapped after the chip's own (std::logic_error for one that is not in a gap).
+    explicit BoardCore(BoardOptions options, std::span<const chip::Block> fixture_rows = {});
     ~BoardCore();
     BoardCore(const BoardCore &) = delete;
     BoardCore &operator=(const BoardCore &) = delete;
@@ -139,9 +142,10 @@ struct BoardCore {
     std::unique_ptr<DebugBlock> debug_block;
     std::unique_ptr<Dwt> dwt;
     AnalogInputs analog;  // what the board puts on ADC1's inputs
-    std::unique_ptr<Adc> adc;
-    std::unique_ptr<Iwdg> iwdg;
-    std::unique_ptr<Wwdg> wwdg;
+    // Built by their rows' factories; the board reaches them directly.
+    Adc *adc = nullptr;
+    Iwdg *iwdg = nullptr;
+    Wwdg *wwdg = nullptr;
     // A watchdog ran out: the system reset it asks for, taken at the next block boundary.
     struct WatchdogReset {
         const char *block;
@@ -175,6 +179,21 @@ struct BoardCore {
     Spi *spi_at(std::uint32_t base);                      // SPI1-SPI5 by base; nullptr for none
     Spi *spi_named(std::string_view name);                // by "SPI2"; nullptr for none
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
+    std::span<const chip::Block> fixtures;
+    std::vector<Peripheral *> fixture_models;  // of each fixture row, in order
+    // What a row's factory is given to wire its model into this board.
+    chip::Wiring wiring_for(const chip::Block &row);
+    // Every row with a factory (the chip's, then the fixtures): its model, made and wired.
+    void make_row_models();
+    // The model of the row named `name`, made by its factory, as the class it is; the board's
+    // error (std::logic_error) if that row has no such model.
+    template <typename M>
+    M *own_model(std::string_view name) const {
+        M *found = dynamic_cast<M *>(model_named(name, chip::Model::Own));
+        if (!found) no_own_model(name);
+        return found;
+    }
+    [[noreturn]] static void no_own_model(std::string_view name);
     // The model of each row of the chip table (by its index in chip::blocks()), set as each is
     // made: map_peripherals maps every row to its own, a stub where the row names none.
     std::vector<Peripheral *> row_models = std::vector<Peripheral *>(chip::blocks().size());

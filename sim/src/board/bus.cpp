@@ -160,7 +160,7 @@ void BoardCore::map_peripherals() {
     // product's firmware uses first (RCC, GPIOA, SPI1, USART2, PWR, FLASH: its searches stay
     // short), then the System Control Space, then the rest.
     const auto first = [&](const chip::Block &row, Peripheral *p) {
-        return p && chip::kPeripheralBitBandRegion.holds(row.base) &&
+        return p && !row.make && chip::kPeripheralBitBandRegion.holds(row.base) &&
                row.model != chip::Model::Syscfg && row.model != chip::Model::Exti &&
                row.model != chip::Model::Dma && row.model != chip::Model::I2c &&
                row.model != chip::Model::Timer &&
@@ -179,10 +179,7 @@ void BoardCore::map_peripherals() {
         if (row.model == chip::Model::InScs) continue;
         Peripheral *p = model_of(row);
         if (first(row, p)) continue;
-        if (row.make) {
-            own_models.push_back(place(row.make({sink, rcc.get()})));
-            p = own_models.back().get();
-        } else if (!p && row.model != chip::Model::None) {
+        if (!p && row.model != chip::Model::None) {
             throw std::logic_error(fmt::format(
                 "{} (0x{:08x}): the board built no model for its row", row.name, row.base));
         } else if (!p) {
@@ -191,6 +188,9 @@ void BoardCore::map_peripherals() {
         }
         map(row.base, row.size, p, Region::Kind::Block, &row);
     }
+    for (std::size_t i = 0; i < fixtures.size(); ++i)
+        map(fixtures[i].base, fixtures[i].size, fixture_models[i], Region::Kind::Block,
+            &fixtures[i]);
     map(chip::kSramBitBand.base, kRamSize * 32, nullptr, Region::Kind::SramBitBand, nullptr);
     for (const chip::Range &run : peripheral_bit_band_runs())
         map(chip::bit_band_alias(chip::kPeripheralBitBandRegion, chip::kPeripheralBitBand, run.base,

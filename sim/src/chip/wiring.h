@@ -1,0 +1,38 @@
+// What a model built from its chip-table row is given to wire itself into the board: where it
+// reports, the clock tree, its row, and, for the models that need them, its interrupt lines, the
+// timed models' schedule, the pins, the analog inputs and the chip's system reset. A member a
+// model does not use may be empty (a model built alone, in a test, gets only what it needs).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "corvale/sim/model.h"
+
+namespace corvale::sim {
+class GpioPorts;
+struct AnalogInputs;
+}  // namespace corvale::sim
+
+namespace corvale::sim::chip {
+
+struct Block;
+
+struct Wiring {
+    DiagnosticSink sink;
+    const ClockTree *clocks = nullptr;
+    const Block *row = nullptr;
+    // The level of the row's interrupt line `index` (its place in row->irqs).
+    std::function<void(unsigned index, bool high)> line;
+    // Joins the timed models: synced by the board's clock at its next_event(); with
+    // `drives_interrupts` its next_interrupt() is looked at too.
+    std::function<void(Peripheral &model, bool drives_interrupts)> timed;
+    // A timed model's next event or interrupt may have come nearer.
+    std::function<void()> schedule;
+    // The chip restarts as a system reset does (RAM kept) at `at`, for the reason given.
+    std::function<void(Cycle at, std::string why)> system_reset;
+    GpioPorts *pins = nullptr;
+    const AnalogInputs *analog = nullptr;
+};
+
+}  // namespace corvale::sim::chip
