@@ -431,11 +431,7 @@ void BoardCore::reset_processor() {
     exception_cause.clear();
     set_exception_due(0);
     sleep.reset_processor();
-    last = {};
-    snapshot = {};
-    side_effects = true;
-    streak_start = cycles;
-    skipped_reads = 0;
+    watch.reset(cycles);
 
     // The processor: registers cleared, thread mode, SP and PC from the vector table at 0.
     for (int r = UC_ARM_REG_R0; r <= UC_ARM_REG_R12; ++r) set_reg(r, 0);
@@ -534,7 +530,7 @@ CallResult Board::call(const std::string &function, const std::vector<std::uint3
         set_reg(UC_ARM_REG_PC, saved_pc);
         b.current_exception = saved_exception;
         b.exceptions.set_current(saved_exception);
-        b.last.valid = false;
+        b.watch.forget();
     }
     return result;
 }
@@ -699,7 +695,7 @@ std::uint64_t Board::instructions() const {
     return impl_->instructions;
 }
 std::uint64_t Board::fast_forwarded_reads() const {
-    return impl_->skipped_reads;
+    return impl_->watch.skipped_reads();
 }
 std::uint64_t Board::hot_blocks() const {
     return impl_->interpreted_blocks;

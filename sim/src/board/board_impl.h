@@ -14,8 +14,9 @@
 //   cpu/stack_pointer.cpp   SP's bits 1:0, which Unicorn keeps: MSR MSP/PSP, other writes
 // and the parts it holds, each a class of its own: the register regions (board/region_map.h),
 // the timed models' schedule (board/timed_models.h), the diagnostics (board/diagnostics.h), the
-// console's tail (board/console_tail.h), the block boundary's schedule
-// (cpu/boundary_schedule.h) and the core's sleep (cpu/sleep_state.h).
+// console's tail (board/console_tail.h), the poll loops' and stuck watch (board/poll_watch.h),
+// the block boundary's schedule (cpu/boundary_schedule.h) and the core's sleep
+// (cpu/sleep_state.h).
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -42,6 +43,7 @@
 #include "cpu/decoder.h"
 #include "cpu/sleep_state.h"
 #include "board/elf_image.h"
+#include "board/poll_watch.h"
 #include "board/region_map.h"
 #include "board/timed_models.h"
 #include "cpu/ram_write_path.h"
@@ -377,22 +379,7 @@ struct BoardCore {
     using Region = sim::Region;
     RegionMap regions;
     AccessLog log;
-    struct LastAccess {
-        bool valid = false, write = false;
-        std::uint32_t pc = 0, address = 0, value = 0;
-        std::uint8_t size = 0;
-        Cycle cycle = 0;
-        std::uint64_t instructions = 0;
-    } last;
-    bool side_effects = true;  // a store/FP/system instruction ran since the last access
-    struct Snapshot {
-        bool valid = false;
-        std::array<std::uint32_t, 16> regs{};
-    } snapshot;
-    Cycle streak_start = 0;              // start of the current run of identical reads ("stuck")
-    mutable std::uint64_t stuck_hz = 0;  // the clock rate stuck_cycles() last worked out for
-    mutable Cycle stuck_after = 0;       // and its answer
-    std::uint64_t skipped_reads = 0;
+    PollWatch watch{options.stuck_after_seconds_x1000};  // the poll loops and the stuck watch
 
     void map_peripherals();
     // An access to a bit-band alias: one bit of RAM, or of a register through its region.

@@ -220,11 +220,11 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
         if (block->ends_in_branch && address != block->end) cycles += timing::kBranchRefill;
         constexpr std::uint16_t kEffects = Insn::kStore | Insn::kFp | Insn::kSystem;
         if (effects_from == block->start) {
-            if (block->flags & kEffects) side_effects = true;
+            if (block->flags & kEffects) watch.side_effect();
         } else if ((block->flags & kEffects) != 0) {
             const int found = block->any(effects_from, block->end, kEffects, step_hint);
             if (found > 0 || (found < 0 && decoder->any(effects_from, block->end, kEffects)))
-                side_effects = true;
+                watch.side_effect();
         }
         if (block->flags & Insn::kSpWrite) check_stack();
     }
@@ -498,7 +498,7 @@ void BoardCore::settle() {
         instructions = block_instructions + block->count;
         if (block->ends_in_branch && pc != block->end) cycles += timing::kBranchRefill;
     }
-    if (block->flags & (Insn::kStore | Insn::kFp | Insn::kSystem)) side_effects = true;
+    if (block->flags & (Insn::kStore | Insn::kFp | Insn::kSystem)) watch.side_effect();
     const bool sp_moved = block->flags & Insn::kSpWrite;
     block = nullptr;
     if (sp_moved) check_stack();
