@@ -5,10 +5,11 @@
 //   board/flash_stores.cpp  stores to flash handed to the flash interface; stale code dropped
 //   board/dma_ports.cpp     the DMA controllers' ports into memory and registers
 //   board/spis.cpp          SPI2-SPI5
-//   cpu/run.cpp             Unicorn set-up, hooks, the run loop, cycle accounting, the block
-//                           boundary's checks
+//   cpu/run.cpp             Unicorn set-up, hooks, the run loop and its dispatcher between the
+//                           engines (cpu/engine.h), cycle accounting, the block boundary's checks
+//   cpu/unicorn_engine.cpp  a pass on Unicorn, and the faults Unicorn stops on
 //   cpu/exceptions.cpp      exception entry, return and tail-chaining, faults, sleep, reports
-//   cpu/interpret.cpp       hot flash code run by the board itself instead of Unicorn
+//   cpu/interpret.cpp       hot flash code run by the board's own engine instead of Unicorn
 //   cpu/usage_faults.cpp    the UsageFaults Unicorn does not raise (alignment, division by zero)
 //   cpu/fixed_to_float.cpp  VCVT from fixed-point to float, which Unicorn rounds wrongly
 //   cpu/stack_pointer.cpp   SP's bits 1:0, which Unicorn keeps: MSR MSP/PSP, other writes
@@ -41,6 +42,7 @@
 #include "board/diagnostics.h"
 #include "cpu/boundary_schedule.h"
 #include "cpu/decoder.h"
+#include "cpu/engine.h"
 #include "cpu/sleep_state.h"
 #include "board/elf_image.h"
 #include "board/poll_watch.h"
@@ -268,6 +270,17 @@ struct BoardCore {
 
     // --- CPU and run loop (cpu/run.cpp) ---
     uc_engine *uc = nullptr;
+    UnicornEngine unicorn_engine{*this};
+    HotEngine hot_engine{*this};
+    // The engine for the pass after `last`'s; nullptr: the run loop looks at the request.
+    Engine *dispatch(const Engine &last) {
+        // Unicorn's pass ended at a hot block: the board's engine runs from it.
+        if (&last == &unicorn_engine && request == Request::Interpret) {
+            request = Request::None;
+            return &hot_engine;
+        }
+        return nullptr;
+    }
     std::unique_ptr<Decoder> decoder;
     bool fp_enabled = false;  // CPACR grants CP10 and CP11
     // Lets stores to RAM skip Unicorn's code-change check where no code is.
@@ -505,6 +518,24 @@ struct BoardCore {
     std::string exception_cause;  // why the current exception was entered, for reports
     StopReason parked_report(std::uint32_t pc);
 };
+
+// The engines' registers, inline: the board's reg() reads them often.
+inline std::uint32_t UnicornEngine::reg(int id) const {
+    std::uint32_t v = 0;
+    uc_reg_read(b_.uc, id, &v);
+    return v;
+}
+
+inline std::uint32_t HotEngine::reg(int id) const {
+    const BoardCore::Cpu *live = b_.live;
+    if (id >= UC_ARM_REG_R0 && id <= UC_ARM_REG_R12)
+        return live->r[static_cast<std::size_t>(id - UC_ARM_REG_R0)];
+    if (id == UC_ARM_REG_SP) return live->r[13];
+    if (id == UC_ARM_REG_LR) return live->r[14];
+    if (id == UC_ARM_REG_XPSR) return live->xpsr();
+    if (id == UC_ARM_REG_PC) return live->r[15];
+    return b_.unicorn_engine.reg(id);  // the rest stays Unicorn's while the board runs
+}
 
 // Board's pimpl is the core itself.
 struct Board::Impl : BoardCore {

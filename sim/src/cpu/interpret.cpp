@@ -112,6 +112,10 @@ bool BoardCore::may_interpret(const Block &next) const {
     return (scb->ccr() & kCcrUnalignTrp) == 0;
 }
 
+void HotEngine::run_pass(std::uint32_t, std::uint64_t) {
+    b_.interpret(*b_.interpret_from);
+}
+
 void BoardCore::interpret(const Block &first) {
     Cpu cpu;
     const Block *start = &first;
