@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -67,18 +68,6 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
             for (auto &listener : serial_listeners) listener(byte);
         },
         options.console_baud));
-    const auto port = [this](const char *name, unsigned number) {
-        return place(std::make_unique<Usart>(
-            sink, *rcc,
-            [this, number](const SerialByte &byte) {
-                activity();
-                for (auto &[n, listener] : port_listeners)
-                    if (n == number) listener(byte);
-            },
-            options.console_baud, UsartPort::of(name)));
-    };
-    usart1 = port("USART1", 1);
-    usart6 = port("USART6", 6);
     systick = std::make_unique<SysTickTimer>(sink, *rcc);
     nvic = std::make_unique<Nvic>(sink, exceptions);
     syscfg = place(std::make_unique<Syscfg>(sink));
@@ -131,15 +120,11 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
     flash_interface->on_schedule = schedule;
     timed.set_named({systick.get(), spi.get(), usart.get()});  // the access path syncs these
     timed.add_interrupt_source(*usart);
-    for (Usart *u : {usart.get(), usart1.get(), usart6.get()}) {
-        u->on_line = [this, irq = u->port().irq](bool high) { nvic->set_line(irq, high); };
-        u->on_schedule = [this, u] {
-            refresh_extra_due();
-            interrupt_may_come(*u);
-        };
-    }
-    add_timed(*usart1, true);
-    add_timed(*usart6, true);
+    usart->on_line = [this, irq = usart->port().irq](bool high) { nvic->set_line(irq, high); };
+    usart->on_schedule = [this] {
+        refresh_extra_due();
+        interrupt_may_come(*usart);
+    };
     add_timed(*flash_interface, false);
     make_row_models();
     add_timers();
@@ -168,6 +153,19 @@ chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
         refresh_extra_due();
         set_exception_due(0);
     };
+    w.interrupt_may_come = [this](const Peripheral &source) {
+        refresh_extra_due();
+        interrupt_may_come(source);
+    };
+    if (row.kind == chip::Kind::Usart) {  // "USART6": port 6
+        const auto number = static_cast<unsigned>(std::strtoul(row.name + 5, nullptr, 10));
+        w.serial_out = [this, number](const SerialByte &byte) {
+            activity();
+            for (auto &[n, listener] : port_listeners)
+                if (n == number) listener(byte);
+        };
+        w.serial_baud = options.console_baud;
+    }
     w.system_reset = [this, &row](Cycle at, std::string why) {
         if (!watchdog_reset) watchdog_reset = WatchdogReset{row.name, at, std::move(why)};
     };
@@ -194,6 +192,8 @@ void BoardCore::make_row_models() {
     adc = own_model<Adc>("ADC1");
     iwdg = own_model<Iwdg>("IWDG");
     wwdg = own_model<Wwdg>("WWDG");
+    usart1 = own_model<Usart>("USART1");
+    usart6 = own_model<Usart>("USART6");
 }
 
 void BoardCore::no_own_model(std::string_view name) {
@@ -404,8 +404,8 @@ void BoardCore::refresh_extra_due() {
 
 void BoardCore::reset_models() {
     for (Peripheral *p : std::initializer_list<Peripheral *>{
-             rcc.get(), spi.get(), usart.get(), usart1.get(), usart6.get(), systick.get(),
-             scb.get(), pwr.get(), flash_interface.get(), dwt.get(), debug_block.get()})
+             rcc.get(), spi.get(), usart.get(), systick.get(), scb.get(), pwr.get(),
+             flash_interface.get(), dwt.get(), debug_block.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
     ports->reset();
     syscfg->reset();

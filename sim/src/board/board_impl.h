@@ -126,9 +126,9 @@ struct BoardCore {
     std::unique_ptr<Mpu9250> sensor;
     std::unique_ptr<Ssd1306> panel;
     std::unique_ptr<Spi> spi;
-    std::unique_ptr<Usart> usart;           // USART2, the console
-    std::unique_ptr<Usart> usart1, usart6;  // the other serial ports
-    Usart &usart_number(unsigned n);        // 1, 2 or 6; throws std::out_of_range otherwise
+    std::unique_ptr<Usart> usart;                // USART2, the console
+    Usart *usart1 = nullptr, *usart6 = nullptr;  // the other serial ports, built by their rows
+    Usart &usart_number(unsigned n);             // 1, 2 or 6; throws std::out_of_range otherwise
     // I2C1-I2C3, each on a bus of its own: the board's devices sit on I2C1's (PB8/PB9) when
     // options.panel_on_i2c or sensor_on_i2c put them there. A master joins the timed models at
     // its first transfer, so a firmware that never uses one pays nothing for it.
@@ -234,7 +234,7 @@ struct BoardCore {
     // time: waiting for it (asleep with RXNEIE set, or polling its registers) is not stuck.
     // `address`: only the USART holding it; none: any.
     bool awaiting_input(std::optional<std::uint32_t> address = std::nullopt) const {
-        for (const Usart *u : {usart.get(), usart1.get(), usart6.get()})
+        for (const Usart *u : {usart.get(), usart1, usart6})
             if ((!address || *address - u->base() < u->size()) && u->awaits_input(!address))
                 return true;
         return false;

@@ -165,8 +165,7 @@ void BoardCore::map_peripherals() {
                row.model != chip::Model::Dma && row.model != chip::Model::I2c &&
                row.model != chip::Model::Timer &&
                (row.model != chip::Model::Gpio || row.base == Gpio::kBase) &&
-               (row.model != chip::Model::Spi || row.base == Spi::kBase) && p != usart1.get() &&
-               p != usart6.get();
+               (row.model != chip::Model::Spi || row.base == Spi::kBase);
     };
     const chip::Block *scs = nullptr;
     for (const chip::Block &row : chip::blocks()) {

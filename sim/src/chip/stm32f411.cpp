@@ -7,6 +7,7 @@
 #include "periph/dbgmcu.h"
 #include "periph/device_signature.h"
 #include "periph/iwdg.h"
+#include "periph/usart.h"
 #include "periph/wwdg.h"
 
 namespace corvale::sim::chip {
@@ -64,8 +65,8 @@ constexpr Block kBlocks[] = {
     {"PWR",       0x4000'7000,  k1K,     Pwr,     Model::Pwr,           apb1(28, "PWREN"),      irqs(1),                         false},
     // APB2
     {"TIM1",      0x4001'0000,  k1K,     Timer,   Model::Timer,         apb2(0, "TIM1EN"),      irqs(24, 25, 26, 27),            true},
-    {"USART1",    0x4001'1000,  k1K,     Usart,   Model::Usart,         apb2(4, "USART1EN"),    irqs(37),                        true},
-    {"USART6",    0x4001'1400,  k1K,     Usart,   Model::Usart,         apb2(5, "USART6EN"),    irqs(71),                        true},
+    {"USART1",    0x4001'1000,  k1K,     Usart,   Model::Own,           apb2(4, "USART1EN"),    irqs(37),                        true,  make_usart_port},
+    {"USART6",    0x4001'1400,  k1K,     Usart,   Model::Own,           apb2(5, "USART6EN"),    irqs(71),                        true,  make_usart_port},
     {"ADC1",      0x4001'2000,  k1K,     Adc,     Model::Own,           apb2(8, "ADC1EN"),      irqs(18),                        true,  make_adc},
     {"SDIO",      0x4001'2C00,  k1K,     Sdio,    Model::None,          apb2(11, "SDIOEN"),     irqs(49),                        false},
     {"SPI1",      0x4001'3000,  k1K,     Spi,     Model::Spi,           apb2(12, "SPI1EN"),     irqs(35),                        true},

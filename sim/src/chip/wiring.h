@@ -1,6 +1,7 @@
 // What a model built from its chip-table row is given to wire itself into the board: where it
 // reports, the clock tree, its row, and, for the models that need them, its interrupt lines, the
-// timed models' schedule, the pins, the analog inputs and the chip's system reset. A member a
+// timed models' schedule, the pins, the analog inputs, the serial ports' far ends and the chip's
+// system reset. A member a
 // model does not use may be empty (a model built alone, in a test, gets only what it needs).
 #pragma once
 
@@ -29,6 +30,11 @@ struct Wiring {
     std::function<void(Peripheral &model, bool drives_interrupts)> timed;
     // A timed model's next event or interrupt may have come nearer.
     std::function<void()> schedule;
+    // An interrupt source's next_interrupt() may have come nearer (and its next event).
+    std::function<void(const Peripheral &source)> interrupt_may_come;
+    // A serial port's output: what it sends goes to the board's listeners of the row's port.
+    SerialSink serial_out;
+    std::uint32_t serial_baud = 0;  // the baud rate of what the board sends into a serial port
     // The chip restarts as a system reset does (RAM kept) at `at`, for the reason given.
     std::function<void(Cycle at, std::string why)> system_reset;
     GpioPorts *pins = nullptr;
