@@ -6,7 +6,7 @@ ELF      := build/corvale.elf
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 OPENOCD  := openocd -f board/st_nucleo_f4.cfg
 
-.PHONY: all deps firmware host test test-asan test-fuzz test-qemu-long mutants run bench flash debug compdb clean
+.PHONY: all deps firmware host test test-asan test-fuzz test-qemu-long mutants run web bench flash debug compdb clean
 
 all: firmware host
 
@@ -62,6 +62,12 @@ mutants: deps
 # Live in a terminal (arrow keys tilt, q quits); without one it runs 5 virtual seconds and exits.
 run: firmware host
 	$(SIM) --tilt $(ELF)
+
+# The firmware on the virtual board, shown and driven in a browser: open the URL it prints
+# (127.0.0.1 only; WEB_PORT=0 picks a free port). Ctrl-C ends it.
+WEB_PORT ?= 8411
+web: firmware host
+	$(SIM) --web $(WEB_PORT) $(ELF)
 
 bench: firmware host
 	@if [ -x scripts/bench ]; then scripts/bench; else echo "bench: no benchmark yet"; fi

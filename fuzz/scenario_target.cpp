@@ -62,6 +62,9 @@ void check_accepted(const Scenario &s) {
         check_interpolation(s, p[i].seconds, p[i], p[i]);
         for (double f : {0.25, 0.5, 0.999}) {
             const double t = p[i].seconds + (p[i + 1].seconds - p[i].seconds) * f;
+            // Between denormal times t may round onto an end, where that point (or the step
+            // after it) holds: only the open segment lies between its neighbours.
+            if (t <= p[i].seconds || t >= p[i + 1].seconds) continue;
             check_interpolation(s, t, p[i], p[i + 1]);
         }
     }

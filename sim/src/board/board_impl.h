@@ -385,6 +385,7 @@ struct BoardCore {
     AccessContext context_of(std::uint32_t pc, std::uint64_t *instructions_at = nullptr);
     void request_stop(StopReason::Kind kind, std::uint32_t pc, std::string message);
     void check_stack();
+    void imprecise_bus_fault(std::uint32_t at);
     std::uint32_t reg(int id) const;
     void set_reg(int id, std::uint32_t value);
 
@@ -514,6 +515,7 @@ struct BoardCore {
     void exception_return(std::uint32_t exc_return);
     void chain_exception(unsigned number, std::uint32_t exc_return, const std::string &cause);
     void pop_frame(std::uint32_t exc_return);
+    void leave_unprivileged_thread();
     void preserve_fp_state();     // lazy stacking: the FP registers into the reserved frame
     std::string exception_cause;  // why the current exception was entered, for reports
     StopReason parked_report(std::uint32_t pc);

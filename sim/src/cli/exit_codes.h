@@ -48,7 +48,7 @@ inline constexpr const char *kExitCodeTable =
     "   5  the image does not fit flash (0x08000000, 512 KiB) and RAM (0x20000000, 128 KiB)\n"
     "   6  malformed scenario file\n"
     "   7  an output (or stdout) cannot be written, or names an input or another output\n"
-    "   8  the GDB port is in use or cannot be listened on\n"
+    "   8  the GDB or web port is in use or cannot be listened on\n"
     "  10  the firmware faulted or parked\n"
     "  11  the firmware is stuck\n"
     "  20  a --fail-text showed on the panel or the console\n"

@@ -262,6 +262,22 @@ ParseOutcome parse_options(int argc, const char *const *argv, std::ostream &out,
         ->type_name("S");
     app.add_option("--junit", o.junit, "write the checks as a JUnit XML report")->type_name("FILE");
 
+    auto *web = app.add_option("--web", o.web_port,
+                               fmt::format("serve the board as a page on 127.0.0.1:PORT (default "
+                                           "{}, 0: any free port) and run it from there; the URL "
+                                           "is printed, Ctrl-C ends it",
+                                           kDefaultWebPort))
+                    ->expected(0, 1)
+                    ->default_str(std::to_string(kDefaultWebPort))
+                    ->check(CLI::Range(0, 65535, "0 to 65535"))
+                    ->type_name("[PORT]");
+    // The page makes the inputs and the downloads, and the run lasts until Ctrl-C.
+    for (const char *other :
+         {"--gdb", "--scenario", "--tilt", "--seconds", "--frames", "--png", "--vcd", "--trace",
+          "--uart", "--uart-in", "--uart1", "--uart6", "--flash-image", "--headless",
+          "--expect-text", "--fail-text", "--timeout", "--junit"})
+        web->excludes(other);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &e) {

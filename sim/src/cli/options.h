@@ -11,6 +11,7 @@
 namespace corvale::sim::cli {
 
 inline constexpr const char *kVersion = "0.1.0";
+inline constexpr std::uint16_t kDefaultWebPort = 8411;  // --web without a port
 
 enum class Pace { Auto, Realtime, Fast };  // Auto: real time when stdout is a terminal
 
@@ -44,6 +45,7 @@ struct CliOptions {
     std::string flash_image;
     double hse_mhz = 8.0;
     std::optional<std::uint16_t> gdb_port;  // serve GDB on 127.0.0.1 before the run (0: any port)
+    std::optional<std::uint16_t> web_port;  // serve the board's page on 127.0.0.1 (0: any port)
     bool hot_engine = true;    // --engine hot: the board's own engine runs hot code (unicorn: not)
     bool fast_forward = true;  // --no-fast-forward turns off skipping clock-governed poll loops
     // Checks for CI: texts the panel or console must show (all), must not show (any), the

@@ -281,6 +281,37 @@ class UploadWatch {
 
 }  // namespace
 
+BoardOptions board_options_for(const CliOptions &options) {
+    BoardOptions board_options;
+    board_options.strict = false;  // unmodelled accesses are warnings here
+    board_options.hse_hz = static_cast<std::uint64_t>(std::llround(options.hse_mhz * 1e6));
+    board_options.sensor_present = !options.no_sensor;
+    board_options.panel_present = !options.no_panel;
+    board_options.panel_on_i2c = options.panel_on_i2c;
+    board_options.sensor_on_i2c = options.sensor_on_i2c;
+    board_options.run_hot_code = options.hot_engine;
+    board_options.fast_forward = options.fast_forward;
+    board_options.flash_image = options.flash_image;
+    // Nothing here reads the access log or the bus's own record (outputs hook the events), and
+    // both grow with every register access and transaction of a long run.
+    board_options.access_log_capacity = 0;
+    return board_options;
+}
+
+void throw_load_error(const ElfError &e) {
+    // What the checks before loading let through (a file changed meanwhile, a truncated segment).
+    switch (e.kind()) {
+        case ElfError::Kind::Missing:
+            throw CliError(kExitMissingFile, e.what());
+        case ElfError::Kind::DoesNotFit:
+            throw CliError(kExitDoesNotFit, e.what());
+        case ElfError::Kind::NotArm:
+        case ElfError::Kind::Malformed:
+            throw CliError(kExitNotArmElf, e.what());
+    }
+    throw CliError(kExitNotArmElf, e.what());
+}
+
 int run_simulation(const CliOptions &options) {
     check_file_roles(options);
     check_firmware_file(options.elf);
@@ -295,36 +326,14 @@ int run_simulation(const CliOptions &options) {
         scenario ? scenario->button_changes() : std::vector<ButtonChange>{};
     Outputs outputs(options);
 
-    BoardOptions board_options;
-    board_options.strict = false;  // unmodelled accesses are warnings here
-    board_options.hse_hz = static_cast<std::uint64_t>(std::llround(options.hse_mhz * 1e6));
-    board_options.sensor_present = !options.no_sensor;
-    board_options.panel_present = !options.no_panel;
-    board_options.panel_on_i2c = options.panel_on_i2c;
-    board_options.sensor_on_i2c = options.sensor_on_i2c;
-    board_options.run_hot_code = options.hot_engine;
-    board_options.fast_forward = options.fast_forward;
-    board_options.flash_image = options.flash_image;
-    // Nothing here reads the access log or the bus's own record (outputs hook the events), and
-    // both grow with every register access and transaction of a long run.
-    board_options.access_log_capacity = 0;
+    const BoardOptions board_options = board_options_for(options);
     Board board(board_options);
     board.spi_bus().set_recording(false);
     board.i2c_bus().set_recording(false);
     try {
         board.load_elf(options.elf);
     } catch (const ElfError &e) {
-        // What the checks above let through (a file changed meanwhile, a truncated segment).
-        switch (e.kind()) {
-            case ElfError::Kind::Missing:
-                throw CliError(kExitMissingFile, e.what());
-            case ElfError::Kind::DoesNotFit:
-                throw CliError(kExitDoesNotFit, e.what());
-            case ElfError::Kind::NotArm:
-            case ElfError::Kind::Malformed:
-                throw CliError(kExitNotArmElf, e.what());
-        }
-        throw CliError(kExitNotArmElf, e.what());
+        throw_load_error(e);
     }
     if (scenario && !scenario->analog().empty()) {
         const auto script = std::make_shared<const Scenario>(*scenario);

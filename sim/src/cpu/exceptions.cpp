@@ -54,11 +54,11 @@ std::string exception_name(unsigned number) {
 
 namespace {
 
-constexpr std::uint32_t kForced = 1u << 30;                 // HFSR FORCED
-constexpr std::uint32_t kVectTbl = 1u << 1;                 // HFSR VECTTBL
-constexpr std::uint32_t kInvPc = 1u << 18;                  // CFSR UFSR INVPC
-constexpr std::uint32_t kStkAlign = 1u << 9;                // CCR STKALIGN
-constexpr std::uint32_t kSpsel = 1u << 1, kFpca = 1u << 2;  // CONTROL
+constexpr std::uint32_t kForced = 1u << 30;                                   // HFSR FORCED
+constexpr std::uint32_t kVectTbl = 1u << 1;                                   // HFSR VECTTBL
+constexpr std::uint32_t kInvPc = 1u << 18;                                    // CFSR UFSR INVPC
+constexpr std::uint32_t kStkAlign = 1u << 9;                                  // CCR STKALIGN
+constexpr std::uint32_t kNpriv = 1u << 0, kSpsel = 1u << 1, kFpca = 1u << 2;  // CONTROL
 constexpr std::uint32_t kBasicFrame = 0x20, kExtendedFrame = 0x68, kFpArea = 0x20;
 
 bool in_ram(std::uint32_t address, std::uint32_t size) {
@@ -206,6 +206,15 @@ void BoardCore::sleep_on() {
     if (wfe) sleep.clear_event();
 }
 
+// Unprivileged thread mode to privileged, with the stacks where they are: CONTROL.nPRIV is
+// cleared from handler mode, where Unicorn takes the write and leaves SPSEL's stack alone.
+void BoardCore::leave_unprivileged_thread() {
+    const std::uint32_t control = reg(UC_ARM_REG_CONTROL);
+    set_reg(UC_ARM_REG_IPSR, kHardFault);
+    set_reg(UC_ARM_REG_CONTROL, control & ~kNpriv);
+    set_reg(UC_ARM_REG_IPSR, 0);
+}
+
 bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
                                 const std::string &cause, bool thumb) {
     const auto regs = read_core_registers();  // r0..r12, sp, lr, xpsr
@@ -258,11 +267,14 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
         scb->set_lazy_state(true, frame + kFpArea);
         update_traps();
     }
-    // CONTROL first, still in thread mode, so Unicorn swaps to the main stack with SPSEL.
-    set_reg(UC_ARM_REG_CONTROL, control & ~(kSpsel | kFpca));
+    // CONTROL first, still in thread mode, so Unicorn swaps to the main stack with SPSEL
+    // (privileged: Unicorn drops the write from unprivileged thread mode).
+    if (from_thread && (control & kNpriv)) leave_unprivileged_thread();
+    set_reg(UC_ARM_REG_CONTROL, control & ~(kNpriv | kSpsel | kFpca));
     // Handler mode: IPSR holds the exception number; the IT state is cleared, Thumb stays set.
     set_reg(UC_ARM_REG_XPSR, (xpsr & 0xF800'0000u) | (1u << 24) | number);
     set_reg(UC_ARM_REG_IPSR, number);
+    if (control & kNpriv) set_reg(UC_ARM_REG_CONTROL, reg(UC_ARM_REG_CONTROL) | kNpriv);
     set_reg(on_psp ? UC_ARM_REG_PSP : UC_ARM_REG_SP, frame);
     set_reg(UC_ARM_REG_LR,
             0xFFFF'FFE1u | (fp_frame ? 0u : 0x10u) | (from_thread ? 8u : 0u) | (on_psp ? 4u : 0u));
@@ -271,7 +283,7 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
     exceptions.set_current(number);
     current_exception = number;
     exception_cause = cause;
-    cycles += timing::kExceptionEntry;
+    cycles += timing::kExceptionEntry + (fp_frame && !lazy ? timing::kFpContext : 0u);
     sleep.set_event();
     set_exception_due(0);  // a higher priority may arrive late
     watch.forget();
@@ -322,6 +334,10 @@ void BoardCore::preserve_fp_state() {
     for (unsigned i = 0; i < 16; ++i) words[i] = reg(kFpRegisterIds[i]);
     words[16] = reg(UC_ARM_REG_FPSCR);
     if (in_ram(area, sizeof words)) uc_mem_write(uc, area, words, sizeof words);
+    // The FP instruction waits for the save: charged to the block it starts (on_block has
+    // taken the block's start cycle already).
+    cycles += timing::kFpContext;
+    block_cycle += timing::kFpContext;
     scb->set_lazy_state(false, area);
     update_traps();
 }
@@ -414,17 +430,23 @@ void BoardCore::pop_frame(std::uint32_t exc_return) {
         } else {
             for (unsigned i = 0; i < 16; ++i) set_reg(kFpRegisterIds[i], words[8 + i]);
             set_reg(UC_ARM_REG_FPSCR, words[24]);
+            cycles += timing::kFpContext;
         }
     }
     const std::uint32_t xpsr = words[7];
     const unsigned ipsr = xpsr & 0x1FFu;
+    // nPRIV comes back last: Unicorn drops CONTROL and stack pointer writes from unprivileged
+    // thread mode.
+    const std::uint32_t control = reg(UC_ARM_REG_CONTROL) & ~(kSpsel | kFpca);
+    if (control & kNpriv) set_reg(UC_ARM_REG_CONTROL, control & ~kNpriv);
     set_reg(UC_ARM_REG_XPSR, xpsr & ~(1u << 9));
     set_reg(UC_ARM_REG_IPSR, ipsr);
     // Back in thread mode first, so Unicorn swaps to the process stack with SPSEL.
-    const std::uint32_t control = reg(UC_ARM_REG_CONTROL) & ~(kSpsel | kFpca);
-    set_reg(UC_ARM_REG_CONTROL,
-            control | (to_thread && psp ? kSpsel : 0u) | (fp_frame ? kFpca : 0u));
+    const std::uint32_t restored =
+        control | (to_thread && psp ? kSpsel : 0u) | (fp_frame ? kFpca : 0u);
+    set_reg(UC_ARM_REG_CONTROL, restored & ~kNpriv);
     set_reg(psp ? UC_ARM_REG_PSP : UC_ARM_REG_MSP, sp + size + ((xpsr >> 9) & 1u) * 4u);
+    if (control & kNpriv) set_reg(UC_ARM_REG_CONTROL, restored);
     set_reg(UC_ARM_REG_PC, words[6] & ~1u);
     current_exception = ipsr;
     exceptions.set_current(ipsr);

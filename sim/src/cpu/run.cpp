@@ -63,7 +63,6 @@ std::uint32_t BoardCore::reg(int id) const {
     return live ? hot_engine.reg(id) : unicorn_engine.reg(id);
 }
 
-
 void BoardCore::set_reg(int id, std::uint32_t value) {
     check(uc_reg_write(uc, id, &value), "write register");
     // Unicorn's xPSR write leaves the GE bits as they were (an exception return must restore
@@ -187,9 +186,35 @@ std::uint32_t BoardCore::current_pc(std::uint32_t address, unsigned size, bool w
     return fallback ? fallback : search_from;
 }
 
+// A store is done for the processor once the write buffer holds it (Cortex-M4 TRM 3.3.6):
+// its bus error comes later, as an imprecise BusFault (IMPRECISERR, no BFAR) that is pended
+// and taken once its priority allows, after the store (ARMv7-M B1.5.8); disabled, it escalates
+// to HardFault at once.
+void BoardCore::imprecise_bus_fault(std::uint32_t at) {
+    constexpr std::uint32_t kImpreciseErr = 1u << 10;
+    const Insn *in = decoder->at(at);
+    const std::uint32_t next = at + (in ? in->size : 2u);
+    if (in) {
+        cycles += in->cost;
+        instructions += 1;
+    }
+    passes_it_state();
+    set_reg(UC_ARM_REG_PC, next | 1u);
+    const std::string detail =
+        fmt::format("bus error on a {}-byte write at 0x{:08x} from {} (imprecise)", bad_access.size,
+                    bad_access.address, where(at));
+    if (!exceptions.fault_enabled(kBusFault)) {
+        request = Request::Fault;
+        fault = PendingFault{kBusFault, kImpreciseErr, 0, std::nullopt, next, detail};
+        return;
+    }
+    scb->record_fault(kImpreciseErr, 0, std::nullopt, std::nullopt);
+    exceptions.set_pending(kBusFault);
+    set_exception_due(0);
+}
+
 void BoardCore::check_stack() {
     const std::uint32_t sp = reg(UC_ARM_REG_SP);
-    if (sp < lowest_sp) lowest_sp = sp;
     std::uint32_t floor = 0;
     if (heap_end_symbol) {
         const std::uint32_t offset = *heap_end_symbol - kRamBase;
@@ -197,7 +222,14 @@ void BoardCore::check_stack() {
     }
     const bool from_break = floor != 0;
     if (!floor && heap_floor_symbol) floor = *heap_floor_symbol;
-    if (floor && sp < floor && sp - kRamBase < kRamSize) {
+    const bool below_floor = floor && sp < floor && sp - kRamBase < kRamSize;
+    if (sp >= lowest_sp && !below_floor) return;
+    // Only the main stack has the link's room above the heap; a thread's process stack lies
+    // wherever its firmware put it (.bss, the heap).
+    constexpr std::uint32_t kControlSpsel = 1u << 1;
+    if (current_exception == kThread && (reg(UC_ARM_REG_CONTROL) & kControlSpsel)) return;
+    if (sp < lowest_sp) lowest_sp = sp;
+    if (below_floor) {
         const std::uint32_t pc = reg(UC_ARM_REG_PC);
         request_stop(StopReason::Kind::StackOverflow, pc,
                      fmt::format("stack overflow: sp 0x{:08x} is below the {} 0x{:08x}, in {}", sp,

@@ -20,6 +20,8 @@
 //   exception entry ................................................... kExceptionEntry
 //   exception return .................................................. kExceptionReturn
 //   tail-chaining from one handler into the next ...................... kTailChain
+//   S0-S15 and FPSCR written or read with a frame (eager stacking, the
+//   lazy save at a handler's first FP instruction, the return's unstacking) kFpContext
 // Conditional instructions inside an IT block cost the same whether or not they execute.
 #pragma once
 
@@ -33,6 +35,7 @@ inline constexpr unsigned kBranchRefill = 2;
 inline constexpr unsigned kExceptionEntry = 12;
 inline constexpr unsigned kExceptionReturn = 10;
 inline constexpr unsigned kTailChain = 6;
+inline constexpr unsigned kFpContext = 17;  // a word a cycle: eager entry 29 cycles, not 12
 
 // Cycles for one decoded instruction (Capstone with detail on), not counting a taken branch's
 // refill.

@@ -1,7 +1,7 @@
 // Unicorn's side of the engine interface (cpu/engine.h): a pass is one uc_emu_start, ended by the
 // block hook's request, the stop address or an error of Unicorn's, which becomes the fault the
-// chip raises (an undefined instruction, INVSTATE, a bus error on a fetch or a data access) or
-// a store the flash interface takes.
+// chip raises (an undefined instruction, INVSTATE, a bus error on a fetch or a read, an
+// imprecise one after a write) or a store the flash interface takes.
 #include <fmt/format.h>
 
 #include "board/board_impl.h"
@@ -62,16 +62,19 @@ void UnicornEngine::fault_detected(uc_err err) {
     } else if (bad.valid) {
         const bool write = bad.type == UC_MEM_WRITE_UNMAPPED || bad.type == UC_MEM_WRITE_PROT;
         at = b_.current_pc(bad.address, bad.size, write);
-        b_.set_reg(UC_ARM_REG_PC, at);
-        b_.request = Request::Fault;
-        b_.fault =
-            PendingFault{kBusFault,
-                         (1u << 9),
-                         0,
-                         bad.address,
-                         at,
-                         fmt::format("bus error on a {}-byte {} at 0x{:08x} from {}", bad.size,
-                                     write ? "write" : "read", bad.address, b_.where(at))};
+        if (write) {
+            b_.imprecise_bus_fault(at);
+        } else {
+            b_.set_reg(UC_ARM_REG_PC, at);
+            b_.request = Request::Fault;
+            b_.fault = PendingFault{kBusFault,
+                                    (1u << 9),
+                                    0,
+                                    bad.address,
+                                    at,
+                                    fmt::format("bus error on a {}-byte read at 0x{:08x} from {}",
+                                                bad.size, bad.address, b_.where(at))};
+        }
     } else {
         b_.request_stop(StopReason::Kind::Fault, at,
                         fmt::format("the CPU stopped: {} at {}", uc_strerror(err), b_.where(at)));

@@ -39,3 +39,23 @@ foreach(mode 0 1 2)
         SOURCES ${CORVALE_RUNTIME_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/poll_delay.cpp)
     target_compile_definitions(poll_delay${mode} PRIVATE POLL_DELAY=${mode})
 endforeach()
+
+# A preemptive scheduler: three unprivileged threads on the PSP switched in PendSV from SysTick,
+# SVC calls, the FP registers saved by hand and by lazy stacking.
+corvale_test_image(scheduler SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE}
+    ${CMAKE_CURRENT_LIST_DIR}/scheduler.cpp)
+
+# Fault handlers that record CFSR, HFSR, BFAR and the stacked frame, and step over the fault.
+corvale_test_image(fault_report SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE}
+    ${CMAKE_CURRENT_LIST_DIR}/fault_report.cpp)
+
+# Interrupt latency, tail-chaining, nesting, BASEPRI, PRIMASK, priority groups, a vector table
+# in RAM and SYSRESETREQ, timed with DWT's cycle counter.
+corvale_test_image(irq_latency SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE}
+    ${CMAKE_CURRENT_LIST_DIR}/irq_latency.cpp)
+
+# newlib's printf of floats and doubles, libm, 64-bit arithmetic, setjmp/longjmp, the heap.
+corvale_test_image(libc_tour SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE}
+    ${CMAKE_CURRENT_LIST_DIR}/libc_tour.cpp)
+target_link_options(libc_tour PRIVATE -Wl,--undefined=_scanf_float)
+target_link_libraries(libc_tour PRIVATE m)

@@ -1,7 +1,7 @@
 // The poll_delay user firmware: LD2 toggled every 1.5 s by a wait that polls a timer (TIM2's
 // count, TIM11's update flag a thousand and a half times, SysTick's VAL on HCLK / 8). Such a wait
 // is on a clock, not stuck, for longer than the board's stuck limit (1 s), and it keeps the timer's
-// pace.
+// pace. Among the long runs: each wait is stepped read by read, seconds of virtual time.
 #include <gtest/gtest.h>
 
 #include "user_board.h"
