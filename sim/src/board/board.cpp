@@ -126,13 +126,13 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
         interrupt_may_come(*usart);
     };
     add_timed(*flash_interface, false);
+    make_spi_wiring();
     make_row_models();
     add_timers();
     rcc->on_bus_clock_change = [this](Cycle at) {
         timers.bus_clock_changed(at);
         wwdg->bus_clock_changed(at);
     };
-    make_spis();
     make_dma();
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
@@ -170,6 +170,8 @@ chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
         if (!watchdog_reset) watchdog_reset = WatchdogReset{row.name, at, std::move(why)};
     };
     w.pins = ports.get();
+    w.apb1_clocks = apb1_view.get();
+    w.floating_miso = floating_miso.get();
     w.analog = &analog;
     return w;
 }
@@ -415,7 +417,6 @@ void BoardCore::reset_models() {
     imprecise_bus_error.clear();
     for (auto &model : own_models) model->reset();
     timers.reset();
-    for (auto &each : more_spis) each->reset();
     dma1->reset();
     dma2->reset();
     refresh_extra_due();

@@ -4,7 +4,7 @@
 //   board/debug.cpp         break- and watchpoints, steps and halts for a debugger
 //   board/flash_stores.cpp  stores to flash handed to the flash interface; stale code dropped
 //   board/dma_ports.cpp     the DMA controllers' ports into memory and registers
-//   board/spis.cpp          SPI2-SPI5
+//   board/spis.cpp          what SPI2-SPI5 are wired to; SPI1-SPI5 by their rows
 //   cpu/run.cpp             Unicorn set-up, hooks, the run loop and its dispatcher between the
 //                           engines (cpu/engine.h), cycle accounting, the block boundary's checks
 //   cpu/unicorn_engine.cpp  a pass on Unicorn, and the faults Unicorn stops on
@@ -175,11 +175,10 @@ struct BoardCore {
     std::unique_ptr<DmaBus> dma_bus;
     std::unique_ptr<Dma> dma1, dma2;
     void make_dma();
-    // SPI2-SPI5 (board/spis.cpp), by their rows.
+    // What SPI2-SPI5, built by their rows, are wired to (board/spis.cpp).
     std::unique_ptr<SpiPeer> floating_miso;
     std::unique_ptr<ClockTree> apb1_view;
-    std::vector<std::unique_ptr<Spi>> more_spis;
-    void make_spis();
+    void make_spi_wiring();
     Spi *spi_at(std::uint32_t base);                      // SPI1-SPI5 by base; nullptr for none
     Spi *spi_named(std::string_view name);                // by "SPI2"; nullptr for none
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows

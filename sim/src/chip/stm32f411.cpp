@@ -7,6 +7,7 @@
 #include "periph/dbgmcu.h"
 #include "periph/device_signature.h"
 #include "periph/iwdg.h"
+#include "periph/spi.h"
 #include "periph/usart.h"
 #include "periph/wwdg.h"
 
@@ -55,8 +56,8 @@ constexpr Block kBlocks[] = {
     // The IWDG runs on LSI, with no bus clock gate of its own.
     {"IWDG",      0x4000'3000,  k1K,     Iwdg,    Model::Own,           kNoGate,                irqs(),                          true,  make_iwdg},
     {"I2S2ext",   0x4000'3400,  k1K,     Spi,     Model::None,          apb1(14, "SPI2EN"),     irqs(36),                        false},
-    {"SPI2",      0x4000'3800,  k1K,     Spi,     Model::Spi,           apb1(14, "SPI2EN"),     irqs(36),                        true},
-    {"SPI3",      0x4000'3C00,  k1K,     Spi,     Model::Spi,           apb1(15, "SPI3EN"),     irqs(51),                        true},
+    {"SPI2",      0x4000'3800,  k1K,     Spi,     Model::Own,           apb1(14, "SPI2EN"),     irqs(36),                        true,  make_unwired_spi},
+    {"SPI3",      0x4000'3C00,  k1K,     Spi,     Model::Own,           apb1(15, "SPI3EN"),     irqs(51),                        true,  make_unwired_spi},
     {"I2S3ext",   0x4000'4000,  k1K,     Spi,     Model::None,          apb1(15, "SPI3EN"),     irqs(51),                        false},
     {"USART2",    0x4000'4400,  k1K,     Usart,   Model::Usart,         apb1(17, "USART2EN"),   irqs(38),                        true},
     {"I2C1",      0x4000'5400,  k1K,     I2c,     Model::I2c,           apb1(21, "I2C1EN"),     irqs(31, 32),                    true},
@@ -70,13 +71,13 @@ constexpr Block kBlocks[] = {
     {"ADC1",      0x4001'2000,  k1K,     Adc,     Model::Own,           apb2(8, "ADC1EN"),      irqs(18),                        true,  make_adc},
     {"SDIO",      0x4001'2C00,  k1K,     Sdio,    Model::None,          apb2(11, "SDIOEN"),     irqs(49),                        false},
     {"SPI1",      0x4001'3000,  k1K,     Spi,     Model::Spi,           apb2(12, "SPI1EN"),     irqs(35),                        true},
-    {"SPI4",      0x4001'3400,  k1K,     Spi,     Model::Spi,           apb2(13, "SPI4EN"),     irqs(84),                        true},
+    {"SPI4",      0x4001'3400,  k1K,     Spi,     Model::Own,           apb2(13, "SPI4EN"),     irqs(84),                        true,  make_unwired_spi},
     {"SYSCFG",    0x4001'3800,  k1K,     Syscfg,  Model::Syscfg,        apb2(14, "SYSCFGEN"),   irqs(),                          false},
     {"EXTI",      0x4001'3C00,  k1K,     Exti,    Model::Exti,          kNoGate,                irqs(6, 7, 8, 9, 10, 23, 40),    false},
     {"TIM9",      0x4001'4000,  k1K,     Timer,   Model::Timer,         apb2(16, "TIM9EN"),     irqs(24),                        true},
     {"TIM10",     0x4001'4400,  k1K,     Timer,   Model::Timer,         apb2(17, "TIM10EN"),    irqs(25),                        true},
     {"TIM11",     0x4001'4800,  k1K,     Timer,   Model::Timer,         apb2(18, "TIM11EN"),    irqs(26),                        true},
-    {"SPI5",      0x4001'5000,  k1K,     Spi,     Model::Spi,           apb2(20, "SPI5EN"),     irqs(85),                        true},
+    {"SPI5",      0x4001'5000,  k1K,     Spi,     Model::Own,           apb2(20, "SPI5EN"),     irqs(85),                        true,  make_unwired_spi},
     // AHB1
     {"GPIOA",     0x4002'0000,  k1K,     Gpio,    Model::Gpio,          ahb1(0, "GPIOAEN"),     irqs(),                          false},
     {"GPIOB",     0x4002'0400,  k1K,     Gpio,    Model::Gpio,          ahb1(1, "GPIOBEN"),     irqs(),                          false},

@@ -38,6 +38,10 @@ struct Wiring {
     // The chip restarts as a system reset does (RAM kept) at `at`, for the reason given.
     std::function<void(Cycle at, std::string why)> system_reset;
     GpioPorts *pins = nullptr;
+    // For a model timed on PCLK2 that sits on APB1 (SPI2, SPI3): the clock tree with PCLK1's
+    // divider as APB2's.
+    const ClockTree *apb1_clocks = nullptr;
+    SpiPeer *floating_miso = nullptr;  // MISO of an SPI the board wires no device to: 0xFF
     const AnalogInputs *analog = nullptr;
 };
 
