@@ -213,6 +213,42 @@ TEST_F(SpiTest, ByteAccessToAnotherRegisterIsReported) {
     EXPECT_TRUE(log.any(Diagnostic::Kind::GuestError, "byte read"));
 }
 
+// The line follows TXE with TXEIE, RXNE with RXNEIE and OVR with ERRIE, as levels; a frame in
+// flight with an enable set names its end as the next interrupt.
+TEST_F(SpiTest, TheInterruptLineFollowsEachEnabledFlag) {
+    std::vector<std::pair<Cycle, bool>> edges;
+    Cycle now = 0;
+    spi.on_line = [&](bool high) { edges.emplace_back(now, high); };
+    const auto cr2 = [&](std::uint32_t value, Cycle c) {
+        now = c;
+        spi.write(Spi::CR2, 4, value, at(c));
+    };
+    cr2(1u << 7, 10);      // TXEIE with TXE set: high at once
+    send(0x11, now = 20);  // the shift register takes it: TXE set again
+    cr2(1u << 6, 30);      // RXNEIE: low until the frame ends
+    EXPECT_EQ(spi.next_interrupt(), 20 + kFrame);
+    now = 20 + kFrame;
+    sr_at(now);
+    EXPECT_EQ(spi.next_interrupt(), kNever) << "already high";
+    now = 40;
+    dr_at(now);  // RXNE cleared
+    send(0x22, now = 50);
+    send(0x33, now = 51);  // waits in the TX buffer: TXE clear
+    cr2(1u << 5, 52);      // ERRIE alone: the second frame overruns the unread first
+    now = 50 + 2 * kFrame;
+    sr_at(now);
+    now = 100;
+    dr_at(now);
+    sr_at(now);  // DR then SR: OVR cleared
+    EXPECT_EQ(edges, (std::vector<std::pair<Cycle, bool>>{{10, true},
+                                                          {30, false},
+                                                          {20 + kFrame, true},
+                                                          {40, false},
+                                                          {50 + 2 * kFrame, true},
+                                                          {100, false}}));
+    EXPECT_FALSE(log.any(Diagnostic::Kind::NotModelled, ""));
+}
+
 TEST_F(SpiTest, UnmodelledFeaturesAreReported) {
     struct Case {
         std::uint32_t offset, value;
@@ -220,7 +256,7 @@ TEST_F(SpiTest, UnmodelledFeaturesAreReported) {
     };
     for (const Case &c : {Case{Spi::CR1, kMaster | (1u << 13), "CRC"},
                           Case{Spi::CR1, kMaster | (1u << 15), "bidirectional"},
-                          Case{Spi::CR1, kSpe, "slave mode"}, Case{Spi::CR2, 1u << 7, "interrupts"},
+                          Case{Spi::CR1, kSpe, "slave mode"}, Case{Spi::CR2, 1u << 4, "TI frame"},
                           Case{Spi::I2SCFGR, 1u << 11, "I2S"}, Case{0x24, 0, "no register"}}) {
         SCOPED_TRACE(c.words);
         log.clear();

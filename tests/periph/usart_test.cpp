@@ -191,6 +191,25 @@ TEST_F(UsartTest, WritesTheManualForbidsAreReported) {
 
 // Each enabled flag raises the line at the cycle next_interrupt() named beforehand, not one cycle
 // earlier: the board syncs the model there, so the interrupt is taken on that very cycle.
+// A byte of DR is a frame's data (a DMA stream with PSIZE byte moves it so); a byte of any other
+// register is reported.
+TEST_F(UsartTest, ByteAccessesReachDrQuietlyAndAreReportedElsewhere) {
+    enable();
+    usart.write(Usart::DR, 1, 'q', at(kOn + 1));
+    ASSERT_EQ(sent.size(), 0u);
+    EXPECT_TRUE(log.entries.empty());
+    sr_at(kFirstStart + kFrame);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].value, 'q');
+    (void)usart.read(Usart::DR, 1, at(kFirstStart + kFrame + 1));
+    EXPECT_TRUE(log.entries.empty());
+    usart.write(Usart::CR2, 1, 0, at(kFirstStart + kFrame + 2));
+    EXPECT_TRUE(log.any(Diagnostic::Kind::GuestError, "byte write"));
+    log.clear();
+    (void)usart.read(Usart::SR, 1, at(kFirstStart + kFrame + 3));
+    EXPECT_TRUE(log.any(Diagnostic::Kind::GuestError, "byte read"));
+}
+
 TEST_F(UsartTest, NextInterruptNamesTheCycleEachEnabledFlagRaisesTheLine) {
     constexpr std::uint32_t kIdleie = 1u << 4, kRxneie = 1u << 5, kTcie = 1u << 6;
     constexpr Cycle kLineFrame = 10 * 16'000'000 / 115200;  // the sender's 8N1 frame

@@ -11,6 +11,7 @@
 #include "chip/stm32f411.h"
 #include "periph/adc.h"
 #include "periph/crc.h"
+#include "periph/dma.h"
 #include "periph/exti.h"
 #include "periph/flash_interface.h"
 #include "periph/gpio.h"
@@ -125,6 +126,28 @@ TEST(RegisterMap, AdcOffsetsAgree) {
     });
     EXPECT_EQ(ADC1_COMMON_BASE - ADC1_BASE + offsetof(ADC_Common_TypeDef, CSR), Adc::CSR);
     EXPECT_EQ(ADC1_COMMON_BASE - ADC1_BASE + offsetof(ADC_Common_TypeDef, CCR), Adc::CCR);
+}
+
+TEST(RegisterMap, DmaOffsetsAndStreamsAgree) {
+    expect_same({
+        ROW(DMA_TypeDef, LISR, Dma::LISR),
+        ROW(DMA_TypeDef, HISR, Dma::HISR),
+        ROW(DMA_TypeDef, LIFCR, Dma::LIFCR),
+        ROW(DMA_TypeDef, HIFCR, Dma::HIFCR),
+        ROW(DMA_Stream_TypeDef, CR, Dma::SxCR),
+        ROW(DMA_Stream_TypeDef, NDTR, Dma::SxNDTR),
+        ROW(DMA_Stream_TypeDef, PAR, Dma::SxPAR),
+        ROW(DMA_Stream_TypeDef, M0AR, Dma::SxM0AR),
+        ROW(DMA_Stream_TypeDef, M1AR, Dma::SxM1AR),
+        ROW(DMA_Stream_TypeDef, FCR, Dma::SxFCR),
+    });
+    EXPECT_EQ(DMA1_BASE, Dma::kDma1Base);
+    EXPECT_EQ(DMA2_BASE, Dma::kDma2Base);
+    for (unsigned n = 0; n < 8; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(DMA2_Stream_BASE(n) - DMA2_BASE, Dma::kStreams + n * Dma::kStreamStride);
+    }
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(DMA1_Stream6), DMA1_BASE + 0xA0);
 }
 
 TEST(RegisterMap, PwrFlashOffsetsAgree) {

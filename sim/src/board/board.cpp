@@ -153,6 +153,7 @@ chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
         refresh_extra_due();
         set_exception_due(0);
     };
+    w.interrupt_source = [this](Peripheral &source) { timed.add_interrupt_source(source); };
     w.interrupt_may_come = [this](const Peripheral &source) {
         refresh_extra_due();
         interrupt_may_come(source);

@@ -1,7 +1,7 @@
 // What SPI2-SPI5, built by their rows (periph/spi.h: make_unwired_spi), are wired to: this board
 // wires no pins or devices to them, so their frames are clocked with MISO floating high (0xFF);
 // SPI2 and SPI3 sit on APB1, so they see the clock tree through a view whose APB2 divider is
-// PCLK1's. And SPI1-SPI5 found by their rows.
+// PCLK1's. And SPI1's interrupt wiring, and SPI1-SPI5 found by their rows.
 #include <cstring>
 
 #include "board/board_impl.h"
@@ -36,6 +36,15 @@ class Apb1View final : public ClockTree {
 void BoardCore::make_spi_wiring() {
     floating_miso = std::make_unique<FloatingMiso>();
     apb1_view = std::make_unique<Apb1View>(*rcc);
+    // SPI1's interrupt line; it joins the interrupt sources once a firmware enables one of its
+    // interrupts, so the polled product pays nothing for them (SPI2-SPI5 wire theirs alike).
+    const chip::Block &row = *chip::block_at(Spi::kBase);
+    spi->on_line = [this, irq = row.irqs.line[0]](bool high) { nvic->set_line(irq, high); };
+    spi->on_schedule = [this, joined = false]() mutable {
+        if (!joined) timed.add_interrupt_source(*spi);
+        joined = true;
+        interrupt_may_come(*spi);
+    };
 }
 
 Spi *BoardCore::spi_at(std::uint32_t base) {

@@ -32,6 +32,9 @@ struct Wiring {
     std::function<void()> schedule;
     // An interrupt source's next_interrupt() may have come nearer (and its next event).
     std::function<void(const Peripheral &source)> interrupt_may_come;
+    // A timed model joins the interrupt sources (one that drives its lines only once a firmware
+    // enables them).
+    std::function<void(Peripheral &source)> interrupt_source;
     // A serial port's output: what it sends goes to the board's listeners of the row's port.
     SerialSink serial_out;
     std::uint32_t serial_baud = 0;  // the baud rate of what the board sends into a serial port

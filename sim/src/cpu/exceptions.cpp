@@ -173,8 +173,10 @@ void BoardCore::sleep_on() {
     for (;;) {
         const Cycle event = timed.next_event();
         if (wake <= event || event > schedule.limit()) break;
-        // An interrupt a source will raise may yet wake it, however far off.
-        if (wake == kNever && event - asleep_at > stuck_cycles() && nothing_to_come()) break;
+        // An interrupt a source will raise may yet wake it, however far off. A model not synced
+        // since before the sleep can name an event before it: no time asleep yet.
+        const Cycle asleep_for = event > asleep_at ? event - asleep_at : 0;
+        if (wake == kNever && asleep_for > stuck_cycles() && nothing_to_come()) break;
         if (event > cycles) {
             sleep.add_slept(event - cycles);
             cycles = event;

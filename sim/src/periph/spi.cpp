@@ -25,6 +25,14 @@ std::unique_ptr<Peripheral> make_unwired_spi(const chip::Wiring &wiring) {
     const ClockTree &clocks = chip::kApb1.holds(row.base) ? *wiring.apb1_clocks : *wiring.clocks;
     auto model =
         std::make_unique<Spi>(wiring.sink, clocks, *wiring.floating_miso, row.name, row.base);
+    model->on_line = [line = wiring.line](bool high) { line(0, high); };
+    // It joins the interrupt sources once a firmware enables one of its interrupts.
+    model->on_schedule = [join = wiring.interrupt_source, may_come = wiring.interrupt_may_come,
+                          spi = model.get(), joined = false]() mutable {
+        if (!joined) join(*spi);
+        joined = true;
+        may_come(*spi);
+    };
     wiring.timed(*model, false);
     return model;
 }
@@ -47,6 +55,7 @@ void Spi::reset() {
     shifting_ = false;
     shift_start_ = shift_end_ = 0;
     dr_read_during_ovr_ = sr_read_during_modf_ = false;
+    line_ = false;  // the board's reset lowers every line
 }
 
 SpiFrameFormat Spi::format() const {
@@ -107,11 +116,21 @@ void Spi::finish_frames_as(Cycle now) {
 }
 
 void Spi::finish_frames(Cycle now) {
-    if (cr2_ & kCr2DmaEn) [[unlikely]] {
+    // One test on the polled path; the line is high only while an enable is set (write_cr2).
+    if (cr2_ & (kCr2DmaEn | kCr2Interrupts)) [[unlikely]] {
         finish_frames_as<true>(now);
+        if (cr2_ & kCr2Interrupts) update_line();
     } else {
         finish_frames_as<false>(now);
     }
+}
+
+void Spi::update_line() {
+    const bool high = ((cr2_ & kCr2Txeie) && txe_) || ((cr2_ & kCr2Rxneie) && rxne_) ||
+                      ((cr2_ & kCr2Errie) && (ovr_ || modf_));
+    if (high == line_) return;
+    line_ = high;
+    if (on_line) on_line(high);
 }
 
 std::uint32_t Spi::read(std::uint32_t offset, unsigned size, const AccessContext &ctx) {
@@ -129,13 +148,18 @@ std::uint32_t Spi::read_word(std::uint32_t offset, const AccessContext &ctx) {
             return cr2_;
         case SR: {
             const std::uint32_t value = sr();
-            if (ovr_ && dr_read_during_ovr_) ovr_ = dr_read_during_ovr_ = false;
+            if (ovr_ && dr_read_during_ovr_) [[unlikely]] {
+                ovr_ = dr_read_during_ovr_ = false;
+                update_line();
+            }
             if (modf_) sr_read_during_modf_ = true;
             return value;
         }
         case DR:
             rxne_ = false;
             if (ovr_) dr_read_during_ovr_ = true;
+            if (line_) [[unlikely]]
+                update_line();  // RXNE's part of it gone
             return rx_buffer_;
         case CRCPR:
             return crcpr_;
@@ -158,6 +182,12 @@ void Spi::write(std::uint32_t offset, unsigned size, std::uint32_t value,
     if (size == 1) [[unlikely]]
         byte_access(offset, true, ctx);
     write_word(word_offset(offset), apb_replicate(value, size), ctx);
+}
+
+// After a write that may move the line (TXE, MODF, the enables) or begin a frame.
+void Spi::interrupts_changed() {
+    update_line();
+    if (on_schedule) on_schedule();
 }
 
 // A byte access reaches the whole register through the APB bridge (the byte on every lane).
@@ -247,6 +277,7 @@ void Spi::write_cr1(std::uint32_t value, const AccessContext &ctx) {
     }
     check_mode_fault(ctx);
     if (running() && !shifting_ && !txe_) start_frame_any(ctx.cycle);
+    if (cr2_ & kCr2Interrupts) interrupts_changed();  // MODF set or cleared, a frame begun
 }
 
 void Spi::check_mode_fault(const AccessContext &ctx) {
@@ -264,10 +295,10 @@ void Spi::write_cr2(std::uint32_t value, const AccessContext &ctx) {
     if (value & ~kCr2Valid & 0xFFFF) report_.guest_error(ctx, CR2, "CR2 reserved bit 3 set");
     const std::uint32_t raised = value & ~cr2_;
     cr2_ = value & kCr2Valid;
-    if (cr2_ & 0xE0) report_.not_modelled(ctx, CR2, "interrupts (ERRIE/RXNEIE/TXEIE)");
     if (cr2_ & kFrf) report_.not_modelled(ctx, CR2, "TI frame format (FRF)");
     if ((raised & kCr2RxDmaEn) && rxne_) rx_request_.raise(ctx.cycle);
     if ((raised & kCr2TxDmaEn) && txe_) tx_request_.raise(ctx.cycle);
+    if ((cr2_ & kCr2Interrupts) || line_) interrupts_changed();  // the last enable cleared too
 }
 
 void Spi::write_dr(std::uint32_t value, const AccessContext &ctx) {
@@ -280,6 +311,8 @@ void Spi::write_dr(std::uint32_t value, const AccessContext &ctx) {
     tx_buffer_ = data;
     txe_ = false;
     if (running() && !shifting_) start_frame_any(ctx.cycle);
+    if (cr2_ & kCr2Interrupts) [[unlikely]]
+        interrupts_changed();
 }
 
 }  // namespace corvale::sim

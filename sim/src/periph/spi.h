@@ -15,12 +15,14 @@
 // while TXE is set with TXDMAEN, SPI1_RX while RXNE is set with RXDMAEN; each is raised as it
 // becomes so. Accesses: half-words and words; a byte reaches the register on every lane, as the
 // APB bridge gives it, which for DR with 8-bit frames is the normal access (the core's STRB, a
-// DMA stream with PSIZE byte); a byte access elsewhere, or to DR with DFF set, is reported. Not
-// modelled (reported): slave mode, bidirectional and receive-only modes, CRC, TI
-// frame format, I2S, interrupts, the hardware NSS input.
+// DMA stream with PSIZE byte); a byte access elsewhere, or to DR with DFF set, is reported.
+// Interrupts (CR2 TXEIE, RXNEIE, ERRIE; 20.3.11): the block's line is high while TXE, RXNE or an
+// error (OVR, MODF) is set with its enable. Not modelled (reported): slave mode, bidirectional
+// and receive-only modes, CRC, TI frame format, I2S, the hardware NSS input.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "chip/wiring.h"
@@ -60,6 +62,13 @@ class Spi final : public Peripheral {
         if (shifting_ && shift_end_ <= now) finish_frames(now);
     }
     Cycle next_event() const override { return shifting_ ? shift_end_ : kNever; }
+    // With an interrupt enable set, a frame's end may raise the line (TXE, RXNE, OVR).
+    Cycle next_interrupt() const override {
+        return (cr2_ & kCr2Interrupts) && shifting_ && !line_ ? shift_end_ : kNever;
+    }
+    std::function<void(bool high)> on_line;  // the block's interrupt line
+    // After a write with an interrupt enable set: the next interrupt may have come nearer.
+    std::function<void()> on_schedule;
 
     // The frame format CR1 selects now (bit_cycles from BR and the APB2 divider).
     SpiFrameFormat format() const;
@@ -92,6 +101,10 @@ class Spi final : public Peripheral {
     static constexpr std::uint32_t kCr1Mstr = 1u << 2, kCr1Spe = 1u << 6;
     static constexpr std::uint32_t kCr2RxDmaEn = 1u << 0, kCr2TxDmaEn = 1u << 1;  // 20.5.2
     static constexpr std::uint32_t kCr2DmaEn = kCr2RxDmaEn | kCr2TxDmaEn;
+    static constexpr std::uint32_t kCr2Errie = 1u << 5, kCr2Rxneie = 1u << 6, kCr2Txeie = 1u << 7;
+    static constexpr std::uint32_t kCr2Interrupts = kCr2Errie | kCr2Rxneie | kCr2Txeie;
+    void update_line();
+    void interrupts_changed();
     // SR bits (RM0383 20.5.3)
     static constexpr std::uint32_t kSrRxne = 1u << 0, kSrTxe = 1u << 1, kSrCrcErr = 1u << 4,
                                    kSrModf = 1u << 5, kSrOvr = 1u << 6, kSrBsy = 1u << 7;
@@ -103,6 +116,7 @@ class Spi final : public Peripheral {
     SpiPeer &peer_;
     std::uint32_t cr1_ = 0, cr2_ = 0, crcpr_ = 0, i2scfgr_ = 0, i2spr_ = 0;
     bool rxne_ = false, txe_ = true, ovr_ = false, modf_ = false, crcerr_ = false;
+    bool line_ = false;
     std::uint16_t rx_buffer_ = 0, tx_buffer_ = 0, shift_value_ = 0;
     bool shifting_ = false;
     SpiFrameFormat shift_format_{};

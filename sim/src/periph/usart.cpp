@@ -231,18 +231,21 @@ void Usart::start_receiving(Cycle now) {
 void Usart::finish_receiving() {
     const std::uint8_t byte = rx_queue_.front();
     rx_queue_.pop_front();
-    if (rxne_) {
-        ore_ = true;  // RDR keeps the unread byte; the new one is lost
-    } else {
+    const bool taken = !rxne_;
+    if (taken) {
         rdr_ = byte;
         rxne_ = true;
         idle_armed_ = true;
-        if (cr3_ & kDmar) rx_request_.raise(rx_end_);
+    } else {
+        ore_ = true;  // RDR keeps the unread byte; the new one is lost
     }
     rx_free_ = rx_end_;
     rx_end_ = kNever;
     idle_at_ = rx_free_ + line_frame_cycles();
     start_receiving(rx_free_);
+    // Last: the DMA reads DR within the raise, which syncs this model again; with rx_end_ not
+    // yet moved on, that sync would finish the next frame at this one's cycle, overrunning it.
+    if (taken && (cr3_ & kDmar)) rx_request_.raise(rx_free_);
 }
 
 void Usart::detect_idle() {
@@ -280,7 +283,10 @@ std::uint32_t Usart::sr() const {
 
 std::uint32_t Usart::read(std::uint32_t offset, unsigned size, const AccessContext &ctx) {
     sync(ctx.cycle);
-    if (size == 1) report_.guest_error(ctx, offset, "byte read; registers take half-words/words");
+    // A byte of DR is one 8-bit frame's data, the usual way a DMA stream with PSIZE byte moves
+    // it (the bridge puts the byte on every lane); the other registers want half-words or words.
+    if (size == 1 && word_offset(offset) != DR)
+        report_.guest_error(ctx, offset, "byte read; registers take half-words/words");
     const std::uint32_t value = lane_read(read_word(word_offset(offset), ctx), offset, size);
     refresh();
     return value;
@@ -315,7 +321,8 @@ std::uint32_t Usart::read_word(std::uint32_t offset, const AccessContext &ctx) {
 void Usart::write(std::uint32_t offset, unsigned size, std::uint32_t value,
                   const AccessContext &ctx) {
     sync(ctx.cycle);
-    if (size == 1) report_.guest_error(ctx, offset, "byte write; registers take half-words/words");
+    if (size == 1 && word_offset(offset) != DR)  // as in read()
+        report_.guest_error(ctx, offset, "byte write; registers take half-words/words");
     write_word(word_offset(offset), apb_replicate(value, size), ctx);
     refresh();
 }

@@ -59,3 +59,23 @@ corvale_test_image(libc_tour SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_C
     ${CMAKE_CURRENT_LIST_DIR}/libc_tour.cpp)
 target_link_options(libc_tour PRIVATE -Wl,--undefined=_scanf_float)
 target_link_libraries(libc_tour PRIVATE m)
+
+# ADC1 scanning three pins, VREFINT and the sensor by DMA2 in circular mode; reports on USART2 by
+# DMA1 stream 6, reception by DMA1 stream 5 with IDLE.
+corvale_test_image(adc_dma_console SOURCES ${CORVALE_RUNTIME_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/adc_dma_console.cpp)
+
+# The panel's set-up and double-buffered frames by SPI1_TX DMA with the core in WFI, then the
+# sensor read full duplex by DMA in 8- and 16-bit frames.
+corvale_test_image(panel_dma SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE} ${CMAKE_CURRENT_LIST_DIR}/panel_dma.cpp)
+
+# I2C1 by its event and error interrupts with the panel and the sensor on I2C: 0 standard mode,
+# 1 fast mode DUTY 0, 2 fast mode DUTY 1.
+foreach(speed 0 1 2)
+    corvale_test_image(i2c_irq${speed}
+        SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE} ${CMAKE_CURRENT_LIST_DIR}/i2c_irq.cpp)
+    target_compile_definitions(i2c_irq${speed} PRIVATE I2C_SPEED=${speed})
+endforeach()
+
+# SPI1 by its interrupt: the panel from TXE with the overruns cleared in the error interrupt,
+# the sensor from RXNE.
+corvale_test_image(spi_irq SOURCES ${CORVALE_RUNTIME_SOURCES} ${CORVALE_USER_CONSOLE} ${CMAKE_CURRENT_LIST_DIR}/spi_irq.cpp)

@@ -1,7 +1,7 @@
 // STM32F411xE device description: interrupt numbers, peripheral register blocks, base addresses
 // and bit fields, written from the reference manual RM0383. Only the blocks this firmware uses
-// (RCC, GPIO, SPI, USART, PWR, FLASH interface), the timers, ADC1 and I2C1-I2C3 are described;
-// DMA, RTC and the others are left out. Offsets are checked at compile time against the
+// (RCC, GPIO, SPI, USART, PWR, FLASH interface), the timers, ADC1, I2C1-I2C3 and DMA1-DMA2 are
+// described; RTC and the others are left out. Offsets are checked at compile time against the
 // manual's tables.
 #pragma once
 
@@ -3753,6 +3753,148 @@ static_assert(ADC1_BASE == 0x40012000UL, "ADC1 lies at 0x40012000");
 #define I2C_CCR_FS_Msk (0x1UL << I2C_CCR_FS_Pos)
 #define I2C_CCR_FS I2C_CCR_FS_Msk
 
+// ---- DMA1 and DMA2 (RM0383 9.5) ---------------------------------------------------------------
+// Eight streams each: LISR/LIFCR hold streams 0-3, HISR/HIFCR streams 4-7, six bits a stream
+// (FEIF at 0, DMEIF at 2, TEIF at 3, HTIF at 4, TCIF at 5) from bit 0, 6, 16 and 22.
+typedef struct {
+    __IO uint32_t CR;    // configuration
+    __IO uint32_t NDTR;  // number of data items
+    __IO uint32_t PAR;   // peripheral address
+    __IO uint32_t M0AR;  // memory 0 address
+    __IO uint32_t M1AR;  // memory 1 address (double buffer mode)
+    __IO uint32_t FCR;   // FIFO control
+} DMA_Stream_TypeDef;
+
+typedef struct {
+    __IO uint32_t LISR;   // low interrupt status (streams 0-3)
+    __IO uint32_t HISR;   // high interrupt status (streams 4-7)
+    __IO uint32_t LIFCR;  // low interrupt flag clear
+    __IO uint32_t HIFCR;  // high interrupt flag clear
+} DMA_TypeDef;
+
+CORVALE_OFFSET_CHECK(DMA_Stream_TypeDef, CR, 0x00);
+CORVALE_OFFSET_CHECK(DMA_Stream_TypeDef, NDTR, 0x04);
+CORVALE_OFFSET_CHECK(DMA_Stream_TypeDef, PAR, 0x08);
+CORVALE_OFFSET_CHECK(DMA_Stream_TypeDef, M0AR, 0x0C);
+CORVALE_OFFSET_CHECK(DMA_Stream_TypeDef, M1AR, 0x10);
+CORVALE_OFFSET_CHECK(DMA_Stream_TypeDef, FCR, 0x14);
+CORVALE_OFFSET_CHECK(DMA_TypeDef, LISR, 0x00);
+CORVALE_OFFSET_CHECK(DMA_TypeDef, HISR, 0x04);
+CORVALE_OFFSET_CHECK(DMA_TypeDef, LIFCR, 0x08);
+CORVALE_OFFSET_CHECK(DMA_TypeDef, HIFCR, 0x0C);
+
+#define DMA1_BASE (AHB1PERIPH_BASE + 0x6000UL)
+#define DMA2_BASE (AHB1PERIPH_BASE + 0x6400UL)
+// Stream n's registers start at 0x10 + 0x18 n.
+#define DMA1_Stream_BASE(n) (DMA1_BASE + 0x10UL + 0x18UL * (n))
+#define DMA2_Stream_BASE(n) (DMA2_BASE + 0x10UL + 0x18UL * (n))
+#define DMA1 ((DMA_TypeDef *)DMA1_BASE)
+#define DMA2 ((DMA_TypeDef *)DMA2_BASE)
+#define DMA1_Stream0 ((DMA_Stream_TypeDef *)DMA1_Stream_BASE(0UL))
+#define DMA1_Stream1 ((DMA_Stream_TypeDef *)DMA1_Stream_BASE(1UL))
+#define DMA1_Stream2 ((DMA_Stream_TypeDef *)DMA1_Stream_BASE(2UL))
+#define DMA1_Stream3 ((DMA_Stream_TypeDef *)DMA1_Stream_BASE(3UL))
+#define DMA1_Stream4 ((DMA_Stream_TypeDef *)DMA1_Stream_BASE(4UL))
+#define DMA1_Stream5 ((DMA_Stream_TypeDef *)DMA1_Stream_BASE(5UL))
+#define DMA1_Stream6 ((DMA_Stream_TypeDef *)DMA1_Stream_BASE(6UL))
+#define DMA1_Stream7 ((DMA_Stream_TypeDef *)DMA1_Stream_BASE(7UL))
+#define DMA2_Stream0 ((DMA_Stream_TypeDef *)DMA2_Stream_BASE(0UL))
+#define DMA2_Stream1 ((DMA_Stream_TypeDef *)DMA2_Stream_BASE(1UL))
+#define DMA2_Stream2 ((DMA_Stream_TypeDef *)DMA2_Stream_BASE(2UL))
+#define DMA2_Stream3 ((DMA_Stream_TypeDef *)DMA2_Stream_BASE(3UL))
+#define DMA2_Stream4 ((DMA_Stream_TypeDef *)DMA2_Stream_BASE(4UL))
+#define DMA2_Stream5 ((DMA_Stream_TypeDef *)DMA2_Stream_BASE(5UL))
+#define DMA2_Stream6 ((DMA_Stream_TypeDef *)DMA2_Stream_BASE(6UL))
+#define DMA2_Stream7 ((DMA_Stream_TypeDef *)DMA2_Stream_BASE(7UL))
+static_assert(DMA1_BASE == 0x40026000UL, "DMA1 lies at 0x40026000");
+static_assert(DMA2_BASE == 0x40026400UL, "DMA2 lies at 0x40026400");
+static_assert(DMA2_Stream_BASE(7) == 0x400264B8UL, "DMA2 stream 7 starts at 0xB8");
+
+#define DMA_SxCR_EN_Pos (0U)  // stream enable
+#define DMA_SxCR_EN_Msk (0x1UL << DMA_SxCR_EN_Pos)
+#define DMA_SxCR_EN DMA_SxCR_EN_Msk
+#define DMA_SxCR_DMEIE_Pos (1U)  // direct mode error interrupt enable
+#define DMA_SxCR_DMEIE_Msk (0x1UL << DMA_SxCR_DMEIE_Pos)
+#define DMA_SxCR_DMEIE DMA_SxCR_DMEIE_Msk
+#define DMA_SxCR_TEIE_Pos (2U)  // transfer error interrupt enable
+#define DMA_SxCR_TEIE_Msk (0x1UL << DMA_SxCR_TEIE_Pos)
+#define DMA_SxCR_TEIE DMA_SxCR_TEIE_Msk
+#define DMA_SxCR_HTIE_Pos (3U)  // half transfer interrupt enable
+#define DMA_SxCR_HTIE_Msk (0x1UL << DMA_SxCR_HTIE_Pos)
+#define DMA_SxCR_HTIE DMA_SxCR_HTIE_Msk
+#define DMA_SxCR_TCIE_Pos (4U)  // transfer complete interrupt enable
+#define DMA_SxCR_TCIE_Msk (0x1UL << DMA_SxCR_TCIE_Pos)
+#define DMA_SxCR_TCIE DMA_SxCR_TCIE_Msk
+#define DMA_SxCR_PFCTRL_Pos (5U)  // peripheral flow controller
+#define DMA_SxCR_PFCTRL_Msk (0x1UL << DMA_SxCR_PFCTRL_Pos)
+#define DMA_SxCR_PFCTRL DMA_SxCR_PFCTRL_Msk
+#define DMA_SxCR_DIR_Pos \
+    (6U)  // data transfer direction: 00 to memory, 01 to the peripheral, 10 memory to memory
+#define DMA_SxCR_DIR_Msk (0x3UL << DMA_SxCR_DIR_Pos)
+#define DMA_SxCR_DIR DMA_SxCR_DIR_Msk
+#define DMA_SxCR_DIR_0_Pos (6U)  // DIR bit 0: memory to peripheral
+#define DMA_SxCR_DIR_0_Msk (0x1UL << DMA_SxCR_DIR_0_Pos)
+#define DMA_SxCR_DIR_0 DMA_SxCR_DIR_0_Msk
+#define DMA_SxCR_CIRC_Pos (8U)  // circular mode
+#define DMA_SxCR_CIRC_Msk (0x1UL << DMA_SxCR_CIRC_Pos)
+#define DMA_SxCR_CIRC DMA_SxCR_CIRC_Msk
+#define DMA_SxCR_PINC_Pos (9U)  // peripheral increment
+#define DMA_SxCR_PINC_Msk (0x1UL << DMA_SxCR_PINC_Pos)
+#define DMA_SxCR_PINC DMA_SxCR_PINC_Msk
+#define DMA_SxCR_MINC_Pos (10U)  // memory increment
+#define DMA_SxCR_MINC_Msk (0x1UL << DMA_SxCR_MINC_Pos)
+#define DMA_SxCR_MINC DMA_SxCR_MINC_Msk
+#define DMA_SxCR_PSIZE_Pos (11U)  // peripheral data size: 00 byte, 01 half-word, 10 word
+#define DMA_SxCR_PSIZE_Msk (0x3UL << DMA_SxCR_PSIZE_Pos)
+#define DMA_SxCR_PSIZE DMA_SxCR_PSIZE_Msk
+#define DMA_SxCR_PSIZE_0_Pos (11U)  // PSIZE bit 0: half-word
+#define DMA_SxCR_PSIZE_0_Msk (0x1UL << DMA_SxCR_PSIZE_0_Pos)
+#define DMA_SxCR_PSIZE_0 DMA_SxCR_PSIZE_0_Msk
+#define DMA_SxCR_PSIZE_1_Pos (12U)  // PSIZE bit 1: word
+#define DMA_SxCR_PSIZE_1_Msk (0x1UL << DMA_SxCR_PSIZE_1_Pos)
+#define DMA_SxCR_PSIZE_1 DMA_SxCR_PSIZE_1_Msk
+#define DMA_SxCR_MSIZE_Pos (13U)  // memory data size, as PSIZE
+#define DMA_SxCR_MSIZE_Msk (0x3UL << DMA_SxCR_MSIZE_Pos)
+#define DMA_SxCR_MSIZE DMA_SxCR_MSIZE_Msk
+#define DMA_SxCR_MSIZE_0_Pos (13U)  // MSIZE bit 0: half-word
+#define DMA_SxCR_MSIZE_0_Msk (0x1UL << DMA_SxCR_MSIZE_0_Pos)
+#define DMA_SxCR_MSIZE_0 DMA_SxCR_MSIZE_0_Msk
+#define DMA_SxCR_MSIZE_1_Pos (14U)  // MSIZE bit 1: word
+#define DMA_SxCR_MSIZE_1_Msk (0x1UL << DMA_SxCR_MSIZE_1_Pos)
+#define DMA_SxCR_MSIZE_1 DMA_SxCR_MSIZE_1_Msk
+#define DMA_SxCR_PL_Pos (16U)  // priority level: 00 low to 11 very high
+#define DMA_SxCR_PL_Msk (0x3UL << DMA_SxCR_PL_Pos)
+#define DMA_SxCR_PL DMA_SxCR_PL_Msk
+#define DMA_SxCR_DBM_Pos (18U)  // double buffer mode
+#define DMA_SxCR_DBM_Msk (0x1UL << DMA_SxCR_DBM_Pos)
+#define DMA_SxCR_DBM DMA_SxCR_DBM_Msk
+#define DMA_SxCR_CT_Pos (19U)  // current target (double buffer mode)
+#define DMA_SxCR_CT_Msk (0x1UL << DMA_SxCR_CT_Pos)
+#define DMA_SxCR_CT DMA_SxCR_CT_Msk
+#define DMA_SxCR_CHSEL_Pos (25U)  // channel selection
+#define DMA_SxCR_CHSEL_Msk (0x7UL << DMA_SxCR_CHSEL_Pos)
+#define DMA_SxCR_CHSEL DMA_SxCR_CHSEL_Msk
+#define DMA_SxFCR_FTH_Pos (0U)  // FIFO threshold: 00 1/4 to 11 full
+#define DMA_SxFCR_FTH_Msk (0x3UL << DMA_SxFCR_FTH_Pos)
+#define DMA_SxFCR_FTH DMA_SxFCR_FTH_Msk
+#define DMA_SxFCR_DMDIS_Pos (2U)  // direct mode disable
+#define DMA_SxFCR_DMDIS_Msk (0x1UL << DMA_SxFCR_DMDIS_Pos)
+#define DMA_SxFCR_DMDIS DMA_SxFCR_DMDIS_Msk
+#define DMA_SxFCR_FS_Pos (3U)  // FIFO status (read-only)
+#define DMA_SxFCR_FS_Msk (0x7UL << DMA_SxFCR_FS_Pos)
+#define DMA_SxFCR_FS DMA_SxFCR_FS_Msk
+#define DMA_SxFCR_FEIE_Pos (7U)  // FIFO error interrupt enable
+#define DMA_SxFCR_FEIE_Msk (0x1UL << DMA_SxFCR_FEIE_Pos)
+#define DMA_SxFCR_FEIE DMA_SxFCR_FEIE_Msk
+// A stream's flags in its six-bit group of LISR/HISR (and the same bits in LIFCR/HIFCR).
+#define DMA_FLAG_FEIF 0x01UL   // FIFO error
+#define DMA_FLAG_DMEIF 0x04UL  // direct mode error
+#define DMA_FLAG_TEIF 0x08UL   // transfer error
+#define DMA_FLAG_HTIF 0x10UL   // half transfer
+#define DMA_FLAG_TCIF 0x20UL   // transfer complete
+#define DMA_FLAG_ALL 0x3DUL
+// Where stream n's group starts in LISR (n < 4) or HISR (n - 4).
+#define DMA_FLAG_SHIFT(n) ((((n)&1UL) * 6UL) + ((((n) >> 1) & 1UL) * 16UL))
 #ifdef __cplusplus
 }  // extern "C"
 #endif
