@@ -5,14 +5,19 @@ product uploads about 31 a second), and the board's speed as fast as possible wi
 attached, as a ratio to the same board run headless (target at least 0.9). The ratio compares
 processor time per virtual second (the web process's every thread, the headless run's own), which
 other work on the machine disturbs far less than wall time; both wall-clock speeds are printed
-beside it. Prints two rows and adds the figures to the bench's JSON file."""
+beside it. The same ratio in host instructions (callgrind, when valgrind is installed): the
+product under the page's Session (corvale-session-run, a frame event each virtual second) against
+corvale-sim --headless, each the difference of two runs past the time the kept rows fill, which
+repeats exactly. Prints the rows and adds the figures to the bench's JSON file."""
 
 import argparse
 import json
 import os
 import re
 import resource
+import shutil
 import subprocess
+from concurrent.futures import ThreadPoolExecutor
 import time
 import urllib.request
 
@@ -73,13 +78,40 @@ def headless(sim, elf, virtual):
     return virtual / cpu, virtual / wall
 
 
+# Virtual seconds of the callgrind runs: past the minute the kept rows and frame records take to
+# fill, so the difference is the steady state a page sees.
+CALLGRIND_SECONDS = (62, 82)
+
+
+def instructions(command):
+    """Host instructions callgrind counts for a command."""
+    out = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                          *command], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                         text=True, check=True).stderr
+    match = re.search(r"Collected : (\d+)", out)
+    if not match:
+        raise SystemExit(f"bench: callgrind printed no count for {command[0]}")
+    return int(match.group(1))
+
+
+def instructions_per_second(commands):
+    """Host instructions per virtual second of each command (a function of the seconds)."""
+    jobs = [command(s) for command in commands for s in CALLGRIND_SECONDS]
+    with ThreadPoolExecutor(len(jobs)) as pool:
+        counts = list(pool.map(instructions, jobs))
+    span = CALLGRIND_SECONDS[1] - CALLGRIND_SECONDS[0]
+    return [(counts[2 * i + 1] - counts[2 * i]) / span for i in range(len(commands))]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("elf")
     parser.add_argument("--sim", default="build/host/corvale-sim")
     parser.add_argument("--wall", type=float, default=5.0, help="seconds each figure reads")
+    parser.add_argument("--session-run", default="build/host/corvale-session-run")
     parser.add_argument("--json", help="bench JSON file to add the figures to")
     o = parser.parse_args()
+    figures = {}
 
     live, _ = measure(o.sim, o.elf, o.wall)[0]
     uploads = live[-1][1]["frames"] - live[0][1]["frames"]
@@ -98,9 +130,24 @@ def main():
     print(f"web speed: {web[0]:.0f} virtual s per processor s with a client "
           f"attached / {alone[0]:.0f} headless = {ratio:.2f} (target at least "
           f"0.9; wall clock: {web_speed:.0f}x and {headless_speed:.0f}x real time)")
+    if shutil.which("valgrind") and os.path.exists(o.session_run):
+        session, alone_ir = instructions_per_second([
+            lambda s: [o.session_run, "--seconds", str(s), o.elf],
+            lambda s: [o.sim, "--headless", "--fast", "--seconds", str(s), o.elf]])
+        ir_ratio = alone_ir / session
+        print(f"web cost: {session / 1e6:.2f}M host instructions per virtual s under the page's "
+              f"Session / {alone_ir / 1e6:.2f}M headless: speed ratio {ir_ratio:.3f} (target at "
+              f"least 0.9; callgrind)")
+        figures["web_instruction_ratio"] = {
+            "figure": "web speed with a client / headless, in host instructions",
+            "value": f"{ir_ratio:.3f}", "target": ">= 0.9",
+            "status": "ok" if ir_ratio >= 0.9 else "below target",
+            "session_instructions_per_virtual_s": session,
+            "headless_instructions_per_virtual_s": alone_ir}
     if o.json:
         with open(o.json) as f:
             doc = json.load(f)
+        doc["figures"].update(figures)
         doc["figures"]["web_frames_per_second"] = {
             "figure": "web frames per second", "value": f"{fps:.1f}", "target": ">= 30",
             "status": "ok" if fps >= 30 else "below target", "events": len(live)}

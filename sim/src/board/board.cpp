@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -16,8 +17,9 @@
 
 namespace corvale::sim {
 
-BoardCore::BoardCore(BoardOptions opts)
+BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_rows)
     : options(opts), clock(Rcc::kHsiHz), flash(kFlashSize, 0xFF), ram(kRamSize, 0) {
+    fixtures = fixture_rows;
     log.set_capacity(options.access_log_capacity);
     sink = [this](const Diagnostic &d) { diagnostics.record(d); };
     rcc = place(std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads));
@@ -66,18 +68,6 @@ BoardCore::BoardCore(BoardOptions opts)
             for (auto &listener : serial_listeners) listener(byte);
         },
         options.console_baud));
-    const auto port = [this](const char *name, unsigned number) {
-        return place(std::make_unique<Usart>(
-            sink, *rcc,
-            [this, number](const SerialByte &byte) {
-                activity();
-                for (auto &[n, listener] : port_listeners)
-                    if (n == number) listener(byte);
-            },
-            options.console_baud, UsartPort::of(name)));
-    };
-    usart1 = port("USART1", 1);
-    usart6 = port("USART6", 6);
     systick = std::make_unique<SysTickTimer>(sink, *rcc);
     nvic = std::make_unique<Nvic>(sink, exceptions);
     syscfg = place(std::make_unique<Syscfg>(sink));
@@ -123,53 +113,94 @@ BoardCore::BoardCore(BoardOptions opts)
     dwt = place(std::make_unique<Dwt>(sink));
     debug_block = std::make_unique<DebugBlock>(sink);
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
-    iwdg = place(std::make_unique<Iwdg>(sink, *rcc));
-    wwdg = place(std::make_unique<Wwdg>(sink, *rcc));
     auto schedule = [this] {
         refresh_extra_due();
         set_exception_due(0);
     };
-    iwdg->on_schedule = schedule;
-    wwdg->on_schedule = schedule;
     flash_interface->on_schedule = schedule;
-    iwdg->on_expire = [this](Cycle at) {
-        if (!watchdog_reset) watchdog_reset = WatchdogReset{"IWDG", at, "its counter reached 0"};
-    };
-    wwdg->on_expire = [this](Cycle at, const char *why) {
-        if (!watchdog_reset) watchdog_reset = WatchdogReset{"WWDG", at, why};
-    };
-    wwdg->on_interrupt = [this](bool high) { nvic->set_line(Wwdg::kIrq, high); };
     timed.set_named({systick.get(), spi.get(), usart.get()});  // the access path syncs these
     timed.add_interrupt_source(*usart);
-    for (Usart *u : {usart.get(), usart1.get(), usart6.get()}) {
-        u->on_line = [this, irq = u->port().irq](bool high) { nvic->set_line(irq, high); };
-        u->on_schedule = [this, u] {
-            refresh_extra_due();
-            interrupt_may_come(*u);
-        };
-    }
-    add_timed(*usart1, true);
-    add_timed(*usart6, true);
-    for (Peripheral *p :
-         std::initializer_list<Peripheral *>{iwdg.get(), wwdg.get(), flash_interface.get()})
-        add_timed(*p, false);
-    adc = place(
-        std::make_unique<Adc>(sink, *rcc, analog, [this](AnalogPin p) -> std::optional<unsigned> {
-            if (const Gpio *port = ports->port(p.port)) return port->mode(p.pin);
-            return std::nullopt;
-        }));
-    adc->on_interrupt = [this](bool high) { nvic->set_line(Adc::kIrq, high); };
-    adc->on_schedule = schedule;
-    add_timed(*adc, true);
+    usart->on_line = [this, irq = usart->port().irq](bool high) { nvic->set_line(irq, high); };
+    usart->on_schedule = [this] {
+        refresh_extra_due();
+        interrupt_may_come(*usart);
+    };
+    add_timed(*flash_interface, false);
+    make_spi_wiring();
+    make_row_models();
     add_timers();
     rcc->on_bus_clock_change = [this](Cycle at) {
         timers.bus_clock_changed(at);
         wwdg->bus_clock_changed(at);
     };
-    make_spis();
     make_dma();
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
+}
+
+chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
+    chip::Wiring w;
+    w.sink = sink;
+    w.clocks = rcc.get();
+    w.row = &row;
+    w.line = [this, &row](unsigned index, bool high) {
+        nvic->set_line(row.irqs.line[index], high);
+    };
+    w.timed = [this](Peripheral &model, bool drives_interrupts) {
+        add_timed(model, drives_interrupts);
+    };
+    w.schedule = [this] {
+        refresh_extra_due();
+        set_exception_due(0);
+    };
+    w.interrupt_source = [this](Peripheral &source) { timed.add_interrupt_source(source); };
+    w.interrupt_may_come = [this](const Peripheral &source) {
+        refresh_extra_due();
+        interrupt_may_come(source);
+    };
+    if (row.kind == chip::Kind::Usart) {  // "USART6": port 6
+        const auto number = static_cast<unsigned>(std::strtoul(row.name + 5, nullptr, 10));
+        w.serial_out = [this, number](const SerialByte &byte) {
+            activity();
+            for (auto &[n, listener] : port_listeners)
+                if (n == number) listener(byte);
+        };
+        w.serial_baud = options.console_baud;
+    }
+    w.system_reset = [this, &row](Cycle at, std::string why) {
+        if (!watchdog_reset) watchdog_reset = WatchdogReset{row.name, at, std::move(why)};
+    };
+    w.pins = ports.get();
+    w.apb1_clocks = apb1_view.get();
+    w.floating_miso = floating_miso.get();
+    w.analog = &analog;
+    return w;
+}
+
+void BoardCore::make_row_models() {
+    for (const chip::Block &row : chip::blocks())
+        if (row.make) own_models.push_back(place(row.make(wiring_for(row))));
+    for (const chip::Block &row : fixtures) {
+        const bool overlaps = std::any_of(
+            chip::blocks().begin(), chip::blocks().end(), [&](const chip::Block &block) {
+                return block.base - row.base < row.size || row.base - block.base < block.size;
+            });
+        if (!row.make || overlaps)
+            throw std::logic_error(
+                fmt::format("fixture row {} (0x{:08x}): {}", row.name, row.base,
+                            row.make ? "not in a gap of the chip's map" : "has no factory"));
+        own_models.push_back(row.make(wiring_for(row)));
+        fixture_models.push_back(own_models.back().get());
+    }
+    adc = own_model<Adc>("ADC1");
+    iwdg = own_model<Iwdg>("IWDG");
+    wwdg = own_model<Wwdg>("WWDG");
+    usart1 = own_model<Usart>("USART1");
+    usart6 = own_model<Usart>("USART6");
+}
+
+void BoardCore::no_own_model(std::string_view name) {
+    throw std::logic_error(fmt::format("{}: its row built no model of the board's kind", name));
 }
 
 void BoardCore::wire_i2c() {
@@ -376,9 +407,8 @@ void BoardCore::refresh_extra_due() {
 
 void BoardCore::reset_models() {
     for (Peripheral *p : std::initializer_list<Peripheral *>{
-             rcc.get(), spi.get(), usart.get(), usart1.get(), usart6.get(), systick.get(),
-             scb.get(), pwr.get(), flash_interface.get(), dwt.get(), debug_block.get(), iwdg.get(),
-             wwdg.get(), adc.get()})
+             rcc.get(), spi.get(), usart.get(), systick.get(), scb.get(), pwr.get(),
+             flash_interface.get(), dwt.get(), debug_block.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
     ports->reset();
     syscfg->reset();
@@ -388,7 +418,6 @@ void BoardCore::reset_models() {
     imprecise_bus_error.clear();
     for (auto &model : own_models) model->reset();
     timers.reset();
-    for (auto &each : more_spis) each->reset();
     dma1->reset();
     dma2->reset();
     refresh_extra_due();
@@ -404,11 +433,7 @@ void BoardCore::reset_processor() {
     exception_cause.clear();
     set_exception_due(0);
     sleep.reset_processor();
-    last = {};
-    snapshot = {};
-    side_effects = true;
-    streak_start = cycles;
-    skipped_reads = 0;
+    watch.reset(cycles);
 
     // The processor: registers cleared, thread mode, SP and PC from the vector table at 0.
     for (int r = UC_ARM_REG_R0; r <= UC_ARM_REG_R12; ++r) set_reg(r, 0);
@@ -507,7 +532,7 @@ CallResult Board::call(const std::string &function, const std::vector<std::uint3
         set_reg(UC_ARM_REG_PC, saved_pc);
         b.current_exception = saved_exception;
         b.exceptions.set_current(saved_exception);
-        b.last.valid = false;
+        b.watch.forget();
     }
     return result;
 }
@@ -672,7 +697,7 @@ std::uint64_t Board::instructions() const {
     return impl_->instructions;
 }
 std::uint64_t Board::fast_forwarded_reads() const {
-    return impl_->skipped_reads;
+    return impl_->watch.skipped_reads();
 }
 std::uint64_t Board::hot_blocks() const {
     return impl_->interpreted_blocks;

@@ -4,18 +4,20 @@
 //   board/debug.cpp         break- and watchpoints, steps and halts for a debugger
 //   board/flash_stores.cpp  stores to flash handed to the flash interface; stale code dropped
 //   board/dma_ports.cpp     the DMA controllers' ports into memory and registers
-//   board/spis.cpp          SPI2-SPI5
-//   cpu/run.cpp             Unicorn set-up, hooks, the run loop, cycle accounting, the block
-//                           boundary's checks
+//   board/spis.cpp          what SPI2-SPI5 are wired to; SPI1-SPI5 by their rows
+//   cpu/run.cpp             Unicorn set-up, hooks, the run loop and its dispatcher between the
+//                           engines (cpu/engine.h), cycle accounting, the block boundary's checks
+//   cpu/unicorn_engine.cpp  a pass on Unicorn, and the faults Unicorn stops on
 //   cpu/exceptions.cpp      exception entry, return and tail-chaining, faults, sleep, reports
-//   cpu/interpret.cpp       hot flash code run by the board itself instead of Unicorn
+//   cpu/interpret.cpp       hot flash code run by the board's own engine instead of Unicorn
 //   cpu/usage_faults.cpp    the UsageFaults Unicorn does not raise (alignment, division by zero)
 //   cpu/fixed_to_float.cpp  VCVT from fixed-point to float, which Unicorn rounds wrongly
 //   cpu/stack_pointer.cpp   SP's bits 1:0, which Unicorn keeps: MSR MSP/PSP, other writes
 // and the parts it holds, each a class of its own: the register regions (board/region_map.h),
 // the timed models' schedule (board/timed_models.h), the diagnostics (board/diagnostics.h), the
-// console's tail (board/console_tail.h), the block boundary's schedule
-// (cpu/boundary_schedule.h) and the core's sleep (cpu/sleep_state.h).
+// console's tail (board/console_tail.h), the poll loops' and stuck watch (board/poll_watch.h),
+// the block boundary's schedule (cpu/boundary_schedule.h) and the core's sleep
+// (cpu/sleep_state.h).
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -25,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,8 +42,10 @@
 #include "board/diagnostics.h"
 #include "cpu/boundary_schedule.h"
 #include "cpu/decoder.h"
+#include "cpu/engine.h"
 #include "cpu/sleep_state.h"
 #include "board/elf_image.h"
+#include "board/poll_watch.h"
 #include "board/region_map.h"
 #include "board/timed_models.h"
 #include "cpu/ram_write_path.h"
@@ -100,7 +105,9 @@ inline constexpr unsigned kThread = 0;
 std::string exception_name(unsigned number);  // "HardFault", "IRQ38"; "" for thread mode
 
 struct BoardCore {
-    explicit BoardCore(BoardOptions options);
+    // `fixture_rows`: blocks a test adds in gaps of the chip's map, each built by its factory
+    // and mapped after the chip's own (std::logic_error for one that is not in a gap).
+    explicit BoardCore(BoardOptions options, std::span<const chip::Block> fixture_rows = {});
     ~BoardCore();
     BoardCore(const BoardCore &) = delete;
     BoardCore &operator=(const BoardCore &) = delete;
@@ -119,9 +126,9 @@ struct BoardCore {
     std::unique_ptr<Mpu9250> sensor;
     std::unique_ptr<Ssd1306> panel;
     std::unique_ptr<Spi> spi;
-    std::unique_ptr<Usart> usart;           // USART2, the console
-    std::unique_ptr<Usart> usart1, usart6;  // the other serial ports
-    Usart &usart_number(unsigned n);        // 1, 2 or 6; throws std::out_of_range otherwise
+    std::unique_ptr<Usart> usart;                // USART2, the console
+    Usart *usart1 = nullptr, *usart6 = nullptr;  // the other serial ports, built by their rows
+    Usart &usart_number(unsigned n);             // 1, 2 or 6; throws std::out_of_range otherwise
     // I2C1-I2C3, each on a bus of its own: the board's devices sit on I2C1's (PB8/PB9) when
     // options.panel_on_i2c or sensor_on_i2c put them there. A master joins the timed models at
     // its first transfer, so a firmware that never uses one pays nothing for it.
@@ -139,9 +146,10 @@ struct BoardCore {
     std::unique_ptr<DebugBlock> debug_block;
     std::unique_ptr<Dwt> dwt;
     AnalogInputs analog;  // what the board puts on ADC1's inputs
-    std::unique_ptr<Adc> adc;
-    std::unique_ptr<Iwdg> iwdg;
-    std::unique_ptr<Wwdg> wwdg;
+    // Built by their rows' factories; the board reaches them directly.
+    Adc *adc = nullptr;
+    Iwdg *iwdg = nullptr;
+    Wwdg *wwdg = nullptr;
     // A watchdog ran out: the system reset it asks for, taken at the next block boundary.
     struct WatchdogReset {
         const char *block;
@@ -167,14 +175,28 @@ struct BoardCore {
     std::unique_ptr<DmaBus> dma_bus;
     std::unique_ptr<Dma> dma1, dma2;
     void make_dma();
-    // SPI2-SPI5 (board/spis.cpp), by their rows.
+    // What SPI2-SPI5, built by their rows, are wired to (board/spis.cpp).
     std::unique_ptr<SpiPeer> floating_miso;
     std::unique_ptr<ClockTree> apb1_view;
-    std::vector<std::unique_ptr<Spi>> more_spis;
-    void make_spis();
+    void make_spi_wiring();
     Spi *spi_at(std::uint32_t base);                      // SPI1-SPI5 by base; nullptr for none
     Spi *spi_named(std::string_view name);                // by "SPI2"; nullptr for none
     std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
+    std::span<const chip::Block> fixtures;
+    std::vector<Peripheral *> fixture_models;  // of each fixture row, in order
+    // What a row's factory is given to wire its model into this board.
+    chip::Wiring wiring_for(const chip::Block &row);
+    // Every row with a factory (the chip's, then the fixtures): its model, made and wired.
+    void make_row_models();
+    // The model of the row named `name`, made by its factory, as the class it is; the board's
+    // error (std::logic_error) if that row has no such model.
+    template <typename M>
+    M *own_model(std::string_view name) const {
+        M *found = dynamic_cast<M *>(model_named(name, chip::Model::Own));
+        if (!found) no_own_model(name);
+        return found;
+    }
+    [[noreturn]] static void no_own_model(std::string_view name);
     // The model of each row of the chip table (by its index in chip::blocks()), set as each is
     // made: map_peripherals maps every row to its own, a stub where the row names none.
     std::vector<Peripheral *> row_models = std::vector<Peripheral *>(chip::blocks().size());
@@ -211,7 +233,7 @@ struct BoardCore {
     // time: waiting for it (asleep with RXNEIE set, or polling its registers) is not stuck.
     // `address`: only the USART holding it; none: any.
     bool awaiting_input(std::optional<std::uint32_t> address = std::nullopt) const {
-        for (const Usart *u : {usart.get(), usart1.get(), usart6.get()})
+        for (const Usart *u : {usart.get(), usart1, usart6})
             if ((!address || *address - u->base() < u->size()) && u->awaits_input(!address))
                 return true;
         return false;
@@ -247,6 +269,17 @@ struct BoardCore {
 
     // --- CPU and run loop (cpu/run.cpp) ---
     uc_engine *uc = nullptr;
+    UnicornEngine unicorn_engine{*this};
+    HotEngine hot_engine{*this};
+    // The engine for the pass after `last`'s; nullptr: the run loop looks at the request.
+    Engine *dispatch(const Engine &last) {
+        // Unicorn's pass ended at a hot block: the board's engine runs from it.
+        if (&last == &unicorn_engine && request == Request::Interpret) {
+            request = Request::None;
+            return &hot_engine;
+        }
+        return nullptr;
+    }
     std::unique_ptr<Decoder> decoder;
     bool fp_enabled = false;  // CPACR grants CP10 and CP11
     // Lets stores to RAM skip Unicorn's code-change check where no code is.
@@ -359,22 +392,7 @@ struct BoardCore {
     using Region = sim::Region;
     RegionMap regions;
     AccessLog log;
-    struct LastAccess {
-        bool valid = false, write = false;
-        std::uint32_t pc = 0, address = 0, value = 0;
-        std::uint8_t size = 0;
-        Cycle cycle = 0;
-        std::uint64_t instructions = 0;
-    } last;
-    bool side_effects = true;  // a store/FP/system instruction ran since the last access
-    struct Snapshot {
-        bool valid = false;
-        std::array<std::uint32_t, 16> regs{};
-    } snapshot;
-    Cycle streak_start = 0;              // start of the current run of identical reads ("stuck")
-    mutable std::uint64_t stuck_hz = 0;  // the clock rate stuck_cycles() last worked out for
-    mutable Cycle stuck_after = 0;       // and its answer
-    std::uint64_t skipped_reads = 0;
+    PollWatch watch{options.stuck_after_seconds_x1000};  // the poll loops and the stuck watch
 
     void map_peripherals();
     // An access to a bit-band alias: one bit of RAM, or of a register through its region.
@@ -501,6 +519,24 @@ struct BoardCore {
     std::string exception_cause;  // why the current exception was entered, for reports
     StopReason parked_report(std::uint32_t pc);
 };
+
+// The engines' registers, inline: the board's reg() reads them often.
+inline std::uint32_t UnicornEngine::reg(int id) const {
+    std::uint32_t v = 0;
+    uc_reg_read(b_.uc, id, &v);
+    return v;
+}
+
+inline std::uint32_t HotEngine::reg(int id) const {
+    const BoardCore::Cpu *live = b_.live;
+    if (id >= UC_ARM_REG_R0 && id <= UC_ARM_REG_R12)
+        return live->r[static_cast<std::size_t>(id - UC_ARM_REG_R0)];
+    if (id == UC_ARM_REG_SP) return live->r[13];
+    if (id == UC_ARM_REG_LR) return live->r[14];
+    if (id == UC_ARM_REG_XPSR) return live->xpsr();
+    if (id == UC_ARM_REG_PC) return live->r[15];
+    return b_.unicorn_engine.reg(id);  // the rest stays Unicorn's while the board runs
+}
 
 // Board's pimpl is the core itself.
 struct Board::Impl : BoardCore {

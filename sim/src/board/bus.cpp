@@ -81,21 +81,21 @@ bool inside(const Peripheral &p, std::uint32_t address) {
 }
 
 [[gnu::cold, gnu::noinline]] void stop_stuck(BoardCore &b, const AccessContext &ctx) {
-    if (b.awaiting_input(b.last.address)) {  // a wait for serial input the host may yet send
-        b.streak_start = ctx.cycle;
+    const std::uint32_t polled = b.watch.last_address();
+    if (b.awaiting_input(polled)) {  // a wait for serial input the host may yet send
+        b.watch.restart_streak(ctx.cycle);
         return;
     }
-    const chip::Block *row = chip::block_at(b.last.address);
-    if (row && row->model == chip::Model::Gpio &&
-        word_offset(b.last.address - row->base) == Gpio::IDR) {
-        b.streak_start = ctx.cycle;  // waiting for the outside is not stuck
+    const chip::Block *row = chip::block_at(polled);
+    if (row && row->model == chip::Model::Gpio && word_offset(polled - row->base) == Gpio::IDR) {
+        b.watch.restart_streak(ctx.cycle);  // waiting for the outside is not stuck
         return;
     }
     b.request_stop(
         StopReason::Kind::Stuck, ctx.pc,
         fmt::format("stuck in {} polling {} for {:.3f} s",
-                    b.image ? b.image->function_at(ctx.pc) : "?", describe_address(b.last.address),
-                    b.seconds_at(ctx.cycle) - b.seconds_at(b.streak_start)));
+                    b.image ? b.image->function_at(ctx.pc) : "?", describe_address(polled),
+                    b.seconds_at(ctx.cycle) - b.seconds_at(b.watch.streak_start())));
 }
 
 // The runs of adjacent blocks inside the peripheral bit-band region, whose alias words the board
@@ -160,13 +160,12 @@ void BoardCore::map_peripherals() {
     // product's firmware uses first (RCC, GPIOA, SPI1, USART2, PWR, FLASH: its searches stay
     // short), then the System Control Space, then the rest.
     const auto first = [&](const chip::Block &row, Peripheral *p) {
-        return p && chip::kPeripheralBitBandRegion.holds(row.base) &&
+        return p && !row.make && chip::kPeripheralBitBandRegion.holds(row.base) &&
                row.model != chip::Model::Syscfg && row.model != chip::Model::Exti &&
                row.model != chip::Model::Dma && row.model != chip::Model::I2c &&
                row.model != chip::Model::Timer &&
                (row.model != chip::Model::Gpio || row.base == Gpio::kBase) &&
-               (row.model != chip::Model::Spi || row.base == Spi::kBase) && p != usart1.get() &&
-               p != usart6.get();
+               (row.model != chip::Model::Spi || row.base == Spi::kBase);
     };
     const chip::Block *scs = nullptr;
     for (const chip::Block &row : chip::blocks()) {
@@ -179,10 +178,7 @@ void BoardCore::map_peripherals() {
         if (row.model == chip::Model::InScs) continue;
         Peripheral *p = model_of(row);
         if (first(row, p)) continue;
-        if (row.make) {
-            own_models.push_back(place(row.make({sink, rcc.get()})));
-            p = own_models.back().get();
-        } else if (!p && row.model != chip::Model::None) {
+        if (!p && row.model != chip::Model::None) {
             throw std::logic_error(fmt::format(
                 "{} (0x{:08x}): the board built no model for its row", row.name, row.base));
         } else if (!p) {
@@ -191,6 +187,9 @@ void BoardCore::map_peripherals() {
         }
         map(row.base, row.size, p, Region::Kind::Block, &row);
     }
+    for (std::size_t i = 0; i < fixtures.size(); ++i)
+        map(fixtures[i].base, fixtures[i].size, fixture_models[i], Region::Kind::Block,
+            &fixtures[i]);
     map(chip::kSramBitBand.base, kRamSize * 32, nullptr, Region::Kind::SramBitBand, nullptr);
     for (const chip::Range &run : peripheral_bit_band_runs())
         map(chip::bit_band_alias(chip::kPeripheralBitBandRegion, chip::kPeripheralBitBand, run.base,
@@ -230,17 +229,11 @@ std::array<std::uint32_t, 16> BoardCore::read_core_registers() const {
 }
 
 Cycle BoardCore::stuck_cycles() const {
-    const std::uint64_t hz = clock.hz();
-    if (hz != stuck_hz) {  // worked out again only when the clock changes
-        stuck_hz = hz;
-        stuck_after = static_cast<Cycle>(options.stuck_after_seconds_x1000) * hz / 1000;
-    }
-    return stuck_after;
+    return watch.stuck_cycles(clock.hz());
 }
 
 void BoardCore::activity() {
-    streak_start = block ? block_cycle : cycles;
-    last.valid = false;
+    watch.activity(block ? block_cycle : cycles);
 }
 
 std::uint32_t BoardCore::mmio_read(const Region &region, std::uint32_t address, unsigned size) {
@@ -292,12 +285,8 @@ inline std::uint32_t after_instruction(BoardCore &b, std::uint32_t pc) {
 
 // A read unlike the last access (most reads): a new streak starts, and no loop is seen yet.
 inline void new_streak(BoardCore &b, const Access &a, std::uint64_t instructions_at) {
-    b.streak_start = a.cycle;
-    b.last = BoardCore::LastAccess{true,    false,  a.pc,    a.address,
-                                   a.value, a.size, a.cycle, instructions_at};
-    b.side_effects = false;
+    b.watch.read_anew(a, instructions_at);
     if (b.block && !b.live) b.effects_from = after_instruction(b, a.pc);
-    b.snapshot.valid = false;
 }
 
 // Stops the run for a strict-mode "not modelled" finding or a stuck poll loop.
@@ -305,7 +294,7 @@ inline void check_after_access(BoardCore &b, std::uint64_t reports_before,
                                const AccessContext &ctx) {
     if (b.diagnostics.reports() != reports_before && b.options.strict) [[unlikely]]
         stop_if_not_modelled(b, reports_before, ctx);
-    if (b.last.valid && !b.last.write && ctx.cycle - b.streak_start > b.stuck_cycles()) [[unlikely]]
+    if (b.watch.stuck(ctx.cycle, b.clock.hz())) [[unlikely]]
         stop_stuck(b, ctx);
 }
 
@@ -334,7 +323,7 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext 
     const Access access{ctx.cycle, pc, address, static_cast<std::uint8_t>(size), false, value};
     log.add(access);
 
-    if (last.valid && !last.write && last.pc == pc && last.address == address) {
+    if (watch.read_again(pc, address)) {
         fast_forward(region, access, instructions_at,
                      fast_forward_ok && diagnostics.reports() == before);
     } else {
@@ -372,17 +361,13 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
         fp_enabled = ((cpacr >> 20) & 3u) != 0 && ((cpacr >> 22) & 3u) != 0;
         update_traps();
     }
-    log.add(Access{ctx.cycle, pc, address, static_cast<std::uint8_t>(size), true, value});
-    last =
-        LastAccess{true,      true,           pc, address, value, static_cast<std::uint8_t>(size),
-                   ctx.cycle, instructions_at};
-    snapshot.valid = false;
-    side_effects = false;
+    const Access access{ctx.cycle, pc, address, static_cast<std::uint8_t>(size), true, value};
+    log.add(access);
+    watch.wrote(access, instructions_at);
     // The board's own runs track stores as they happen.
     if (block && !live) {
         effects_from = after_instruction(*this, pc);
     }
-    streak_start = ctx.cycle;
     check_after_access(*this, before, ctx);
 }
 
@@ -433,7 +418,7 @@ void BoardCore::bit_band_write(const Region &alias, const AccessContext &ctx,
         std::memcpy(&word, at, size);
         word = (value & 1u) ? word | mask : word & ~mask;
         std::memcpy(at, &word, size);
-        side_effects = true;
+        watch.side_effect();
         return;
     }
     // A read-modify-write of the register, as the bus does it: the read's side effects happen.
@@ -453,35 +438,26 @@ void BoardCore::fast_forward(const Region &region, const Access &a, std::uint64_
                              bool allowed) {
     // Stores, FP or system instructions between the previous access and this one.
     constexpr std::uint16_t kEffects = Insn::kStore | Insn::kFp | Insn::kSystem;
-    const bool same = last.valid && !last.write && last.pc == a.pc && last.address == a.address &&
-                      last.size == a.size && last.value == a.value;
-    if (!same) {
+    if (!watch.same_read(a)) {
         new_streak(*this, a, instructions_at);
         return;
     }
-    bool dirty = side_effects;
+    bool dirty = watch.side_effects();
     if (!dirty && block && !live && (block->flags & kEffects) != 0) {
         const int found = block->any(effects_from, a.pc, kEffects, step_hint);
         dirty = found > 0 || (found < 0 && decoder->any(effects_from, a.pc, kEffects));
     }
-    const Cycle period = a.cycle - last.cycle;
-    const std::uint64_t steps = instructions_at - last.instructions;
-    const bool candidate = options.fast_forward && allowed && !dirty && period > 0;
-    last = LastAccess{true, false, a.pc, a.address, a.value, a.size, a.cycle, instructions_at};
-    side_effects = false;
+    const PollWatch::Gap gap = watch.repeated(a, instructions_at);
+    const bool candidate = options.fast_forward && allowed && !dirty && gap.period > 0;
     // The board's own runs track stores as they happen.
     if (block && !live) {
         effects_from = after_instruction(*this, a.pc);
     }
     if (!candidate) {
-        snapshot.valid = false;
+        watch.no_fixed_point();
         return;
     }
-    const auto regs = read_core_registers();
-    const bool fixed_point = snapshot.valid && regs == snapshot.regs;
-    snapshot.valid = true;
-    snapshot.regs = regs;
-    if (!fixed_point) return;
+    if (!watch.fixed_point(read_core_registers())) return;
 
     // Reads j = 1..n come at a.cycle + j * period; each must come before the next event, the
     // budget's end and the stuck deadline (stepping stops at the first read past it).
@@ -490,20 +466,17 @@ void BoardCore::fast_forward(const Region &region, const Access &a, std::uint64_
     limit = std::min(limit, timed.extra_due());
     if (region.counts) [[unlikely]]  // a count holds its value only until its next tick
         limit = std::min(limit, count_changes_at(region, a));
-    const Cycle deadline = streak_start + stuck_cycles();
+    const Cycle streak_start = watch.streak_start(), deadline = streak_start + stuck_cycles();
     if (deadline >= streak_start) limit = std::min(limit, deadline + 1);
-    if (limit <= a.cycle + period) return;
-    const std::uint64_t n = (limit - 1 - a.cycle) / period;
+    if (limit <= a.cycle + gap.period) return;
+    const std::uint64_t n = (limit - 1 - a.cycle) / gap.period;
     if (n == 0) return;
     Access next = a;
-    next.cycle = a.cycle + period;
-    log.add_reads(next, n, period);
-    const Cycle skipped = n * period;
-    block_cycle += skipped;
-    block_instructions += n * steps;
-    last.cycle += skipped;
-    last.instructions += n * steps;
-    skipped_reads += n;
+    next.cycle = a.cycle + gap.period;
+    log.add_reads(next, n, gap.period);
+    block_cycle += n * gap.period;
+    block_instructions += n * gap.steps;
+    watch.skip(n, gap);
 }
 
 }  // namespace corvale::sim

@@ -101,7 +101,7 @@ void BoardCore::make_dma() {
                                    : nullptr;
         };
         if (Spi *spi_block = spi_named(block)) return pick(*spi_block);
-        for (Usart *port : {usart.get(), usart1.get(), usart6.get()})
+        for (Usart *port : {usart.get(), usart1, usart6})
             if (block == port->name()) return pick(*port);
         for (const auto &master : i2c)
             if (block == master->name()) return pick(*master);

@@ -1,6 +1,7 @@
-// SPI2-SPI5: a model per SPI row of the chip table beyond SPI1, timed like it. This board wires
-// no pins or devices to them: their frames are clocked with MISO floating high (0xFF). SPI2 and
-// SPI3 sit on APB1, so they see the clock tree through a view whose APB2 divider is PCLK1's.
+// What SPI2-SPI5, built by their rows (periph/spi.h: make_unwired_spi), are wired to: this board
+// wires no pins or devices to them, so their frames are clocked with MISO floating high (0xFF);
+// SPI2 and SPI3 sit on APB1, so they see the clock tree through a view whose APB2 divider is
+// PCLK1's. And SPI1's interrupt wiring, and SPI1-SPI5 found by their rows.
 #include <cstring>
 
 #include "board/board_impl.h"
@@ -32,38 +33,31 @@ class Apb1View final : public ClockTree {
 
 }  // namespace
 
-void BoardCore::make_spis() {
+void BoardCore::make_spi_wiring() {
     floating_miso = std::make_unique<FloatingMiso>();
     apb1_view = std::make_unique<Apb1View>(*rcc);
-    for (const chip::Block &row : chip::blocks()) {
-        if (row.model != chip::Model::Spi || row.base == Spi::kBase) continue;
-        const bool apb1 = chip::kApb1.holds(row.base);
-        more_spis.push_back(place(std::make_unique<Spi>(sink, apb1 ? *apb1_view : *rcc,
-                                                        *floating_miso, row.name, row.base)));
-        add_timed(*more_spis.back(), false);
-    }
-    // Each block's interrupt line; a block joins the interrupt sources once a firmware enables
-    // one of its interrupts, so the polled product pays nothing for them.
-    for (const chip::Block &row : chip::blocks()) {
-        if (row.model != chip::Model::Spi) continue;
-        Spi *model = spi_at(row.base);
-        model->on_line = [this, irq = row.irqs.line[0]](bool high) { nvic->set_line(irq, high); };
-        model->on_schedule = [this, model, joined = false]() mutable {
-            if (!joined) timed.add_interrupt_source(*model);
-            joined = true;
-            interrupt_may_come(*model);
-        };
-    }
+    // SPI1's interrupt line; it joins the interrupt sources once a firmware enables one of its
+    // interrupts, so the polled product pays nothing for them (SPI2-SPI5 wire theirs alike).
+    const chip::Block &row = *chip::block_at(Spi::kBase);
+    spi->on_line = [this, irq = row.irqs.line[0]](bool high) { nvic->set_line(irq, high); };
+    spi->on_schedule = [this, joined = false]() mutable {
+        if (!joined) timed.add_interrupt_source(*spi);
+        joined = true;
+        interrupt_may_come(*spi);
+    };
 }
 
 Spi *BoardCore::spi_at(std::uint32_t base) {
     const chip::Block *row = chip::block_at(base);
-    if (!row || row->base != base || row->model != chip::Model::Spi) return nullptr;
-    return static_cast<Spi *>(model_of(*row));
+    if (!row || row->base != base || row->kind != chip::Kind::Spi) return nullptr;
+    return dynamic_cast<Spi *>(model_of(*row));  // none for the I2S extensions' stubs
 }
 
 Spi *BoardCore::spi_named(std::string_view name) {
-    return static_cast<Spi *>(model_named(name, chip::Model::Spi));
+    for (const chip::Block &row : chip::blocks())
+        if (row.kind == chip::Kind::Spi && name == row.name)
+            return dynamic_cast<Spi *>(model_of(row));
+    return nullptr;
 }
 
 }  // namespace corvale::sim

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "periph/adc.h"
 #include "periph/crc.h"
 #include "periph/dbgmcu.h"
 #include "periph/device_signature.h"
+#include "periph/iwdg.h"
+#include "periph/spi.h"
+#include "periph/usart.h"
+#include "periph/wwdg.h"
 
 namespace corvale::sim::chip {
 namespace {
@@ -47,12 +52,12 @@ constexpr Block kBlocks[] = {
     {"TIM4",      0x4000'0800,  k1K,     Timer,   Model::Timer,         apb1(2, "TIM4EN"),      irqs(30),                        true},
     {"TIM5",      0x4000'0C00,  k1K,     Timer,   Model::Timer,         apb1(3, "TIM5EN"),      irqs(50),                        true},
     {"RTC",       0x4000'2800,  k1K,     Rtc,     Model::None,          kNoGate,                irqs(2, 3, 41),                  false},
-    {"WWDG",      0x4000'2C00,  k1K,     Wwdg,    Model::Wwdg,          apb1(11, "WWDGEN"),     irqs(0),                         true},
+    {"WWDG",      0x4000'2C00,  k1K,     Wwdg,    Model::Own,           apb1(11, "WWDGEN"),     irqs(0),                         true,  make_wwdg},
     // The IWDG runs on LSI, with no bus clock gate of its own.
-    {"IWDG",      0x4000'3000,  k1K,     Iwdg,    Model::Iwdg,          kNoGate,                irqs(),                          true},
+    {"IWDG",      0x4000'3000,  k1K,     Iwdg,    Model::Own,           kNoGate,                irqs(),                          true,  make_iwdg},
     {"I2S2ext",   0x4000'3400,  k1K,     Spi,     Model::None,          apb1(14, "SPI2EN"),     irqs(36),                        false},
-    {"SPI2",      0x4000'3800,  k1K,     Spi,     Model::Spi,           apb1(14, "SPI2EN"),     irqs(36),                        true},
-    {"SPI3",      0x4000'3C00,  k1K,     Spi,     Model::Spi,           apb1(15, "SPI3EN"),     irqs(51),                        true},
+    {"SPI2",      0x4000'3800,  k1K,     Spi,     Model::Own,           apb1(14, "SPI2EN"),     irqs(36),                        true,  make_unwired_spi},
+    {"SPI3",      0x4000'3C00,  k1K,     Spi,     Model::Own,           apb1(15, "SPI3EN"),     irqs(51),                        true,  make_unwired_spi},
     {"I2S3ext",   0x4000'4000,  k1K,     Spi,     Model::None,          apb1(15, "SPI3EN"),     irqs(51),                        false},
     {"USART2",    0x4000'4400,  k1K,     Usart,   Model::Usart,         apb1(17, "USART2EN"),   irqs(38),                        true},
     {"I2C1",      0x4000'5400,  k1K,     I2c,     Model::I2c,           apb1(21, "I2C1EN"),     irqs(31, 32),                    true},
@@ -61,18 +66,18 @@ constexpr Block kBlocks[] = {
     {"PWR",       0x4000'7000,  k1K,     Pwr,     Model::Pwr,           apb1(28, "PWREN"),      irqs(1),                         false},
     // APB2
     {"TIM1",      0x4001'0000,  k1K,     Timer,   Model::Timer,         apb2(0, "TIM1EN"),      irqs(24, 25, 26, 27),            true},
-    {"USART1",    0x4001'1000,  k1K,     Usart,   Model::Usart,         apb2(4, "USART1EN"),    irqs(37),                        true},
-    {"USART6",    0x4001'1400,  k1K,     Usart,   Model::Usart,         apb2(5, "USART6EN"),    irqs(71),                        true},
-    {"ADC1",      0x4001'2000,  k1K,     Adc,     Model::Adc,           apb2(8, "ADC1EN"),      irqs(18),                        true},
+    {"USART1",    0x4001'1000,  k1K,     Usart,   Model::Own,           apb2(4, "USART1EN"),    irqs(37),                        true,  make_usart_port},
+    {"USART6",    0x4001'1400,  k1K,     Usart,   Model::Own,           apb2(5, "USART6EN"),    irqs(71),                        true,  make_usart_port},
+    {"ADC1",      0x4001'2000,  k1K,     Adc,     Model::Own,           apb2(8, "ADC1EN"),      irqs(18),                        true,  make_adc},
     {"SDIO",      0x4001'2C00,  k1K,     Sdio,    Model::None,          apb2(11, "SDIOEN"),     irqs(49),                        false},
     {"SPI1",      0x4001'3000,  k1K,     Spi,     Model::Spi,           apb2(12, "SPI1EN"),     irqs(35),                        true},
-    {"SPI4",      0x4001'3400,  k1K,     Spi,     Model::Spi,           apb2(13, "SPI4EN"),     irqs(84),                        true},
+    {"SPI4",      0x4001'3400,  k1K,     Spi,     Model::Own,           apb2(13, "SPI4EN"),     irqs(84),                        true,  make_unwired_spi},
     {"SYSCFG",    0x4001'3800,  k1K,     Syscfg,  Model::Syscfg,        apb2(14, "SYSCFGEN"),   irqs(),                          false},
     {"EXTI",      0x4001'3C00,  k1K,     Exti,    Model::Exti,          kNoGate,                irqs(6, 7, 8, 9, 10, 23, 40),    false},
     {"TIM9",      0x4001'4000,  k1K,     Timer,   Model::Timer,         apb2(16, "TIM9EN"),     irqs(24),                        true},
     {"TIM10",     0x4001'4400,  k1K,     Timer,   Model::Timer,         apb2(17, "TIM10EN"),    irqs(25),                        true},
     {"TIM11",     0x4001'4800,  k1K,     Timer,   Model::Timer,         apb2(18, "TIM11EN"),    irqs(26),                        true},
-    {"SPI5",      0x4001'5000,  k1K,     Spi,     Model::Spi,           apb2(20, "SPI5EN"),     irqs(85),                        true},
+    {"SPI5",      0x4001'5000,  k1K,     Spi,     Model::Own,           apb2(20, "SPI5EN"),     irqs(85),                        true,  make_unwired_spi},
     // AHB1
     {"GPIOA",     0x4002'0000,  k1K,     Gpio,    Model::Gpio,          ahb1(0, "GPIOAEN"),     irqs(),                          false},
     {"GPIOB",     0x4002'0400,  k1K,     Gpio,    Model::Gpio,          ahb1(1, "GPIOBEN"),     irqs(),                          false},

@@ -2,8 +2,9 @@
 // Table 1) and the Cortex-M4's private ones, each with its base and size, the model behind it
 // (none: the board maps a stub that reports each access as not modelled), its RCC clock enable
 // (6.3.9-6.3.12), its interrupt lines (the vector table, Table 37) and whether its model is
-// timed. The board maps, gates and names blocks from this table alone. A model that needs only
-// a sink and the clock tree is built by its row's factory: adding one is its own file and a row.
+// timed. The board maps, gates and names blocks from this table alone. A model built by its row's
+// factory wires itself from what the board gives it (chip/wiring.h): adding one is its own file
+// and a row.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "chip/memory_map.h"
+#include "chip/wiring.h"
 #include "corvale/sim/model.h"
 
 namespace corvale::sim::chip {
@@ -50,8 +52,8 @@ enum class Kind : std::uint8_t {
     Signature,  // OTP, its lock bytes and the device signature
 };
 
-// The model behind a block: one the board wires up itself, one the row's factory builds (Own),
-// or None: a stub.
+// The model behind a block: one the board wires up itself, one the row's factory builds and
+// wires (Own), or None: a stub.
 enum class Model : std::uint8_t {
     None,
     Own,
@@ -61,23 +63,16 @@ enum class Model : std::uint8_t {
     Usart,
     I2c,  // one model per block, by its base
     Pwr,
-    Adc,
     Syscfg,
     Exti,
     FlashInterface,
-    Iwdg,
-    Wwdg,
     Dwt,
     Timer,  // one model for TIM1-TIM5 and TIM9-TIM11, shaped by its kind (periph/timer.h)
     Dma,    // DMA1 and DMA2, by the base
     InScs,  // inside the System Control Space, which the board splits itself
 };
 
-// What a model built from its row alone is given: where it reports, and the clock tree.
-struct Wiring {
-    DiagnosticSink sink;
-    const ClockTree *clocks = nullptr;
-};
+// A row's factory builds its model and wires it (chip/wiring.h).
 using Factory = std::unique_ptr<Peripheral> (*)(const Wiring &);
 
 // An RCC enable bit: `reg` the offset of AHB1ENR (0x30), AHB2ENR, APB1ENR or APB2ENR, `bit` its
@@ -102,7 +97,7 @@ struct Block {
     Gate gate;
     IrqLines irqs;
     bool timed;
-    Factory make = nullptr;  // Model::Own: builds the model (untimed models only)
+    Factory make = nullptr;  // Model::Own: builds and wires the model
     constexpr bool holds(std::uint32_t address) const { return address - base < size; }
 };
 

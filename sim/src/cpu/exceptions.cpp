@@ -132,8 +132,7 @@ void BoardCore::sleep_hint(std::uint32_t at) {
     cycles += in ? in->cost : 1;
     instructions += 1;
     set_reg(UC_ARM_REG_PC, at + (in ? in->size : 2));
-    last.valid = false;
-    snapshot.valid = false;
+    watch.forget();
     // The hint number (2 WFE, 3 WFI, 4 SEV): bits 7:4 of the 16-bit encoding, 3:0 of the
     // 32-bit one's second halfword.
     const unsigned hint = in && in->size == 4 ? op & 0xFu : (op >> 4) & 0xFu;
@@ -289,9 +288,8 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
     cycles += timing::kExceptionEntry + (fp_frame && !lazy ? timing::kFpContext : 0u);
     sleep.set_event();
     set_exception_due(0);  // a higher priority may arrive late
-    last.valid = false;
-    snapshot.valid = false;
-    side_effects = true;
+    watch.forget();
+    watch.side_effect();
     check_stack();
     return true;
 }
@@ -366,9 +364,8 @@ void BoardCore::exception_return(std::uint32_t exc_return) {
     if (returning != kNmi) set_reg(UC_ARM_REG_FAULTMASK, 0);
     exceptions.deactivate(returning);
     set_exception_due(0);
-    last.valid = false;
-    snapshot.valid = false;
-    side_effects = true;
+    watch.forget();
+    watch.side_effect();
 
     // Tail-chaining: the frame stays for the next handler, which returns with the same value.
     exceptions.sample_at(cycles);

@@ -42,7 +42,7 @@ bool BoardCore::convert_fixed_to_float(std::uint32_t address) {
     // A skipped one costs the same (cpu/timing.h) and counts as run.
     cycles += in->cost;
     instructions += 1;
-    side_effects = true;
+    watch.side_effect();
     stopped_at = at + 4;
     request = Request::Resume;
     return true;

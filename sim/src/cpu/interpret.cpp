@@ -105,6 +105,10 @@ bool BoardCore::may_interpret(const Block &next) const {
     return (scb->ccr() & kCcrUnalignTrp) == 0;
 }
 
+void HotEngine::run_pass(std::uint32_t, std::uint64_t) {
+    b_.interpret(*b_.interpret_from);
+}
+
 void BoardCore::interpret(const Block &first) {
     Cpu cpu;
     const Block *start = &first;
@@ -182,7 +186,7 @@ void BoardCore::interpret(const Block &first) {
         if (std::uint8_t *m = in_ram(address, width)) {
             std::memcpy(m, &value, width);
             ram_lo = std::min(ram_lo, address);
-            side_effects = true;
+            watch.side_effect();
             ram_hi = std::max(ram_hi, address + width);
             return true;
         }
@@ -298,7 +302,7 @@ void BoardCore::interpret(const Block &first) {
                             std::memcpy(m, &r[f.rd], f.aux);
                             ram_lo = std::min(ram_lo, address);
                             ram_hi = std::max(ram_hi, address + f.aux);
-                            side_effects = true;
+                            watch.side_effect();
                         } else {
                             const Region *rg = in_register(address, f.aux);
                             if (!rg) break;
@@ -439,7 +443,7 @@ void BoardCore::interpret(const Block &first) {
                             std::memcpy(mem, &r[op.rd], 4);
                             std::memcpy(mem + 4, &r[op.rt2], 4);
                             ram_lo = std::min(ram_lo, address);
-                            side_effects = true;
+                            watch.side_effect();
                             ram_hi = std::max(ram_hi, address + 8);
                         }
                         if (op.writeback) r[op.rn] = offset_address;
@@ -506,7 +510,7 @@ void BoardCore::interpret(const Block &first) {
                         for (unsigned i = 0; i < 16; ++i)
                             if (op.list & (1u << i)) std::memcpy(mem + 4 * j++, &r[i], 4);
                         ram_lo = std::min(ram_lo, lo);
-                        side_effects = true;
+                        watch.side_effect();
                         ram_hi = std::max(ram_hi, lo + 4 * n);
                         if (op.writeback) r[op.rn] = op.ascending ? base + 4 * n : lo;
                     }
@@ -626,7 +630,7 @@ void BoardCore::interpret(const Block &first) {
                         bail = true;
                         break;
                     }
-                    side_effects = true;  // FP state is outside what fast-forward compares
+                    watch.side_effect();  // FP state is outside what fast-forward compares
                     auto &sr = cpu.s;
                     if (op.kind == Op::Kind::FpToCore) {
                         r[op.rd] = sr[op.rs];

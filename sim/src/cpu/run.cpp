@@ -1,4 +1,5 @@
-// The CPU: Unicorn set-up, the hooks and the run loop, and the cycle accounting.
+// The CPU: Unicorn set-up, the hooks, the run loop and the dispatcher that gives each of its
+// passes to an engine (cpu/engine.h), and the cycle accounting.
 //
 // Cycles are charged per block: the block hook commits the previous block's cost (plus the
 // branch refill when execution did not fall through) and notes where the new block starts.
@@ -59,17 +60,7 @@ std::uint32_t BoardCore::reg(int id) const {
     // In a block hook Unicorn's PC still holds wherever it last synchronised it; a run condition
     // asks about the block that is about to run.
     if (id == UC_ARM_REG_PC && condition_pc) return *condition_pc;
-    if (live) {
-        if (id >= UC_ARM_REG_R0 && id <= UC_ARM_REG_R12)
-            return live->r[static_cast<std::size_t>(id - UC_ARM_REG_R0)];
-        if (id == UC_ARM_REG_SP) return live->r[13];
-        if (id == UC_ARM_REG_LR) return live->r[14];
-        if (id == UC_ARM_REG_XPSR) return live->xpsr();
-        if (id == UC_ARM_REG_PC) return live->r[15];
-    }
-    std::uint32_t v = 0;
-    uc_reg_read(uc, id, &v);
-    return v;
+    return live ? hot_engine.reg(id) : unicorn_engine.reg(id);
 }
 
 void BoardCore::set_reg(int id, std::uint32_t value) {
@@ -253,11 +244,11 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
         if (block->ends_in_branch && address != block->end) cycles += timing::kBranchRefill;
         constexpr std::uint16_t kEffects = Insn::kStore | Insn::kFp | Insn::kSystem;
         if (effects_from == block->start) {
-            if (block->flags & kEffects) side_effects = true;
+            if (block->flags & kEffects) watch.side_effect();
         } else if ((block->flags & kEffects) != 0) {
             const int found = block->any(effects_from, block->end, kEffects, step_hint);
             if (found > 0 || (found < 0 && decoder->any(effects_from, block->end, kEffects)))
-                side_effects = true;
+                watch.side_effect();
         }
         if (block->flags & Insn::kSpWrite) check_stack();
     }
@@ -531,7 +522,7 @@ void BoardCore::settle() {
         instructions = block_instructions + block->count;
         if (block->ends_in_branch && pc != block->end) cycles += timing::kBranchRefill;
     }
-    if (block->flags & (Insn::kStore | Insn::kFp | Insn::kSystem)) side_effects = true;
+    if (block->flags & (Insn::kStore | Insn::kFp | Insn::kSystem)) watch.side_effect();
     const bool sp_moved = block->flags & Insn::kSpWrite;
     block = nullptr;
     if (sp_moved) check_stack();
@@ -621,78 +612,8 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
         }
         // A stop address inside the cut-off part of the block comes first.
         const std::uint64_t stop_at = split && !(until && end > pc && end < split) ? split : end;
-        // Unicorn compiles its stop check into the code it translates: code translated while
-        // another stop address was set would run past this one, so it is translated afresh.
-        uc_err err = UC_ERR_OK;
-        {
-            const RamWritePath::Active fast_stores(*ram_writes);
-            if (stop_at != 0xFFFF'FFFFu)
-                uc_ctl_remove_cache(uc, static_cast<std::uint32_t>(stop_at),
-                                    static_cast<std::uint32_t>(stop_at) + 2);
-            err = uc_emu_start(uc, pc | 1u, stop_at, 0, 0);
-        }
-        if (stopped_at) {
-            set_reg(UC_ARM_REG_PC, *stopped_at | 1u);  // bit 0: Thumb state
-            stopped_at.reset();
-        }
-        if (err != UC_ERR_OK && request == Request::None) {
-            // A fault Unicorn detected. The PC is the block's start: find the instruction.
-            std::uint32_t at = reg(UC_ARM_REG_PC);
-            if (err == UC_ERR_INSN_INVALID && invalid_state_fault(at)) {
-                // (a branch to ARM state, or an even reset vector)
-            } else if (err == UC_ERR_INSN_INVALID) {
-                request = Request::Fault;
-                fault = PendingFault{kUsageFault,
-                                     1u << 16,
-                                     0,
-                                     std::nullopt,
-                                     at,
-                                     fmt::format("undefined instruction \"{}\" at 0x{:08x} in {}",
-                                                 decoder->disassemble(at), at, where(at))};
-            } else if (bad_access.valid && (bad_access.type == UC_MEM_FETCH_UNMAPPED ||
-                                            bad_access.type == UC_MEM_FETCH_PROT)) {
-                // The branch that went there is the block's last instruction.
-                const std::uint32_t from = block ? block->end - 2 : at;
-                request = Request::Fault;
-                fault = PendingFault{
-                    kBusFault,
-                    1u << 8,
-                    0,
-                    std::nullopt,
-                    bad_access.address & ~1u,
-                    fmt::format("instruction fetch from 0x{:08x} (bus error), branched to from {}",
-                                bad_access.address, where(from))};
-            } else if (bad_access.valid && bad_access.type == UC_MEM_WRITE_PROT &&
-                       store_to_flash(current_pc(bad_access.address, bad_access.size, true))) {
-                // The flash interface took the store (programmed, or refused with its flags).
-            } else if (bad_access.valid) {
-                const bool write = bad_access.type == UC_MEM_WRITE_UNMAPPED ||
-                                   bad_access.type == UC_MEM_WRITE_PROT;
-                at = current_pc(bad_access.address, bad_access.size, write);
-                if (write) {
-                    imprecise_bus_fault(at);
-                } else {
-                    set_reg(UC_ARM_REG_PC, at);
-                    request = Request::Fault;
-                    fault =
-                        PendingFault{kBusFault,
-                                     (1u << 9),
-                                     0,
-                                     bad_access.address,
-                                     at,
-                                     fmt::format("bus error on a {}-byte read at 0x{:08x} from {}",
-                                                 bad_access.size, bad_access.address, where(at))};
-                }
-            } else {
-                request_stop(StopReason::Kind::Fault, at,
-                             fmt::format("the CPU stopped: {} at {}", uc_strerror(err), where(at)));
-            }
-        }
-        settle();
-        if (request == Request::Interpret) {
-            request = Request::None;
-            interpret(*interpret_from);
-        }
+        for (Engine *engine = &unicorn_engine; engine; engine = dispatch(*engine))
+            engine->run_pass(pc, stop_at);
         switch (request) {
             case Request::None:
                 continue;  // the stop address (reported above) or a return of Unicorn's own

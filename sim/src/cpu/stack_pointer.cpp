@@ -54,7 +54,7 @@ void BoardCore::write_stack_pointer(std::uint32_t at, const Insn &in) {
     }
     cycles += in.cost;
     instructions += 1;
-    side_effects = true;
+    watch.side_effect();
     stopped_at = at + 4;
     request = Request::Resume;
 }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "periph/bus_lanes.h"
+#include "periph/gpio_ports.h"
 
 namespace corvale::sim {
 
@@ -34,6 +35,18 @@ constexpr double kVrefint = 1.21, kV25 = 0.76, kSlope = 0.0025;
 constexpr double kSensorSampleSeconds = 10e-6;  // the sensor's and VREFINT's minimum sampling
 constexpr unsigned kVrefintChannel = 17, kSensorChannel = 18, kChannels = 19;
 }  // namespace
+
+std::unique_ptr<Peripheral> make_adc(const chip::Wiring &wiring) {
+    const auto pin_mode = [pins = wiring.pins](AnalogPin p) -> std::optional<unsigned> {
+        if (const Gpio *port = pins->port(p.port)) return port->mode(p.pin);
+        return std::nullopt;
+    };
+    auto model = std::make_unique<Adc>(wiring.sink, *wiring.clocks, *wiring.analog, pin_mode);
+    model->on_interrupt = [line = wiring.line](bool high) { line(0, high); };
+    model->on_schedule = wiring.schedule;
+    wiring.timed(*model, true);
+    return model;
+}
 
 AnalogPin adc_pin(unsigned channel) {
     if (channel < 8) return {0, channel};       // PA0-PA7: IN0-IN7

@@ -32,10 +32,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "chip/wiring.h"
 #include "corvale/sim/model.h"
 #include "periph/dma_request.h"
 #include "periph/reporter.h"
@@ -144,5 +146,9 @@ class Adc final : public Peripheral {
     bool line_ = false;
     std::uint32_t last_pc_ = 0;
 };
+
+// ADC1: a timed interrupt source on its row's line, reading the board's analog inputs and
+// its pins' modes (chip table row ADC1).
+std::unique_ptr<Peripheral> make_adc(const chip::Wiring &wiring);
 
 }  // namespace corvale::sim

@@ -16,6 +16,16 @@ Cycle scaled(Cycle left, std::uint64_t old_hz, std::uint64_t new_hz) {
 }
 }  // namespace
 
+std::unique_ptr<Peripheral> make_iwdg(const chip::Wiring &wiring) {
+    auto model = std::make_unique<Iwdg>(wiring.sink, *wiring.clocks);
+    model->on_expire = [reset = wiring.system_reset](Cycle at) {
+        reset(at, "its counter reached 0");
+    };
+    model->on_schedule = wiring.schedule;
+    wiring.timed(*model, false);
+    return model;
+}
+
 Iwdg::Iwdg(DiagnosticSink diag, const ClockTree &clocks)
     : report_(std::move(diag), "IWDG", kBase), clocks_(clocks) {
     reset();

@@ -17,7 +17,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+#include "chip/wiring.h"
 #include "corvale/sim/model.h"
 #include "periph/reporter.h"
 
@@ -73,5 +75,8 @@ class Iwdg final : public Peripheral {
     bool unlocked_ = false, started_ = false;
     Cycle expiry_ = kNever, update_done_ = kNever;
 };
+
+// IWDG: a timed model whose expiry is a system reset (chip table row IWDG).
+std::unique_ptr<Peripheral> make_iwdg(const chip::Wiring &wiring);
 
 }  // namespace corvale::sim

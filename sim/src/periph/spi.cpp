@@ -1,5 +1,7 @@
 #include "periph/spi.h"
 
+#include "chip/memory_map.h"
+#include "chip/stm32f411.h"
 #include "periph/bus_lanes.h"
 
 namespace corvale::sim {
@@ -17,6 +19,23 @@ constexpr std::uint32_t kCrcErr = 1u << 4;  // SR (20.5.3)
 constexpr std::uint32_t kI2sMod = 1u << 11;
 constexpr std::uint32_t kI2sCfgValid = 0x0FBF, kI2sPrValid = 0x03FF;
 }  // namespace
+
+std::unique_ptr<Peripheral> make_unwired_spi(const chip::Wiring &wiring) {
+    const chip::Block &row = *wiring.row;
+    const ClockTree &clocks = chip::kApb1.holds(row.base) ? *wiring.apb1_clocks : *wiring.clocks;
+    auto model =
+        std::make_unique<Spi>(wiring.sink, clocks, *wiring.floating_miso, row.name, row.base);
+    model->on_line = [line = wiring.line](bool high) { line(0, high); };
+    // It joins the interrupt sources once a firmware enables one of its interrupts.
+    model->on_schedule = [join = wiring.interrupt_source, may_come = wiring.interrupt_may_come,
+                          spi = model.get(), joined = false]() mutable {
+        if (!joined) join(*spi);
+        joined = true;
+        may_come(*spi);
+    };
+    wiring.timed(*model, false);
+    return model;
+}
 
 Spi::Spi(DiagnosticSink diag, const ClockTree &clocks, SpiPeer &peer, const char *name,
          std::uint32_t base)

@@ -23,7 +23,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+#include "chip/wiring.h"
 #include "corvale/sim/model.h"
 #include "periph/dma_request.h"
 #include "periph/reporter.h"
@@ -127,5 +129,9 @@ class Spi final : public Peripheral {
     bool dr_read_during_ovr_ = false;   // first half of the OVR clear sequence
     bool sr_read_during_modf_ = false;  // first half of the MODF clear sequence
 };
+
+// SPI2-SPI5 (their chip-table rows): timed like SPI1, with no pins or devices wired to them,
+// so their frames clock in MISO floating high.
+std::unique_ptr<Peripheral> make_unwired_spi(const chip::Wiring &wiring);
 
 }  // namespace corvale::sim

@@ -45,6 +45,15 @@ constexpr Cr3Mode kCr3Modes[] = {
 };
 }  // namespace
 
+std::unique_ptr<Peripheral> make_usart_port(const chip::Wiring &wiring) {
+    auto model = std::make_unique<Usart>(wiring.sink, *wiring.clocks, wiring.serial_out,
+                                         wiring.serial_baud, UsartPort::of(wiring.row->name));
+    model->on_line = [line = wiring.line](bool high) { line(0, high); };
+    model->on_schedule = [schedule = wiring.interrupt_may_come, u = model.get()] { schedule(*u); };
+    wiring.timed(*model, true);
+    return model;
+}
+
 UsartPort UsartPort::of(const char *name) {
     for (const chip::Block &row : chip::blocks()) {
         if (row.kind != chip::Kind::Usart || std::string(row.name) != name) continue;

@@ -31,9 +31,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
+#include "chip/wiring.h"
 #include "corvale/sim/model.h"
 #include "periph/dma_request.h"
 #include "periph/reporter.h"
@@ -155,5 +157,9 @@ class Usart final : public Peripheral {
     bool looked_for_input_ = false, sr_read_with_txe_ = false;
     bool input_open_ = false;  // not chip state: kept across resets
 };
+
+// USART1 or USART6 (their chip-table rows): a timed interrupt source on its row's line, whose
+// output goes to the board's listeners of that port. USART2, the console, the board makes itself.
+std::unique_ptr<Peripheral> make_usart_port(const chip::Wiring &wiring);
 
 }  // namespace corvale::sim

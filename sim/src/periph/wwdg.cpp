@@ -11,6 +11,15 @@ constexpr std::uint32_t kCounter = 0x7F, kT6 = 0x40;
 constexpr std::uint32_t kCfrWritable = 0x3FF;  // W 6:0, WDGTB 8:7, EWI 9
 }  // namespace
 
+std::unique_ptr<Peripheral> make_wwdg(const chip::Wiring &wiring) {
+    auto model = std::make_unique<Wwdg>(wiring.sink, *wiring.clocks);
+    model->on_expire = [reset = wiring.system_reset](Cycle at, const char *why) { reset(at, why); };
+    model->on_interrupt = [line = wiring.line](bool high) { line(0, high); };
+    model->on_schedule = wiring.schedule;
+    wiring.timed(*model, false);
+    return model;
+}
+
 Wwdg::Wwdg(DiagnosticSink diag, const ClockTree &clocks)
     : report_(std::move(diag), "WWDG", kBase), clocks_(clocks) {
     reset();

@@ -16,7 +16,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+#include "chip/wiring.h"
 #include "corvale/sim/model.h"
 #include "periph/reporter.h"
 
@@ -73,5 +75,8 @@ class Wwdg final : public Peripheral {
     Cycle anchor_ = 0, period_ = 4096;
     Cycle ewi_at_ = kNever, expiry_ = kNever;
 };
+
+// WWDG: a timed model on its row's line, whose expiry is a system reset (chip table row WWDG).
+std::unique_ptr<Peripheral> make_wwdg(const chip::Wiring &wiring);
 
 }  // namespace corvale::sim

@@ -25,11 +25,12 @@ std::string json_string(const std::string &text) {
 }  // namespace
 
 std::string hex_bytes(const std::vector<std::uint8_t> &bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 3);
+    // By hand: a page's frame event carries some 4000 of these bytes.
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out(bytes.empty() ? 0 : bytes.size() * 3 - 1, ' ');
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0) out += ' ';
-        out += fmt::format("{:02x}", bytes[i]);
+        out[i * 3] = kDigits[bytes[i] >> 4];
+        out[i * 3 + 1] = kDigits[bytes[i] & 0xF];
     }
     return out;
 }

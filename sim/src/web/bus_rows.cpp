@@ -31,6 +31,49 @@ bool all_data(const SpiBus::Transaction &t) {
     return !t.dc.empty();
 }
 
+// `to` made a copy of `from`, in the storage it has unless that is far larger than needed.
+template <class Vector>
+void copy_into(Vector &to, const Vector &from) {
+    constexpr std::size_t kSlack = 512;
+    if (to.capacity() > 2 * from.size() + kSlack) {
+        to = from;  // a fresh buffer of the row's size; the large one goes
+        to.shrink_to_fit();
+        return;
+    }
+    to = from;  // within the capacity held: no allocation, a word-wise copy for bits too
+}
+
+void copy_into(SpiBus::Transaction &to, const SpiBus::Transaction &from) {
+    to.device = from.device;
+    to.data_mode = from.data_mode;
+    copy_into(to.mosi, from.mosi);
+    copy_into(to.miso, from.miso);
+    to.start = from.start;
+    to.end = from.end;
+    copy_into(to.dc, from.dc);
+}
+
+void copy_into(I2cBus::Transaction &to, const I2cBus::Transaction &from) {
+    to.device = from.device;
+    to.address = from.address;
+    to.read = from.read;
+    to.ack = from.ack;
+    copy_into(to.bytes, from.bytes);
+    copy_into(to.acks, from.acks);
+    to.start = from.start;
+    to.end = from.end;
+}
+
+// The row's record of the bracket, in the storage the slot's previous row left.
+template <class Transaction>
+void record_into(BusRow &row, const Transaction &t) {
+    if (auto *kept = std::get_if<Transaction>(&row.source)) {
+        copy_into(*kept, t);
+    } else {
+        row.source = t;
+    }
+}
+
 // SSD1306 over I2C: a control byte (Co bit 7, D/C# bit 6), then the bytes it announces.
 constexpr std::uint8_t kControlContinue = 0x80, kControlData = 0x40;
 
@@ -53,7 +96,10 @@ std::string BusRow::trace_line() const {
     return std::visit([](const auto &t) { return trace_json(t); }, source);
 }
 
-BusRows::BusRows(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)) {}
+BusRows::BusRows(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)) {
+    // Untouched until rows come; rows stay where they are while the ring grows.
+    rows_.reserve(std::min(capacity_, kDefaultCapacity));
+}
 
 void BusRows::attach(Board &board) {
     board_ = &board;
@@ -116,25 +162,19 @@ std::string BusRows::describe(const I2cBus::Transaction &t, std::optional<std::u
 }
 
 void BusRows::spi(const SpiBus::Transaction &t) {
-    BusRow row;
-    row.device = t.device;
-    row.start = t.start;
-    row.end = t.end;
+    BusRow &row = next_slot(t.device, t.start, t.end);
     if (t.device == SpiBus::kPanelName) {
         // Data from the first byte up to the first command byte follow the pointer as it stood.
         std::size_t n = 0;
         while (n < t.dc.size() && t.dc[n]) ++n;
         map_data(row, 0, n);
     }
-    row.source = t;
-    add(std::move(row));
+    record_into(row, t);
+    added(row);
 }
 
 void BusRows::i2c(const I2cBus::Transaction &t) {
-    BusRow row;
-    row.device = t.device;
-    row.start = t.start;
-    row.end = t.end;
+    BusRow &row = next_slot(t.device, t.start, t.end);
     if (t.device == SpiBus::kSensorName && t.ack) {
         if (t.read) row.sensor_register = sensor_i2c_register_;
         // The register pointer auto-increments over what was written or read.
@@ -151,8 +191,8 @@ void BusRows::i2c(const I2cBus::Transaction &t) {
         map_data(row, 1, t.bytes.size() - 1);
     else if (t.device == SpiBus::kPanelName && board_)
         pointer_ = board_->panel().pointer();
-    row.source = t;
-    add(std::move(row));
+    record_into(row, t);
+    added(row);
 }
 
 std::string BusRows::describe(const BusRow &row) {
@@ -180,11 +220,31 @@ void BusRows::map_data(BusRow &row, std::size_t first, std::size_t count) {
     pointer_ = board_->panel().pointer();
 }
 
-void BusRows::add(BusRow row) {
-    row.index = next_++;
-    rows_.push_back(std::move(row));
-    while (rows_.size() > capacity_) rows_.pop_front();
-    if (on_row) on_row(rows_.back());
+// The slot of the next row, cleared but for the storage it holds: a new one while the ring
+// grows, then the oldest row's.
+BusRow &BusRows::next_slot(const std::string &device, Cycle start, Cycle end) {
+    if (rows_.size() < capacity_) rows_.emplace_back();
+    BusRow &row = rows_[next_ % capacity_];
+    row.index = next_;
+    row.device = device;
+    constexpr std::size_t kKeptText = 256;  // the longest words of a common row fit
+    if (row.text.capacity() > kKeptText) {
+        std::string().swap(row.text);
+    } else {
+        row.text.clear();
+    }
+    row.start = start;
+    row.end = end;
+    row.ram_start.reset();
+    row.first_data_byte = 0;
+    row.data_bytes = 0;
+    row.sensor_register.reset();
+    return row;
+}
+
+void BusRows::added(BusRow &row) {
+    ++next_;
+    if (on_row) on_row(row);
 }
 
 std::vector<BusRow> BusRows::since(std::uint64_t index, std::size_t limit) const {
@@ -197,20 +257,20 @@ std::vector<BusRow> BusRows::range(std::uint64_t first, std::uint64_t end) const
     std::vector<BusRow> out;
     first = std::max(first, first_kept());
     end = std::min(end, next_);
-    for (std::uint64_t i = first; i < end; ++i)
-        out.push_back(worded(rows_[static_cast<std::size_t>(i - first_kept())]));
+    out.reserve(end > first ? end - first : 0);
+    for (std::uint64_t i = first; i < end; ++i) out.push_back(worded(at(i)));
     return out;
 }
 
 const BusRow *BusRows::find(std::uint64_t index) const {
     if (index < first_kept() || index >= next_) return nullptr;
-    return &worded(rows_[static_cast<std::size_t>(index - first_kept())]);
+    return &worded(at(index));
 }
 
 std::optional<ByteSource> BusRows::ram_source(unsigned column, unsigned page) const {
     if (!board_ || column >= Ssd1306::kColumns || page >= Ssd1306::kPages) return std::nullopt;
-    for (auto row = rows_.rbegin(); row != rows_.rend(); ++row)
-        if (const auto found = source_in(*row, board_->panel(), column, page)) return found;
+    for (std::uint64_t i = next_; i > first_kept(); --i)
+        if (const auto found = source_in(at(i - 1), board_->panel(), column, page)) return found;
     return std::nullopt;
 }
 

@@ -11,14 +11,16 @@
 // commands the decoder does not follow. A pixel's byte is looked for when asked, newest row
 // first, so a bracket costs no more than a copy of its record.
 //
-// Memory: at most `capacity` rows are kept (the oldest go first), some 400 bytes each for the
-// product's brackets (about 27 MB at the default). A row's words are made only when it is handed
-// out.
+// Memory: at most `capacity` rows are kept (the oldest go first), some 480 bytes each for the
+// product's brackets (about 32 MB at the default). They live in a ring whose slots are written
+// over in place once it is full: a new row reuses the byte buffers of the one it replaces, so a
+// bracket of the steady state allocates and frees nothing (a buffer far larger than its new row
+// is given back, so a few long brackets do not pin memory). A row's words are made only when it
+// is handed out.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -71,6 +73,7 @@ class BusRows {
 
     std::uint64_t next_index() const { return next_; }  // rows seen since reset
     std::uint64_t first_kept() const { return next_ - rows_.size(); }
+    std::size_t capacity() const { return capacity_; }
     // Rows from `index` on (those still kept), at most `limit`.
     std::vector<BusRow> since(std::uint64_t index, std::size_t limit = SIZE_MAX) const;
     std::vector<BusRow> range(std::uint64_t first, std::uint64_t end) const;  // [first, end)
@@ -98,16 +101,19 @@ class BusRows {
     static std::string describe(const BusRow &row);  // with the page of a mapped data row
 
   private:
-    void add(BusRow row);
+    BusRow &next_slot(const std::string &device, Cycle start, Cycle end);
+    void added(BusRow &row);
     void spi(const SpiBus::Transaction &t);
     void i2c(const I2cBus::Transaction &t);
     void map_data(BusRow &row, std::size_t first, std::size_t count);
 
     const BusRow &worded(const BusRow &row) const;  // its text made, if not yet
+    const BusRow &at(std::uint64_t index) const { return rows_[index % capacity_]; }
 
     Board *board_ = nullptr;
     std::size_t capacity_;
-    mutable std::deque<BusRow> rows_;  // text is made when first asked for
+    // Row i in slot i % capacity_ (text is made when first asked for); grows to capacity_.
+    mutable std::vector<BusRow> rows_;
     std::uint64_t next_ = 0;
     Ssd1306::RamPointer pointer_{};                    // the panel's, after the last bracket
     std::optional<std::uint8_t> sensor_i2c_register_;  // the MPU9250's pointer over I2C

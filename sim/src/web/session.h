@@ -18,9 +18,9 @@
 // replay with `corvale-sim --scenario` samples the same values at the same cycles.
 //
 // Memory is bounded by HistoryLimits: frame records (some 2.2 KB each: the panel controller
-// with its RAM, and the counters) and bus rows (the records name theirs, some 400 bytes a row)
+// with its RAM, and the counters) and bus rows (the records name theirs, some 480 bytes a row)
 // are kept for the most recent frames only, the console for its last bytes; the defaults come
-// to about 35 MB. The input log cannot be trimmed (a rebuild needs
+// to about 40 MB. The input log cannot be trimmed (a rebuild needs
 // it from reset): past `inputs` entries further inputs still reach the board but the history is
 // closed (history_complete() false): seek() then shows the kept records only, continue_from()
 // and scenario_text() refuse (std::logic_error). Tilts at the cycle of the previous tilt replace
