@@ -14,12 +14,13 @@
 #include "cpu/thumb_ops.h"
 #include "outcome.h"
 #include "random_program.h"
+#include "sanitizer_share.h"
 
 namespace corvale::sim::test {
 namespace {
 
-constexpr unsigned kSeeds = 200;
-constexpr unsigned kInterruptSeeds = 150;
+constexpr unsigned kSeeds = corvale::test::sanitizer_share(200);
+constexpr unsigned kInterruptSeeds = corvale::test::sanitizer_share(150);
 
 // Instructions of the program the board would leave to Unicorn, other than the 16-bit LDM/STM
 // put there on purpose: a form of the table the board does not run.

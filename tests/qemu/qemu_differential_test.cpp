@@ -25,6 +25,7 @@
 #include "difference_forms.h"
 #include "paths.h"
 #include "qemu_run.h"
+#include "sanitizer_share.h"
 #include "serial_report.h"
 
 namespace corvale::sim::test {
@@ -155,10 +156,11 @@ std::vector<std::uint64_t> seeds(std::initializer_list<std::uint64_t> found, std
     return out;
 }
 
-// How many programs a group of the Qemu suite runs: `usual`, or CORVALE_QEMU_PROGRAMS.
+// How many programs a group of the Qemu suite runs: `usual` (its sanitizer share in that tree),
+// or CORVALE_QEMU_PROGRAMS.
 std::size_t programs(std::size_t usual) {
     const char *n = std::getenv("CORVALE_QEMU_PROGRAMS");
-    return n ? std::strtoull(n, nullptr, 0) : usual;
+    return n ? std::strtoull(n, nullptr, 0) : corvale::test::sanitizer_share(usual);
 }
 
 ProgramOptions untimed() {
@@ -188,29 +190,30 @@ TEST(Qemu, UndefinedInstructionsFaultAlike) {
 TEST(QemuKnownDifferences, FixedPointVcvtRoundsAsTheArchitectureSays) {
     ProgramOptions o = untimed();
     o.extra = fixed_point_vcvt_forms();
-    expect_agreement("vcvt-fixed", seeds({78, 2}, 1, 150), o, Placement::Anywhere);
+    expect_agreement("vcvt-fixed", seeds({78, 2}, 1, programs(150)), o, Placement::Anywhere);
 }
 
 TEST(QemuKnownDifferences, UnalignedDoublewordAndMultipleTransfersFault) {
     ProgramOptions o = untimed();
     o.extra = unaligned_transfer_forms();
-    expect_agreement("unaligned", seeds({70, 5}, 1, 150), o, Placement::Anywhere);
+    expect_agreement("unaligned", seeds({70, 5}, 1, programs(150)), o, Placement::Anywhere);
 }
 
 TEST(QemuKnownDifferences, StackPointersAreWordAligned) {
     ProgramOptions o = untimed();
     o.extra = stack_pointer_round_trip_forms();
-    expect_agreement("stack-pointers", seeds({5}, 1, 40), o, Placement::Anywhere);
+    expect_agreement("stack-pointers", seeds({5}, 1, programs(40)), o, Placement::Anywhere);
 }
 
 TEST(QemuKnownDifferences, DivideByZeroInAnItBlockRuns) {
     ProgramOptions o = untimed();
     o.extra = divide_by_zero_in_it_forms();
-    expect_agreement("divide-by-zero-in-it", seeds({}, 1, 40), o, Placement::Anywhere);
+    expect_agreement("divide-by-zero-in-it", seeds({}, 1, programs(40)), o, Placement::Anywhere);
 }
 
 TEST(QemuKnownDifferences, ItBlockAcrossAPageBoundaryRuns) {
-    expect_agreement("it-across-page", seeds({}, 1, 40), untimed(), Placement::ItAcrossPage);
+    expect_agreement("it-across-page", seeds({}, 1, programs(40)), untimed(),
+                     Placement::ItAcrossPage);
 }
 
 }  // namespace
