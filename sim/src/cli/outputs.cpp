@@ -13,6 +13,7 @@
 #include "devices/spi_bus.h"
 #include "periph/i2c.h"
 #include "devices/ssd1306.h"
+#include "view/vcd_board.h"
 
 namespace corvale::sim::cli {
 
@@ -29,14 +30,6 @@ void open_or_throw(std::optional<OutputFile> &out, std::ofstream &file, const st
 
 std::string megabytes(std::uintmax_t bytes) {
     return fmt::format("{:.1f} MB", static_cast<double>(bytes) / 1e6);
-}
-
-VcdWriter::Levels initial_levels(const Board &board) {
-    VcdWriter::Levels levels = VcdWriter::default_levels();
-    for (VcdSignal s : {VcdSignal::CsMpu, VcdSignal::CsOled, VcdSignal::Dc}) {
-        levels[static_cast<std::size_t>(s)] = board.pins().level(vcd_pin(s));
-    }
-    return levels;
 }
 
 }  // namespace
@@ -67,30 +60,12 @@ void Outputs::attach(Board &board, bool console_to_stdout) {
         last_cycles_ = board.cycles();
         last_seconds_ = board.seconds();
         try {
-            vcd_ = std::make_unique<VcdWriter>(vcd_file_, last_hz_, initial_levels(board));
+            vcd_ = std::make_unique<VcdWriter>(vcd_file_, last_hz_, vcd_levels_of(board));
         } catch (const std::runtime_error &e) {
             throw CliError(kExitOutputError,
                            fmt::format("cannot write {}: {}", options_.vcd, e.what()));
         }
-        board.on_pin(
-            [this](unsigned pin, PinLevel level, Cycle cycle) { vcd_->pin(pin, level, cycle); });
-        SpiBus &bus = board.spi_bus();
-        auto previous = bus.on_frame_bits;
-        bus.on_frame_bits = [this, previous](std::uint16_t mosi, std::uint16_t miso,
-                                             const SpiFrameFormat &format, Cycle start, Cycle end) {
-            if (previous) previous(mosi, miso, format, start, end);
-            vcd_->spi_frame(mosi, miso, format, start, end);
-        };
-        I2cBus &i2c = board.i2c_bus();
-        if (i2c.has_devices()) {
-            vcd_->add_i2c_channels(I2c::kSclPin, I2c::kSdaPin);
-            i2c.on_byte = [this](std::uint8_t byte, bool ack, Cycle start, Cycle end) {
-                vcd_->i2c_byte(byte, ack, start, end);
-            };
-            i2c.on_condition = [this](bool is_start, Cycle begin, Cycle end) {
-                vcd_->i2c_condition(is_start, begin, end);
-            };
-        }
+        record_vcd(board, *vcd_);
     }
 
     // One serial hook for both users: the board may keep only the last hook of each kind.

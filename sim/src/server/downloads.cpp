@@ -9,7 +9,7 @@
 #include "devices/spi_bus.h"
 #include "periph/i2c.h"
 #include "view/trace.h"
-#include "view/vcd.h"
+#include "view/vcd_board.h"
 
 namespace corvale::sim::server {
 
@@ -21,31 +21,11 @@ namespace {
 class VcdRecording {
   public:
     VcdRecording(Board &board, std::ostream &out) : board_(board) {
-        VcdWriter::Levels levels = VcdWriter::default_levels();
-        for (VcdSignal s : {VcdSignal::CsMpu, VcdSignal::CsOled, VcdSignal::Dc})
-            levels[static_cast<std::size_t>(s)] = board.pins().level(vcd_pin(s));
         hz_ = board.hclk_hz();
         cycles_ = board.cycles();
         seconds_ = board.seconds();
-        vcd_ = std::make_unique<VcdWriter>(out, hz_, levels);
-        board.on_pin([this](unsigned pin, PinLevel level, Cycle c) { vcd_->pin(pin, level, c); });
-        SpiBus &bus = board.spi_bus();
-        auto previous = bus.on_frame_bits;
-        bus.on_frame_bits = [this, previous](std::uint16_t mosi, std::uint16_t miso,
-                                             const SpiFrameFormat &format, Cycle s, Cycle e) {
-            if (previous) previous(mosi, miso, format, s, e);
-            vcd_->spi_frame(mosi, miso, format, s, e);
-        };
-        I2cBus &i2c = board.i2c_bus();
-        if (i2c.has_devices()) {
-            vcd_->add_i2c_channels(I2c::kSclPin, I2c::kSdaPin);
-            i2c.on_byte = [this](std::uint8_t b, bool ack, Cycle s, Cycle e) {
-                vcd_->i2c_byte(b, ack, s, e);
-            };
-            i2c.on_condition = [this](bool start, Cycle b, Cycle e) {
-                vcd_->i2c_condition(start, b, e);
-            };
-        }
+        vcd_ = std::make_unique<VcdWriter>(out, hz_, vcd_levels_of(board));
+        record_vcd(board, *vcd_);
         board.on_serial([this](const SerialByte &byte) { vcd_->serial_byte(byte); });
         board.on_frame([this] { advance(); });
     }
