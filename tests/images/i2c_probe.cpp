@@ -138,8 +138,8 @@ static void receive(uint32_t len) {
     out[i++] = static_cast<uint8_t>(I2C1->DR);
 }
 
-// Writes `reg`, then a repeated START and reads `len` bytes from the device into probe_buffer.
-__attribute__((noinline)) uint32_t probe_i2c_read(uint32_t addr7, uint32_t reg, uint32_t len) {
+// START, the device's address for writing and `reg`: kOk, or why not (the bus then stopped).
+uint32_t select_register(uint32_t addr7, uint32_t reg) {
     if (!address(static_cast<uint8_t>(addr7 << 1))) {
         wait_stopped();
         return kAddressNack;
@@ -147,10 +147,13 @@ __attribute__((noinline)) uint32_t probe_i2c_read(uint32_t addr7, uint32_t reg, 
     (void)I2C1->SR2;
     const uint8_t r = static_cast<uint8_t>(reg);
     const uint32_t result = send(&r, 1);
-    if (result != kOk) {
-        wait_stopped();
-        return result;
-    }
+    if (result != kOk) wait_stopped();
+    return result;
+}
+
+// Writes `reg`, then a repeated START and reads `len` bytes from the device into probe_buffer.
+__attribute__((noinline)) uint32_t probe_i2c_read(uint32_t addr7, uint32_t reg, uint32_t len) {
+    if (const uint32_t result = select_register(addr7, reg); result != kOk) return result;
     if (!address(static_cast<uint8_t>((addr7 << 1) | 1))) {
         wait_stopped();
         return kAddressNack;
@@ -290,17 +293,7 @@ __attribute__((noinline)) uint32_t probe_i2c_write_dma(uint32_t addr7, uint32_t 
 // probe_buffer: ACK on, LAST so the byte after the stream's last but one is NACKed, STOP after
 // the transfer-complete flag.
 __attribute__((noinline)) uint32_t probe_i2c_read_dma(uint32_t addr7, uint32_t reg, uint32_t len) {
-    if (!address(static_cast<uint8_t>(addr7 << 1))) {
-        wait_stopped();
-        return kAddressNack;
-    }
-    (void)I2C1->SR2;
-    const uint8_t r = static_cast<uint8_t>(reg);
-    const uint32_t result = send(&r, 1);
-    if (result != kOk) {
-        wait_stopped();
-        return result;
-    }
+    if (const uint32_t result = select_register(addr7, reg); result != kOk) return result;
     dma1_on();
     DmaStream &rx = dma1_stream(0);
     rx.NDTR = len;
