@@ -513,6 +513,8 @@ struct BoardCore {
     void take_fault();  // the pending fault: escalate by priority and SHCSR, then enter
     void exception_return(std::uint32_t exc_return);
     void chain_exception(unsigned number, std::uint32_t exc_return, const std::string &cause);
+    std::optional<std::uint32_t> read_vector(unsigned number, std::uint32_t pc,
+                                             const std::string &cause);
     void pop_frame(std::uint32_t exc_return);
     void leave_unprivileged_thread();
     void preserve_fp_state();     // lazy stacking: the FP registers into the reserved frame

@@ -254,17 +254,8 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
                 exception_name(number), sp, cause));
         return false;
     }
-    const std::uint32_t vector_address = scb->vtor() + 4u * number;
-    std::uint32_t vector = 0;
-    if (uc_mem_read(uc, vector_address, &vector, 4) != UC_ERR_OK || (vector & 1u) == 0) {
-        scb->record_fault(0, kVectTbl, std::nullopt, std::nullopt);
-        request = Request::None;
-        request_stop(
-            StopReason::Kind::Fault, return_address,
-            fmt::format("bad vector for {}: word at 0x{:08x} holds 0x{:08x} (entered for: {})",
-                        exception_name(number), vector_address, vector, cause));
-        return false;
-    }
+    const std::optional<std::uint32_t> vector = read_vector(number, return_address, cause);
+    if (!vector) return false;
     if (lazy) {
         scb->set_lazy_state(true, frame + kFpArea);
         update_traps();
@@ -280,7 +271,7 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
     set_reg(on_psp ? UC_ARM_REG_PSP : UC_ARM_REG_SP, frame);
     set_reg(UC_ARM_REG_LR,
             0xFFFF'FFE1u | (fp_frame ? 0u : 0x10u) | (from_thread ? 8u : 0u) | (on_psp ? 4u : 0u));
-    set_reg(UC_ARM_REG_PC, vector & ~1u);
+    set_reg(UC_ARM_REG_PC, *vector & ~1u);
     exceptions.activate(number);
     exceptions.set_current(number);
     current_exception = number;
@@ -381,24 +372,32 @@ void BoardCore::exception_return(std::uint32_t exc_return) {
     pop_frame(exc_return);
 }
 
-void BoardCore::chain_exception(unsigned number, std::uint32_t exc_return,
-                                const std::string &cause) {
+// The handler's address for `number` from the vector table at VTOR; none, after stopping the run
+// as the chip's fault on a vector fetch would (HFSR.VECTTBL), for a word that cannot be read or
+// lacks the Thumb bit.
+std::optional<std::uint32_t> BoardCore::read_vector(unsigned number, std::uint32_t pc,
+                                                    const std::string &cause) {
     const std::uint32_t vector_address = scb->vtor() + 4u * number;
     std::uint32_t vector = 0;
-    if (uc_mem_read(uc, vector_address, &vector, 4) != UC_ERR_OK || (vector & 1u) == 0) {
-        scb->record_fault(0, kVectTbl, std::nullopt, std::nullopt);
-        request = Request::None;
-        request_stop(
-            StopReason::Kind::Fault, reg(UC_ARM_REG_PC),
-            fmt::format("bad vector for {}: word at 0x{:08x} holds 0x{:08x} (entered for: {})",
-                        exception_name(number), vector_address, vector, cause));
-        return;
-    }
+    if (uc_mem_read(uc, vector_address, &vector, 4) == UC_ERR_OK && (vector & 1u) != 0)
+        return vector;
+    scb->record_fault(0, kVectTbl, std::nullopt, std::nullopt);
+    request = Request::None;
+    request_stop(StopReason::Kind::Fault, pc,
+                 fmt::format("bad vector for {}: word at 0x{:08x} holds 0x{:08x} (entered for: {})",
+                             exception_name(number), vector_address, vector, cause));
+    return std::nullopt;
+}
+
+void BoardCore::chain_exception(unsigned number, std::uint32_t exc_return,
+                                const std::string &cause) {
+    const std::optional<std::uint32_t> vector = read_vector(number, reg(UC_ARM_REG_PC), cause);
+    if (!vector) return;
     set_reg(UC_ARM_REG_CONTROL, reg(UC_ARM_REG_CONTROL) & ~kFpca);
     set_reg(UC_ARM_REG_XPSR, (reg(UC_ARM_REG_XPSR) & 0xF800'0000u) | (1u << 24) | number);
     set_reg(UC_ARM_REG_IPSR, number);
     set_reg(UC_ARM_REG_LR, exc_return);
-    set_reg(UC_ARM_REG_PC, vector & ~1u);
+    set_reg(UC_ARM_REG_PC, *vector & ~1u);
     exceptions.activate(number);
     exceptions.set_current(number);
     current_exception = number;
