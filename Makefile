@@ -4,7 +4,6 @@
 SIM      := build/host/corvale-sim
 ELF      := build/corvale.elf
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
-# Tests run two to a core: many wait on a process, a socket or a browser in real time.
 OPENOCD  := openocd -f board/st_nucleo_f4.cfg
 
 .PHONY: all deps firmware host test test-asan test-fuzz test-qemu-long mutants run web bench flash debug compdb clean
@@ -36,7 +35,7 @@ host: deps build/host/build.ninja
 # (with the long runs, label soak); before them the same under the sanitizers, and the fuzzers.
 # The thousands of random programs against QEMU (label qemu-long) are left to test-qemu-long.
 test: firmware host test-asan test-fuzz
-	ctest --preset host -j $$(( $(JOBS) * 2 )) -LE qemu-long
+	ctest --preset host -j $(JOBS) -LE qemu-long
 
 test-qemu-long: firmware host
 	ctest --preset host -L qemu-long
@@ -45,7 +44,7 @@ test-qemu-long: firmware host
 # runs (label soak), which take the same paths many times over and would take too long there.
 test-asan: firmware deps build/host-asan/build.ninja
 	cmake --build --preset host-asan -j $(JOBS)
-	ctest --preset host-asan -j $$(( $(JOBS) * 2 )) -LE 'soak|qemu-long'
+	ctest --preset host-asan -j $(JOBS) -LE 'soak|qemu-long'
 
 # Each libFuzzer target for FUZZ_SECONDS on its seed corpus and regression cases (fuzz/).
 FUZZ_SECONDS ?= 20
