@@ -10,6 +10,8 @@ if(CORVALE_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+include(${CMAKE_SOURCE_DIR}/cmake/linker.cmake)
+
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(UNICORN REQUIRED IMPORTED_TARGET unicorn)
 pkg_check_modules(LIBELF REQUIRED IMPORTED_TARGET libelf)
