@@ -10,7 +10,9 @@ extern "C" void __asan_init() __attribute__((weak));
 
 namespace corvale::test {
 
-inline bool sanitized_board() { return __asan_init != nullptr; }
+inline bool sanitized_board() {
+    return __asan_init != nullptr;
+}
 
 inline std::size_t sanitizer_share(std::size_t n) {
     if (!sanitized_board()) return n;
