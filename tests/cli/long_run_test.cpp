@@ -29,7 +29,7 @@ TEST(BoardConsoleTest, KeepsTheLastBytesAndCountsThemAll) {
     std::string stream;
     board.on_serial(
         [&](const sim::SerialByte &b) { stream.push_back(static_cast<char>(b.value)); });
-    board.run_for(30 * kSecond);  // about 345 KB at 115200 baud
+    board.run_for(15 * kSecond);  // about 172 KB at 115200 baud: the tail wraps twice
     ASSERT_GT(stream.size(), 2 * Board::kConsoleTail);
     EXPECT_EQ(board.console_total(), stream.size());
     const std::string &tail = board.console();
