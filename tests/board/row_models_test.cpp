@@ -82,10 +82,10 @@ TEST(RowModels, EveryRowMapsItsOwnModelOrAStub) {
         ASSERT_NE(region->peripheral, nullptr);
         if (row.model == chip::Model::None) {
             EXPECT_NE(dynamic_cast<const Stub *>(region->peripheral), nullptr);
-            EXPECT_EQ(core.model_of(row), nullptr);
+            EXPECT_EQ(core.models.of(row), nullptr);
             continue;
         }
-        EXPECT_EQ(core.model_of(row), region->peripheral);
+        EXPECT_EQ(core.models.of(row), region->peripheral);
         EXPECT_EQ(dynamic_cast<const Stub *>(region->peripheral), nullptr);
         EXPECT_EQ(region->peripheral->base(), row.base);
         EXPECT_EQ(region->peripheral->size(), row.size);
@@ -104,7 +104,7 @@ TEST(RowModels, AModelWithoutARowOfItsOwnIsRefused) {
          {Case{"a row that has its model", "SPI1", Spi::kBase}, Case{"no row", "SPI9", gap}}) {
         SCOPED_TRACE(c.what);
         Spi extra(core.sink, *core.rcc, *core.floating_miso, c.name, c.base);
-        EXPECT_THROW(core.place_model(extra), std::logic_error);
+        EXPECT_THROW(core.models.place(extra), std::logic_error);
     }
     EXPECT_EQ(core.spi_at(Spi::kBase), core.spi.get());  // the first stays its row's
 }

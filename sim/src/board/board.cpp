@@ -18,11 +18,14 @@
 namespace corvale::sim {
 
 BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_rows)
-    : options(opts), clock(Rcc::kHsiHz), flash(kFlashSize, 0xFF), ram(kRamSize, 0) {
-    fixtures = fixture_rows;
+    : options(opts),
+      clock(Rcc::kHsiHz),
+      models(fixture_rows),
+      flash(kFlashSize, 0xFF),
+      ram(kRamSize, 0) {
     log.set_capacity(options.access_log_capacity);
     sink = [this](const Diagnostic &d) { diagnostics.record(d); };
-    rcc = place(std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads));
+    rcc = models.place(std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads));
     rcc->on_clock_change = [this](Cycle at) {
         if (iwdg) iwdg->rescale(at, clock.hz(), rcc->hclk_hz());
         clock.change(at, rcc->hclk_hz());
@@ -43,7 +46,7 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
     };
     ports = std::make_unique<GpioPorts>(sink);
     for (unsigned n = 0; n < kPorts; ++n)
-        if (Gpio *port = ports->port(n)) place_model(*port);
+        if (Gpio *port = ports->port(n)) models.place(*port);
     gpio = &ports->a();
     // The Nucleo's pull-up on the user button's line: PC13 reads high until B1 is pressed.
     ports->port_of(nucleo::kButtonPin)
@@ -59,8 +62,8 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
     spi_bus->attach_sensor(options.sensor_present && !options.sensor_on_i2c ? sensor.get()
                                                                             : nullptr);
     spi_bus->attach_panel(options.panel_present && !options.panel_on_i2c ? panel.get() : nullptr);
-    spi = place(std::make_unique<Spi>(sink, *rcc, *spi_bus));
-    usart = place(std::make_unique<Usart>(
+    spi = models.place(std::make_unique<Spi>(sink, *rcc, *spi_bus));
+    usart = models.place(std::make_unique<Usart>(
         sink, *rcc,
         [this](const SerialByte &byte) {
             console.keep(byte);
@@ -70,8 +73,8 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
         options.console_baud));
     systick = std::make_unique<SysTickTimer>(sink, *rcc);
     nvic = std::make_unique<Nvic>(sink, exceptions);
-    syscfg = place(std::make_unique<Syscfg>(sink));
-    exti = place(std::make_unique<Exti>(sink, *syscfg, *ports, exceptions));
+    syscfg = models.place(std::make_unique<Syscfg>(sink));
+    exti = models.place(std::make_unique<Exti>(sink, *syscfg, *ports, exceptions));
     exti->on_event = [this](Cycle) { sleep.set_event(); };
     wire_i2c();
     scb = std::make_unique<Scb>(sink, exceptions);
@@ -85,17 +88,17 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
         if (timed.extra_due() <= now) sync_extra(now);
     };
     scb->on_reset_request = [this](Cycle) {
-        if (request == Request::None) request = Request::Reset;
+        if (request.none()) request.system_reset();
     };
     // The board's own engine runs with CCR's UNALIGN_TRP as it was when it started.
     scb->on_ccr_write = [this] {
         checks_active = checks_needed();
-        if (live && request == Request::None) request = Request::HandBack;
+        if (live && request.none()) request.hand_back();
     };
 
-    pwr = place(std::make_unique<Pwr>(sink));
+    pwr = models.place(std::make_unique<Pwr>(sink));
     pwr->pll_on = [this] { return rcc->pll_locked(); };
-    flash_interface = place(std::make_unique<FlashInterface>(sink, rcc.get(), flash));
+    flash_interface = models.place(std::make_unique<FlashInterface>(sink, rcc.get(), flash));
     flash_interface->on_interrupt = [this](bool high) {
         nvic->set_line(FlashInterface::kIrq, high);
     };
@@ -110,7 +113,7 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
         set_exception_due(0);  // the next block boundary hands back to the run loop, which
                                // refreshes the code before Unicorn goes on
     };
-    dwt = place(std::make_unique<Dwt>(sink));
+    dwt = models.place(std::make_unique<Dwt>(sink));
     debug_block = std::make_unique<DebugBlock>(sink);
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
     auto schedule = [this] {
@@ -178,34 +181,17 @@ chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
 }
 
 void BoardCore::make_row_models() {
-    for (const chip::Block &row : chip::blocks())
-        if (row.make) own_models.push_back(place(row.make(wiring_for(row))));
-    for (const chip::Block &row : fixtures) {
-        const bool overlaps = std::any_of(
-            chip::blocks().begin(), chip::blocks().end(), [&](const chip::Block &block) {
-                return block.base - row.base < row.size || row.base - block.base < block.size;
-            });
-        if (!row.make || overlaps)
-            throw std::logic_error(
-                fmt::format("fixture row {} (0x{:08x}): {}", row.name, row.base,
-                            row.make ? "not in a gap of the chip's map" : "has no factory"));
-        own_models.push_back(row.make(wiring_for(row)));
-        fixture_models.push_back(own_models.back().get());
-    }
-    adc = own_model<Adc>("ADC1");
-    iwdg = own_model<Iwdg>("IWDG");
-    wwdg = own_model<Wwdg>("WWDG");
-    usart1 = own_model<Usart>("USART1");
-    usart6 = own_model<Usart>("USART6");
-}
-
-void BoardCore::no_own_model(std::string_view name) {
-    throw std::logic_error(fmt::format("{}: its row built no model of the board's kind", name));
+    models.make([this](const chip::Block &row) { return wiring_for(row); });
+    adc = models.own<Adc>("ADC1");
+    iwdg = models.own<Iwdg>("IWDG");
+    wwdg = models.own<Wwdg>("WWDG");
+    usart1 = models.own<Usart>("USART1");
+    usart6 = models.own<Usart>("USART6");
 }
 
 void BoardCore::wire_i2c() {
     for (unsigned n = 0; n < i2c.size(); ++n) {
-        i2c[n] = place(std::make_unique<I2c>(n + 1, sink, *rcc, *nvic, i2c_buses[n]));
+        i2c[n] = models.place(std::make_unique<I2c>(n + 1, sink, *rcc, *nvic, i2c_buses[n]));
         i2c[n]->on_schedule = [this, model = i2c[n].get(), joined = false]() mutable {
             if (!joined) add_timed(*model, true);
             joined = true;
@@ -267,8 +253,8 @@ void BoardCore::add_timers() {
         const auto &l = row.irqs.line;
         const TimerLines irqs = row.irqs.count == 4 ? TimerLines{l[1], l[3], l[2], l[0]}
                                                     : TimerLines{l[0], l[0], l[0], l[0]};
-        Timer &t = timers.add(place(std::make_unique<Timer>(*timer_config(row.name), row.base, irqs,
-                                                            sink, *rcc, line, port_of)));
+        Timer &t = timers.add(models.place(std::make_unique<Timer>(
+            *timer_config(row.name), row.base, irqs, sink, *rcc, line, port_of)));
         t.on_schedule_change = [this] { set_exception_due(0); };
         add_timed(t, true);
     }
@@ -416,7 +402,7 @@ void BoardCore::reset_models() {
     refresh_extra_due();
     watchdog_reset.reset();
     imprecise_bus_error.clear();
-    for (auto &model : own_models) model->reset();
+    models.reset_made();
     timers.reset();
     dma1->reset();
     dma2->reset();
@@ -428,7 +414,7 @@ void BoardCore::reset_processor() {
     block = nullptr;
     handed_over_from = nullptr;
     no_interpret_at = 0xFFFF'FFFF;
-    request = Request::None;
+    request.clear();
     current_exception = kThread;
     exception_cause.clear();
     set_exception_due(0);

@@ -47,8 +47,10 @@
 #include "board/elf_image.h"
 #include "board/poll_watch.h"
 #include "board/region_map.h"
+#include "board/row_models.h"
 #include "board/timed_models.h"
 #include "cpu/ram_write_path.h"
+#include "cpu/run_request.h"
 #include "board/virtual_clock.h"
 #include "corvale/sim/board.h"
 #include "devices/i2c_bus.h"
@@ -179,47 +181,19 @@ struct BoardCore {
     std::unique_ptr<SpiPeer> floating_miso;
     std::unique_ptr<ClockTree> apb1_view;
     void make_spi_wiring();
-    Spi *spi_at(std::uint32_t base);                      // SPI1-SPI5 by base; nullptr for none
-    Spi *spi_named(std::string_view name);                // by "SPI2"; nullptr for none
-    std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
-    std::span<const chip::Block> fixtures;
-    std::vector<Peripheral *> fixture_models;  // of each fixture row, in order
+    Spi *spi_at(std::uint32_t base);        // SPI1-SPI5 by base; nullptr for none
+    Spi *spi_named(std::string_view name);  // by "SPI2"; nullptr for none
+    // Every row's model, and the stubs and fixtures' models (board/row_models.h).
+    RowModels models;
     // What a row's factory is given to wire its model into this board.
     chip::Wiring wiring_for(const chip::Block &row);
-    // Every row with a factory (the chip's, then the fixtures): its model, made and wired.
+    // Every row with a factory: its model, made and wired.
     void make_row_models();
-    // The model of the row named `name`, made by its factory, as the class it is; the board's
-    // error (std::logic_error) if that row has no such model.
-    template <typename M>
-    M *own_model(std::string_view name) const {
-        M *found = dynamic_cast<M *>(model_named(name, chip::Model::Own));
-        if (!found) no_own_model(name);
-        return found;
-    }
-    [[noreturn]] static void no_own_model(std::string_view name);
-    // The model of each row of the chip table (by its index in chip::blocks()), set as each is
-    // made: map_peripherals maps every row to its own, a stub where the row names none.
-    std::vector<Peripheral *> row_models = std::vector<Peripheral *>(chip::blocks().size());
-    Peripheral *model_of(const chip::Block &row) const {
-        return row_models[static_cast<std::size_t>(&row - chip::blocks().data())];
-    }
-    // Notes a model as its row's; a model no row holds, or whose row disagrees with it on base
-    // and size, is the board's error (std::logic_error).
-    void place_model(Peripheral &model);
-    // The model of the row named `name` ("SPI2"), if that row's model is of kind `model`;
-    // nullptr otherwise.
-    Peripheral *model_named(std::string_view name, chip::Model model) const;
-    template <typename M>
-    std::unique_ptr<M> place(std::unique_ptr<M> model) {
-        place_model(*model);
-        return model;
-    }
     // TIM1-TIM5, TIM9-TIM11, built from their rows; the lines they share (TIM1 with TIM9-TIM11)
     // are high while any of them holds it (a bit per timer).
     TimerGroup timers;  // each one of timed_extra (add_timed)
     std::array<std::uint8_t, chip::kIrqLines> timer_lines{};
     void add_timers();
-    std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
     TimedModels timed;
     // Wires a timed model into the clock (timed_models.h).
     void add_timed(Peripheral &model, bool drives_interrupts);
@@ -274,8 +248,8 @@ struct BoardCore {
     // The engine for the pass after `last`'s; nullptr: the run loop looks at the request.
     Engine *dispatch(const Engine &last) {
         // Unicorn's pass ended at a hot block: the board's engine runs from it.
-        if (&last == &unicorn_engine && request == Request::Interpret) {
-            request = Request::None;
+        if (&last == &unicorn_engine && request.kind() == Request::Interpret) {
+            request.clear();
             return &hot_engine;
         }
         return nullptr;
@@ -294,39 +268,11 @@ struct BoardCore {
     std::uint32_t effects_from = 0;  // first instruction of the block not yet checked for stores
     std::size_t step_hint = 0;       // where in block->steps the last look-up ended
 
-    // Why the current uc_emu_start should end, set by hooks.
-    enum class Request {
-        None,
-        Stop,
-        Exception,
-        Fault,
-        Split,
-        ExceptionReturn,
-        Interpret,
-        Synchronous,  // SVC: pending_exception, taken or escalated
-        Sleep,
-        Reset,
-        Retranslate,  // Unicorn's code for [retranslate_from, retranslate_to) lacks new hooks
-        Resume,       // the board ran an instruction itself: go on from the PC
-        HandBack      // the board's own engine ends its run at the next block (CCR changed)
-    };
-    Request request = Request::None;
-    StopReason stop_report;          // for Request::Stop
-    unsigned pending_exception = 0;  // for Request::Exception
-    std::uint32_t pending_return = 0;
-    std::uint32_t split_at = 0;  // for Request::Split: run up to this address; Sleep: the hint
-    std::string pending_cause;
-    const Block *interpret_from = nullptr;                   // for Request::Interpret
-    std::uint32_t retranslate_from = 0, retranslate_to = 0;  // for Request::Retranslate
+    // Why the current pass should end, set by hooks and checks (cpu/run_request.h).
+    using Request = RunRequest::Kind;
+    using PendingFault = RunRequest::Fault;
+    RunRequest request;
     std::optional<std::uint32_t> stopped_at;  // a hook stopped Unicorn before this instruction
-    struct PendingFault {
-        unsigned kind = 0;  // kUsageFault, kBusFault, kHardFault (BKPT)
-        std::uint32_t cfsr = 0, hfsr = 0;
-        std::optional<std::uint32_t> bfar;
-        std::uint32_t pc = 0;  // the faulting instruction: the stacked return address
-        std::string detail;
-        bool thumb = true;  // EPSR.T as stacked: clear for INVSTATE, a fault of T being clear
-    } fault;
     struct BadAccess {
         bool valid = false;
         uc_mem_type type{};
@@ -510,7 +456,7 @@ struct BoardCore {
     // escalated to HardFault (HFSR.FORCED), else lockup.
     void take_synchronous(unsigned number, std::uint32_t return_address, std::string cause,
                           bool enabled = true, bool thumb = true);
-    void take_fault();  // the pending fault: escalate by priority and SHCSR, then enter
+    void take_fault(PendingFault f);  // escalate by priority and SHCSR, then enter
     void exception_return(std::uint32_t exc_return);
     void chain_exception(unsigned number, std::uint32_t exc_return, const std::string &cause);
     std::optional<std::uint32_t> read_vector(unsigned number, std::uint32_t pc,

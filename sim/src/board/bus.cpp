@@ -115,25 +115,6 @@ std::vector<chip::Range> peripheral_bit_band_runs() {
 
 }  // namespace
 
-void BoardCore::place_model(Peripheral &model) {
-    const chip::Block *row = chip::block_at(model.base());
-    if (!row || row->base != model.base() || row->size != model.size() ||
-        row->model == chip::Model::None || row->model == chip::Model::InScs ||
-        model_of(*row) != nullptr)  // a model and its row disagree
-        throw std::logic_error(fmt::format("{} model at 0x{:08x} (0x{:x} bytes): {}", model.name(),
-                                           model.base(), model.size(),
-                                           !row             ? "no row of the chip table holds it"
-                                           : model_of(*row) ? "its row has a model already"
-                                                            : "its row differs"));
-    row_models[static_cast<std::size_t>(row - chip::blocks().data())] = &model;
-}
-
-Peripheral *BoardCore::model_named(std::string_view name, chip::Model model) const {
-    for (const chip::Block &row : chip::blocks())
-        if (row.model == model && name == row.name) return model_of(row);
-    return nullptr;
-}
-
 void BoardCore::map_peripherals() {
     auto map = [&](std::uint32_t base, std::uint32_t size, Peripheral *p, Region::Kind kind,
                    const chip::Block *row) {
@@ -170,25 +151,25 @@ void BoardCore::map_peripherals() {
     const chip::Block *scs = nullptr;
     for (const chip::Block &row : chip::blocks()) {
         if (row.kind == chip::Kind::Scs) scs = &row;
-        Peripheral *p = model_of(row);
+        Peripheral *p = models.of(row);
         if (first(row, p)) map(row.base, row.size, p, Region::Kind::Block, &row);
     }
     map(scs->base, scs->size, nullptr, Region::Kind::Scs, scs);
     for (const chip::Block &row : chip::blocks()) {
         if (row.model == chip::Model::InScs) continue;
-        Peripheral *p = model_of(row);
+        Peripheral *p = models.of(row);
         if (first(row, p)) continue;
         if (!p && row.model != chip::Model::None) {
             throw std::logic_error(fmt::format(
                 "{} (0x{:08x}): the board built no model for its row", row.name, row.base));
         } else if (!p) {
-            stubs.push_back(std::make_unique<Stub>(sink, row));
-            p = stubs.back().get();
+            p = &models.stub(sink, row);
         }
         map(row.base, row.size, p, Region::Kind::Block, &row);
     }
+    const std::span<const chip::Block> fixtures = models.fixtures();
     for (std::size_t i = 0; i < fixtures.size(); ++i)
-        map(fixtures[i].base, fixtures[i].size, fixture_models[i], Region::Kind::Block,
+        map(fixtures[i].base, fixtures[i].size, models.fixture_model(i), Region::Kind::Block,
             &fixtures[i]);
     map(chip::kSramBitBand.base, kRamSize * 32, nullptr, Region::Kind::SramBitBand, nullptr);
     for (const chip::Range &run : peripheral_bit_band_runs())
@@ -425,7 +406,7 @@ void BoardCore::bit_band_write(const Region &alias, const AccessContext &ctx,
     const Region *target = regions.search(a.address, size);
     if (!target) return;
     const std::uint32_t word = mmio_read_at(*target, ctx, instructions_at, a.address, size);
-    if (request == Request::Stop) return;  // a strict run stopped at the read
+    if (request.stopping()) return;  // a strict run stopped at the read
     mmio_write_at(*target, ctx, instructions_at, a.address, size,
                   (value & 1u) ? word | mask : word & ~mask);
 }

@@ -112,8 +112,8 @@ void BoardCore::make_dma() {
         if (row.model != chip::Model::Dma) continue;
         std::array<std::uint8_t, 8> irqs{};
         std::copy_n(row.irqs.line.begin(), 8, irqs.begin());
-        auto dma = place(std::make_unique<Dma>(sink, row.base == Dma::kDma1Base ? 1 : 2, irqs,
-                                               *dma_bus, set_line, lookup));
+        auto dma = models.place(std::make_unique<Dma>(sink, row.base == Dma::kDma1Base ? 1 : 2,
+                                                      irqs, *dma_bus, set_line, lookup));
         dma->on_schedule = [this, model = dma.get()] {
             refresh_extra_due();
             interrupt_may_come(*model);
