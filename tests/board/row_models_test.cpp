@@ -5,6 +5,8 @@
 // into the clock and the NVIC, and is reached at its row's address.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -75,7 +77,7 @@ TEST(RowModels, EveryRowMapsItsOwnModelOrAStub) {
     for (const chip::Block &row : chip::blocks()) {
         if (row.model == chip::Model::InScs || row.kind == chip::Kind::Scs) continue;
         SCOPED_TRACE(row.name);
-        const BoardCore::Region *region = core.region_at(row.base, 4);
+        const BoardCore::Region *region = core.regions.find(row.base, 4);
         ASSERT_NE(region, nullptr);
         EXPECT_EQ(region->base, row.base);
         EXPECT_EQ(region->size, row.size);
@@ -113,7 +115,7 @@ TEST(RowModels, AFixtureRowBuildsItsModelThatTicksAndInterruptsThroughTheBoard) 
     const chip::Block rows[] = {countdown_row("COUNTDOWN", kGap)};
     BoardCore core{BoardOptions{}, rows};
     core.load(corvale::test::firmware_elf());
-    const BoardCore::Region *region = core.region_at(kGap + 4, 4);
+    const BoardCore::Region *region = core.regions.find(kGap + 4, 4);
     ASSERT_NE(region, nullptr);
     ASSERT_EQ(region->row, &rows[0]);
     auto *countdown = dynamic_cast<Countdown *>(region->peripheral);
@@ -133,6 +135,47 @@ TEST(RowModels, AFixtureRowBuildsItsModelThatTicksAndInterruptsThroughTheBoard) 
     std::uint32_t ispr = 0;  // NVIC ISPR1: the row's line is pending
     ASSERT_TRUE(core.host_access(0xE000'E204, 4, false, ispr));
     EXPECT_NE(ispr & 1u << (kLine - 32), 0u);
+}
+
+// A model that reads 1 while its wiring says RCC's main PLL is locked, as PWR's VOSRDY does.
+class PllWatcher final : public Peripheral {
+  public:
+    explicit PllWatcher(const chip::Wiring &w) : row_(*w.row), locked_(w.pll_locked) {}
+    const char *name() const override { return row_.name; }
+    std::uint32_t base() const override { return row_.base; }
+    std::uint32_t size() const override { return row_.size; }
+    void reset() override {}
+    std::uint32_t read(std::uint32_t, unsigned, const AccessContext &) override {
+        return locked_() ? 1 : 0;
+    }
+    void write(std::uint32_t, unsigned, std::uint32_t, const AccessContext &) override {}
+
+  private:
+    const chip::Block &row_;
+    std::function<bool()> locked_;
+};
+
+std::unique_ptr<Peripheral> make_pll_watcher(const chip::Wiring &wiring) {
+    return std::make_unique<PllWatcher>(wiring);
+}
+
+TEST(RowModels, AFixtureRowSeesTheMainPllLockThroughItsWiring) {
+    const chip::Block rows[] = {countdown_row("PLLWATCH", kGap, make_pll_watcher)};
+    BoardCore core{BoardOptions{}, rows};
+    core.load(corvale::test::firmware_elf());
+    constexpr std::uint32_t kRccCr = 0x4002'3800, kPllCfgr = kRccCr + 0x04;
+    std::uint32_t watched = 0, cr = 0;
+    ASSERT_TRUE(core.host_access(kGap, 4, false, watched));
+    EXPECT_EQ(watched, 0u) << "the PLL is off after reset";
+    std::uint32_t cfgr = 16 | 336u << 6 | 1u << 16 | 7u << 24;  // HSI / 16 x 336 / 4
+    ASSERT_TRUE(core.host_access(kPllCfgr, 4, true, cfgr));
+    ASSERT_TRUE(core.host_access(kRccCr, 4, false, cr));
+    cr |= 1u << 24;  // PLLON
+    ASSERT_TRUE(core.host_access(kRccCr, 4, true, cr));
+    ASSERT_TRUE(core.host_access(kRccCr, 4, false, cr));
+    ASSERT_NE(cr & 1u << 25, 0u) << "PLLRDY";
+    ASSERT_TRUE(core.host_access(kGap, 4, false, watched));
+    EXPECT_EQ(watched, 1u);
 }
 
 TEST(RowModels, AFixtureRowOutsideTheMapsGapsOrWithoutAFactoryIsRefused) {

@@ -96,8 +96,6 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
         if (live && request.none()) request.hand_back();
     };
 
-    pwr = models.place(std::make_unique<Pwr>(sink));
-    pwr->pll_on = [this] { return rcc->pll_locked(); };
     flash_interface = models.place(std::make_unique<FlashInterface>(sink, rcc.get(), flash));
     flash_interface->on_interrupt = [this](bool high) {
         nvic->set_line(FlashInterface::kIrq, high);
@@ -113,7 +111,6 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
         set_exception_due(0);  // the next block boundary hands back to the run loop, which
                                // refreshes the code before Unicorn goes on
     };
-    dwt = models.place(std::make_unique<Dwt>(sink));
     debug_block = std::make_unique<DebugBlock>(sink);
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
     auto schedule = [this] {
@@ -177,6 +174,7 @@ chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
     w.apb1_clocks = apb1_view.get();
     w.floating_miso = floating_miso.get();
     w.analog = &analog;
+    w.pll_locked = [this] { return rcc->pll_locked(); };
     return w;
 }
 
@@ -187,6 +185,8 @@ void BoardCore::make_row_models() {
     wwdg = models.own<Wwdg>("WWDG");
     usart1 = models.own<Usart>("USART1");
     usart6 = models.own<Usart>("USART6");
+    pwr = models.own<Pwr>("PWR");
+    dwt = models.own<Dwt>("DWT");
 }
 
 void BoardCore::wire_i2c() {
@@ -392,9 +392,9 @@ void BoardCore::refresh_extra_due() {
 }
 
 void BoardCore::reset_models() {
-    for (Peripheral *p : std::initializer_list<Peripheral *>{
-             rcc.get(), spi.get(), usart.get(), systick.get(), scb.get(), pwr.get(),
-             flash_interface.get(), dwt.get(), debug_block.get()})
+    for (Peripheral *p :
+         std::initializer_list<Peripheral *>{rcc.get(), spi.get(), usart.get(), systick.get(),
+                                             scb.get(), flash_interface.get(), debug_block.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
     ports->reset();
     syscfg->reset();

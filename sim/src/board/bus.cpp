@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 #include <stdexcept>
 
 #include "board/board_impl.h"
@@ -137,16 +139,13 @@ void BoardCore::map_peripherals() {
             throw std::runtime_error(
                 fmt::format("unicorn: map registers at 0x{:08x}: {}", base, uc_strerror(err)));
     };
-    // A search looks through the regions in this order: the modelled peripherals the
-    // product's firmware uses first (RCC, GPIOA, SPI1, USART2, PWR, FLASH: its searches stay
-    // short), then the System Control Space, then the rest.
+    // A search looks through the regions in this order: the blocks the product's firmware uses
+    // first (its searches stay short), then the System Control Space, then the rest.
+    static constexpr std::string_view kProductBlocks[] = {"RCC",    "GPIOA", "SPI1",
+                                                          "USART2", "PWR",   "FLASH"};
     const auto first = [&](const chip::Block &row, Peripheral *p) {
-        return p && !row.make && chip::kPeripheralBitBandRegion.holds(row.base) &&
-               row.model != chip::Model::Syscfg && row.model != chip::Model::Exti &&
-               row.model != chip::Model::Dma && row.model != chip::Model::I2c &&
-               row.model != chip::Model::Timer &&
-               (row.model != chip::Model::Gpio || row.base == Gpio::kBase) &&
-               (row.model != chip::Model::Spi || row.base == Spi::kBase);
+        return p && std::find(std::begin(kProductBlocks), std::end(kProductBlocks), row.name) !=
+                        std::end(kProductBlocks);
     };
     const chip::Block *scs = nullptr;
     for (const chip::Block &row : chip::blocks()) {

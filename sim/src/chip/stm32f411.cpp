@@ -6,7 +6,9 @@
 #include "periph/crc.h"
 #include "periph/dbgmcu.h"
 #include "periph/device_signature.h"
+#include "periph/dwt.h"
 #include "periph/iwdg.h"
+#include "periph/pwr.h"
 #include "periph/spi.h"
 #include "periph/usart.h"
 #include "periph/wwdg.h"
@@ -63,7 +65,7 @@ constexpr Block kBlocks[] = {
     {"I2C1",      0x4000'5400,  k1K,     I2c,     Model::I2c,           apb1(21, "I2C1EN"),     irqs(31, 32),                    true},
     {"I2C2",      0x4000'5800,  k1K,     I2c,     Model::I2c,           apb1(22, "I2C2EN"),     irqs(33, 34),                    true},
     {"I2C3",      0x4000'5C00,  k1K,     I2c,     Model::I2c,           apb1(23, "I2C3EN"),     irqs(72, 73),                    true},
-    {"PWR",       0x4000'7000,  k1K,     Pwr,     Model::Pwr,           apb1(28, "PWREN"),      irqs(1),                         false},
+    {"PWR",       0x4000'7000,  k1K,     Pwr,     Model::Own,           apb1(28, "PWREN"),      irqs(1),                         false, make_pwr},
     // APB2
     {"TIM1",      0x4001'0000,  k1K,     Timer,   Model::Timer,         apb2(0, "TIM1EN"),      irqs(24, 25, 26, 27),            true},
     {"USART1",    0x4001'1000,  k1K,     Usart,   Model::Own,           apb2(4, "USART1EN"),    irqs(37),                        true,  make_usart_port},
@@ -94,7 +96,7 @@ constexpr Block kBlocks[] = {
     {"USB OTG FS", 0x5000'0000, 0x4'0000, OtgFs,  Model::None,          ahb2(7, "OTGFSEN"),     irqs(67, 42),                    false},
     // The Cortex-M4's own blocks and the chip's debug unit.
     {"ITM",       0xE000'0000,  0x1000,  Itm,     Model::None,          kNoGate,                irqs(),                          false},
-    {"DWT",       0xE000'1000,  0x1000,  Dwt,     Model::Dwt,           kNoGate,                irqs(),                          false},
+    {"DWT",       0xE000'1000,  0x1000,  Dwt,     Model::Own,           kNoGate,                irqs(),                          false, make_dwt},
     {"FPB",       0xE000'2000,  0x1000,  Fpb,     Model::None,          kNoGate,                irqs(),                          false},
     {"SCS",       kScs.base,    kScs.size, Scs,   Model::InScs,         kNoGate,                irqs(),                          false},
     {"TPIU",      0xE004'0000,  0x1000,  Tpiu,    Model::None,          kNoGate,                irqs(),                          false},

@@ -62,11 +62,9 @@ enum class Model : std::uint8_t {
     Spi,
     Usart,
     I2c,  // one model per block, by its base
-    Pwr,
     Syscfg,
     Exti,
     FlashInterface,
-    Dwt,
     Timer,  // one model for TIM1-TIM5 and TIM9-TIM11, shaped by its kind (periph/timer.h)
     Dma,    // DMA1 and DMA2, by the base
     InScs,  // inside the System Control Space, which the board splits itself

@@ -1,8 +1,8 @@
 // What a model built from its chip-table row is given to wire itself into the board: where it
 // reports, the clock tree, its row, and, for the models that need them, its interrupt lines, the
-// timed models' schedule, the pins, the analog inputs, the serial ports' far ends and the chip's
-// system reset. A member a
-// model does not use may be empty (a model built alone, in a test, gets only what it needs).
+// timed models' schedule, the pins, the analog inputs, the serial ports' far ends, the chip's
+// system reset and the main PLL's state. A member a model does not use may be empty (a model
+// built alone, in a test, gets only what it needs).
 #pragma once
 
 #include <functional>
@@ -46,6 +46,8 @@ struct Wiring {
     const ClockTree *apb1_clocks = nullptr;
     SpiPeer *floating_miso = nullptr;  // MISO of an SPI the board wires no device to: 0xFF
     const AnalogInputs *analog = nullptr;
+    // Whether RCC's main PLL is on and locked (the regulator's scale applies only then).
+    std::function<bool()> pll_locked;
 };
 
 }  // namespace corvale::sim::chip
