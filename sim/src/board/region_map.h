@@ -49,13 +49,6 @@ class RegionMap {
         return *regions_.back();
     }
     const Region *search(std::uint32_t address, unsigned n) const;  // through all, in order
-    // The same, the region found last looked at first (a hot loop's accesses keep to one).
-    const Region *find(std::uint32_t address, unsigned n) {
-        if (last_ && last_->holds(address, n)) return last_;
-        const Region *r = search(address, n);
-        if (r) last_ = r;
-        return r;
-    }
     const std::vector<std::unique_ptr<Region>> &all() const { return regions_; }
     // A model that joined the extra timed ones after the map was made.
     void mark_timed_extra(const Peripheral &model) {
@@ -68,7 +61,6 @@ class RegionMap {
 
   private:
     std::vector<std::unique_ptr<Region>> regions_;
-    const Region *last_ = nullptr;  // find's last answer
 };
 
 }  // namespace corvale::sim
