@@ -55,9 +55,8 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
     sensor = std::make_unique<Mpu9250>([this](Cycle c) { return seconds_at(c); });
     panel = std::make_unique<Ssd1306>();
     panel->on_frame = [this] {
-        ++uploads;
         activity();
-        for (auto &listener : frame_listeners) listener();
+        listeners.frame();
     };
     spi_bus->attach_sensor(options.sensor_present && !options.sensor_on_i2c ? sensor.get()
                                                                             : nullptr);
@@ -66,16 +65,12 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
     usart = models.place(std::make_unique<Usart>(
         sink, *rcc,
         [this](const SerialByte &byte) {
-            console.keep(byte);
             activity();
-            for (auto &listener : serial_listeners) listener(byte);
+            listeners.console_byte(byte);
         },
         options.console_baud));
     systick = std::make_unique<SysTickTimer>(sink, *rcc);
     nvic = std::make_unique<Nvic>(sink, exceptions);
-    syscfg = models.place(std::make_unique<Syscfg>(sink));
-    exti = models.place(std::make_unique<Exti>(sink, *syscfg, *ports, exceptions));
-    exti->on_event = [this](Cycle) { sleep.set_event(); };
     wire_i2c();
     scb = std::make_unique<Scb>(sink, exceptions);
     exceptions.on_change = [this] { set_exception_due(0); };
@@ -128,6 +123,9 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
     add_timed(*flash_interface, false);
     make_spi_wiring();
     make_row_models();
+    // EXTI follows the pins SYSCFG's EXTICR select, and wakes WFE with its events.
+    exti = models.place(std::make_unique<Exti>(sink, *syscfg, *ports, exceptions));
+    exti->on_event = [this](Cycle) { sleep.set_event(); };
     add_timers();
     rcc->on_bus_clock_change = [this](Cycle at) {
         timers.bus_clock_changed(at);
@@ -162,8 +160,7 @@ chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
         const auto number = static_cast<unsigned>(std::strtoul(row.name + 5, nullptr, 10));
         w.serial_out = [this, number](const SerialByte &byte) {
             activity();
-            for (auto &[n, listener] : port_listeners)
-                if (n == number) listener(byte);
+            listeners.port_byte(number, byte);
         };
         w.serial_baud = options.console_baud;
     }
@@ -187,6 +184,7 @@ void BoardCore::make_row_models() {
     usart6 = models.own<Usart>("USART6");
     pwr = models.own<Pwr>("PWR");
     dwt = models.own<Dwt>("DWT");
+    syscfg = models.own<Syscfg>("SYSCFG");
 }
 
 void BoardCore::wire_i2c() {
@@ -339,8 +337,7 @@ void BoardCore::reset() {
     clock.reset(Rcc::kHsiHz);
     diagnostics.clear();
     log.clear();
-    console.clear();
-    uploads = 0;
+    listeners.clear();
     cycles = 0;
     instructions = 0;
     sleep.reset();
@@ -397,7 +394,6 @@ void BoardCore::reset_models() {
                                              scb.get(), flash_interface.get(), debug_block.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
     ports->reset();
-    syscfg->reset();
     exti->reset();  // after the ports, whose reset may have made edges
     refresh_extra_due();
     watchdog_reset.reset();
@@ -696,13 +692,13 @@ void Board::clear_access_log() {
     impl_->log.clear();
 }
 const std::string &Board::console() const {
-    return impl_->console.text();
+    return impl_->listeners.console().text();
 }
 std::uint64_t Board::console_total() const {
-    return impl_->console.total();
+    return impl_->listeners.console().total();
 }
 const std::vector<SerialByte> &Board::console_bytes() const {
-    return impl_->console.bytes();
+    return impl_->listeners.console().bytes();
 }
 const PinBus &Board::pins() const {
     return *impl_->ports;
@@ -763,18 +759,18 @@ std::uint32_t Board::lowest_stack_pointer() const {
     return impl_->lowest_sp;
 }
 std::uint64_t Board::panel_uploads() const {
-    return impl_->uploads;
+    return impl_->listeners.frames();
 }
 
 void Board::on_serial(SerialSink sink) {
-    impl_->serial_listeners.push_back(std::move(sink));
+    impl_->listeners.add_console(std::move(sink));
 }
 void Board::on_uart(unsigned number, SerialSink sink) {
     impl_->usart_number(number);  // throws for a USART the chip does not have
     if (number == 2) {
         on_serial(std::move(sink));
     } else {
-        impl_->port_listeners.emplace_back(number, std::move(sink));
+        impl_->listeners.add_port(number, std::move(sink));
     }
 }
 
@@ -816,7 +812,7 @@ void Board::on_pin(PinBus::Listener listener) {
     impl_->ports->subscribe(std::move(listener));
 }
 void Board::on_frame(std::function<void()> listener) {
-    impl_->frame_listeners.push_back(std::move(listener));
+    impl_->listeners.add_frame(std::move(listener));
 }
 
 void Board::set_analog(const std::string &pin, double volts) {

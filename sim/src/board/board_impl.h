@@ -15,8 +15,8 @@
 //   cpu/stack_pointer.cpp   SP's bits 1:0, which Unicorn keeps: MSR MSP/PSP, other writes
 // and the parts it holds, each a class of its own: the register regions (board/region_map.h),
 // the models by their chip-table rows (board/row_models.h), the timed models' schedule
-// (board/timed_models.h), the diagnostics (board/diagnostics.h), the console's tail
-// (board/console_tail.h), the poll loops' and stuck watch (board/poll_watch.h), why the
+// (board/timed_models.h), the diagnostics (board/diagnostics.h), what the board sends out and
+// who hears it (board/listeners.h), the poll loops' and stuck watch (board/poll_watch.h), why the
 // engine's pass ends (cpu/run_request.h), the block boundary's schedule
 // (cpu/boundary_schedule.h) and the core's sleep (cpu/sleep_state.h).
 #pragma once
@@ -38,7 +38,6 @@
 #include "chip/memory_map.h"
 #include "chip/stm32f411.h"
 #include "board/access_log.h"
-#include "board/console_tail.h"
 #include "board/debug.h"
 #include "board/diagnostics.h"
 #include "cpu/boundary_schedule.h"
@@ -46,6 +45,7 @@
 #include "cpu/engine.h"
 #include "cpu/sleep_state.h"
 #include "board/elf_image.h"
+#include "board/listeners.h"
 #include "board/poll_watch.h"
 #include "board/region_map.h"
 #include "board/row_models.h"
@@ -123,7 +123,6 @@ struct BoardCore {
     std::unique_ptr<Rcc> rcc;
     std::unique_ptr<GpioPorts> ports;
     Gpio *gpio = nullptr;  // port A, which the product uses
-    std::unique_ptr<Syscfg> syscfg;
     std::unique_ptr<Exti> exti;
     std::unique_ptr<SpiBus> spi_bus;
     std::unique_ptr<Mpu9250> sensor;
@@ -153,6 +152,7 @@ struct BoardCore {
     Wwdg *wwdg = nullptr;
     Pwr *pwr = nullptr;
     Dwt *dwt = nullptr;
+    Syscfg *syscfg = nullptr;
     // A watchdog ran out: the system reset it asks for, taken at the next block boundary.
     struct WatchdogReset {
         const char *block;
@@ -219,11 +219,7 @@ struct BoardCore {
         if (at < schedule.exception_due()) set_exception_due(at);
     }
 
-    ConsoleTail console;
-    std::vector<SerialSink> serial_listeners;
-    std::vector<std::pair<unsigned, SerialSink>> port_listeners;  // USART1 and USART6, by number
-    std::vector<std::function<void()>> frame_listeners;
-    std::uint64_t uploads = 0;
+    Listeners listeners;  // the console, the other serial ports and the panel's frames
     bool button = false;  // B1 held down
 
     std::optional<ElfImage> image;

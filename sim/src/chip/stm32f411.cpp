@@ -10,6 +10,7 @@
 #include "periph/iwdg.h"
 #include "periph/pwr.h"
 #include "periph/spi.h"
+#include "periph/syscfg.h"
 #include "periph/usart.h"
 #include "periph/wwdg.h"
 
@@ -74,7 +75,7 @@ constexpr Block kBlocks[] = {
     {"SDIO",      0x4001'2C00,  k1K,     Sdio,    Model::None,          apb2(11, "SDIOEN"),     irqs(49),                        false},
     {"SPI1",      0x4001'3000,  k1K,     Spi,     Model::Spi,           apb2(12, "SPI1EN"),     irqs(35),                        true},
     {"SPI4",      0x4001'3400,  k1K,     Spi,     Model::Own,           apb2(13, "SPI4EN"),     irqs(84),                        true,  make_unwired_spi},
-    {"SYSCFG",    0x4001'3800,  k1K,     Syscfg,  Model::Syscfg,        apb2(14, "SYSCFGEN"),   irqs(),                          false},
+    {"SYSCFG",    0x4001'3800,  k1K,     Syscfg,  Model::Own,           apb2(14, "SYSCFGEN"),   irqs(),                          false, make_syscfg},
     {"EXTI",      0x4001'3C00,  k1K,     Exti,    Model::Exti,          kNoGate,                irqs(6, 7, 8, 9, 10, 23, 40),    false},
     {"TIM9",      0x4001'4000,  k1K,     Timer,   Model::Timer,         apb2(16, "TIM9EN"),     irqs(24),                        true},
     {"TIM10",     0x4001'4400,  k1K,     Timer,   Model::Timer,         apb2(17, "TIM10EN"),    irqs(25),                        true},

@@ -62,7 +62,6 @@ enum class Model : std::uint8_t {
     Spi,
     Usart,
     I2c,  // one model per block, by its base
-    Syscfg,
     Exti,
     FlashInterface,
     Timer,  // one model for TIM1-TIM5 and TIM9-TIM11, shaped by its kind (periph/timer.h)
