@@ -71,7 +71,6 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
         options.console_baud));
     systick = std::make_unique<SysTickTimer>(sink, *rcc);
     nvic = std::make_unique<Nvic>(sink, exceptions);
-    wire_i2c();
     scb = std::make_unique<Scb>(sink, exceptions);
     exceptions.on_change = [this] { set_exception_due(0); };
     // SysTick keeps its wraps until they are looked at: they become the exception's pending bit.
@@ -123,6 +122,7 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
     add_timed(*flash_interface, false);
     make_spi_wiring();
     make_row_models();
+    wire_i2c();
     // EXTI follows the pins SYSCFG's EXTICR select, and wakes WFE with its events.
     exti = models.place(std::make_unique<Exti>(sink, *syscfg, *ports, exceptions));
     exti->on_event = [this](Cycle) { sleep.set_event(); };
@@ -170,7 +170,10 @@ chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
     w.pins = ports.get();
     w.apb1_clocks = apb1_view.get();
     w.floating_miso = floating_miso.get();
+    w.recheck = [this] { set_exception_due(0); };
     w.analog = &analog;
+    if (row.kind == chip::Kind::I2c)  // "I2C3": the third bus
+        w.i2c_bus = &i2c_buses.at(static_cast<std::size_t>(row.name[3] - '1'));
     w.pll_locked = [this] { return rcc->pll_locked(); };
     return w;
 }
@@ -188,14 +191,8 @@ void BoardCore::make_row_models() {
 }
 
 void BoardCore::wire_i2c() {
-    for (unsigned n = 0; n < i2c.size(); ++n) {
-        i2c[n] = models.place(std::make_unique<I2c>(n + 1, sink, *rcc, *nvic, i2c_buses[n]));
-        i2c[n]->on_schedule = [this, model = i2c[n].get(), joined = false]() mutable {
-            if (!joined) add_timed(*model, true);
-            joined = true;
-            set_exception_due(0);  // its next interrupt may come before the one looked for
-        };
-    }
+    for (unsigned n = 0; n < i2c.size(); ++n)
+        i2c[n] = models.own<I2c>(std::array{"I2C1", "I2C2", "I2C3"}[n]);
     // The devices hang on PB8 and PB9: I2C1 reaches them when both are its AF4 pins.
     i2c[0]->lines_reach_bus = [this](std::string &problem) {
         const Gpio &port = ports->port_of(I2c::kSclPin);
@@ -403,7 +400,6 @@ void BoardCore::reset_models() {
     dma1->reset();
     dma2->reset();
     refresh_extra_due();
-    for (auto &model : i2c) model->reset();
 }
 
 void BoardCore::reset_processor() {

@@ -135,7 +135,7 @@ struct BoardCore {
     // options.panel_on_i2c or sensor_on_i2c put them there. A master joins the timed models at
     // its first transfer, so a firmware that never uses one pays nothing for it.
     std::array<I2cBus, 3> i2c_buses;
-    std::array<std::unique_ptr<I2c>, 3> i2c;
+    std::array<I2c *, 3> i2c{};  // built by their rows
     std::unique_ptr<Ssd1306I2c> panel_i2c;
     std::unique_ptr<Mpu9250I2c> sensor_i2c;
     void wire_i2c();

@@ -7,6 +7,7 @@
 #include "periph/dbgmcu.h"
 #include "periph/device_signature.h"
 #include "periph/dwt.h"
+#include "periph/i2c.h"
 #include "periph/iwdg.h"
 #include "periph/pwr.h"
 #include "periph/spi.h"
@@ -63,9 +64,9 @@ constexpr Block kBlocks[] = {
     {"SPI3",      0x4000'3C00,  k1K,     Spi,     Model::Own,           apb1(15, "SPI3EN"),     irqs(51),                        true,  make_unwired_spi},
     {"I2S3ext",   0x4000'4000,  k1K,     Spi,     Model::None,          apb1(15, "SPI3EN"),     irqs(51),                        false},
     {"USART2",    0x4000'4400,  k1K,     Usart,   Model::Usart,         apb1(17, "USART2EN"),   irqs(38),                        true},
-    {"I2C1",      0x4000'5400,  k1K,     I2c,     Model::I2c,           apb1(21, "I2C1EN"),     irqs(31, 32),                    true},
-    {"I2C2",      0x4000'5800,  k1K,     I2c,     Model::I2c,           apb1(22, "I2C2EN"),     irqs(33, 34),                    true},
-    {"I2C3",      0x4000'5C00,  k1K,     I2c,     Model::I2c,           apb1(23, "I2C3EN"),     irqs(72, 73),                    true},
+    {"I2C1",      0x4000'5400,  k1K,     I2c,     Model::Own,           apb1(21, "I2C1EN"),     irqs(31, 32),                    true,  make_i2c},
+    {"I2C2",      0x4000'5800,  k1K,     I2c,     Model::Own,           apb1(22, "I2C2EN"),     irqs(33, 34),                    true,  make_i2c},
+    {"I2C3",      0x4000'5C00,  k1K,     I2c,     Model::Own,           apb1(23, "I2C3EN"),     irqs(72, 73),                    true,  make_i2c},
     {"PWR",       0x4000'7000,  k1K,     Pwr,     Model::Own,           apb1(28, "PWREN"),      irqs(1),                         false, make_pwr},
     // APB2
     {"TIM1",      0x4001'0000,  k1K,     Timer,   Model::Timer,         apb2(0, "TIM1EN"),      irqs(24, 25, 26, 27),            true},

@@ -61,7 +61,6 @@ enum class Model : std::uint8_t {
     Gpio,  // one model per port, by its base
     Spi,
     Usart,
-    I2c,  // one model per block, by its base
     Exti,
     FlashInterface,
     Timer,  // one model for TIM1-TIM5 and TIM9-TIM11, shaped by its kind (periph/timer.h)
