@@ -121,6 +121,7 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
     };
     add_timed(*flash_interface, false);
     make_spi_wiring();
+    make_dma_ports();
     make_row_models();
     wire_i2c();
     // EXTI follows the pins SYSCFG's EXTICR select, and wakes WFE with its events.
@@ -131,7 +132,6 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
         timers.bus_clock_changed(at);
         wwdg->bus_clock_changed(at);
     };
-    make_dma();
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
 }
@@ -172,6 +172,8 @@ chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
     w.floating_miso = floating_miso.get();
     w.recheck = [this] { set_exception_due(0); };
     w.analog = &analog;
+    w.dma_bus = dma_bus.get();
+    w.dma_request = [this](const char *name) { return dma_request(name); };
     if (row.kind == chip::Kind::I2c)  // "I2C3": the third bus
         w.i2c_bus = &i2c_buses.at(static_cast<std::size_t>(row.name[3] - '1'));
     w.pll_locked = [this] { return rcc->pll_locked(); };
@@ -397,8 +399,6 @@ void BoardCore::reset_models() {
     imprecise_bus_error.clear();
     models.reset_made();
     timers.reset();
-    dma1->reset();
-    dma2->reset();
     refresh_extra_due();
 }
 

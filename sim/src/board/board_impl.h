@@ -176,8 +176,9 @@ struct BoardCore {
     // DMA1 and DMA2, and their bus ports into the board's memory and registers
     // (board/dma_ports.cpp).
     std::unique_ptr<DmaBus> dma_bus;
-    std::unique_ptr<Dma> dma1, dma2;
-    void make_dma();
+    void make_dma_ports();
+    // The request a model makes, by its name ("SPI2_TX"); nullptr for none.
+    DmaRequest *dma_request(std::string_view name);
     // What SPI2-SPI5, built by their rows, are wired to (board/spis.cpp).
     std::unique_ptr<SpiPeer> floating_miso;
     std::unique_ptr<ClockTree> apb1_view;

@@ -6,6 +6,7 @@
 #include "periph/crc.h"
 #include "periph/dbgmcu.h"
 #include "periph/device_signature.h"
+#include "periph/dma.h"
 #include "periph/dwt.h"
 #include "periph/i2c.h"
 #include "periph/iwdg.h"
@@ -92,8 +93,8 @@ constexpr Block kBlocks[] = {
     {"CRC",       0x4002'3000,  k1K,     Crc,     Model::Own,           ahb1(12, "CRCEN"),      irqs(),                          false, make_crc},
     {"RCC",       0x4002'3800,  k1K,     Rcc,     Model::Rcc,           kNoGate,                irqs(5),                         false},
     {"FLASH",     0x4002'3C00,  k1K,     Flash,   Model::FlashInterface, kNoGate,               irqs(4),                         true},
-    {"DMA1",      0x4002'6000,  k1K,     Dma,     Model::Dma,           ahb1(21, "DMA1EN"),     irqs(11, 12, 13, 14, 15, 16, 17, 47), true},
-    {"DMA2",      0x4002'6400,  k1K,     Dma,     Model::Dma,           ahb1(22, "DMA2EN"),     irqs(56, 57, 58, 59, 60, 68, 69, 70), true},
+    {"DMA1",      0x4002'6000,  k1K,     Dma,     Model::Own,           ahb1(21, "DMA1EN"),     irqs(11, 12, 13, 14, 15, 16, 17, 47), true, make_dma},
+    {"DMA2",      0x4002'6400,  k1K,     Dma,     Model::Own,           ahb1(22, "DMA2EN"),     irqs(56, 57, 58, 59, 60, 68, 69, 70), true, make_dma},
     // AHB2
     {"USB OTG FS", 0x5000'0000, 0x4'0000, OtgFs,  Model::None,          ahb2(7, "OTGFSEN"),     irqs(67, 42),                    false},
     // The Cortex-M4's own blocks and the chip's debug unit.

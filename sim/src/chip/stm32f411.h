@@ -64,7 +64,6 @@ enum class Model : std::uint8_t {
     Exti,
     FlashInterface,
     Timer,  // one model for TIM1-TIM5 and TIM9-TIM11, shaped by its kind (periph/timer.h)
-    Dma,    // DMA1 and DMA2, by the base
     InScs,  // inside the System Control Space, which the board splits itself
 };
 
