@@ -127,7 +127,7 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
     // EXTI follows the pins SYSCFG's EXTICR select, and wakes WFE with its events.
     exti = models.place(std::make_unique<Exti>(sink, *syscfg, *ports, exceptions));
     exti->on_event = [this](Cycle) { sleep.set_event(); };
-    add_timers();
+    wire_timers();
     rcc->on_bus_clock_change = [this](Cycle at) {
         timers.bus_clock_changed(at);
         wwdg->bus_clock_changed(at);
@@ -141,8 +141,17 @@ chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
     w.sink = sink;
     w.clocks = rcc.get();
     w.row = &row;
-    w.line = [this, &row](unsigned index, bool high) {
-        nvic->set_line(row.irqs.line[index], high);
+    // A line other rows of the chip table list too (TIM1's, with TIM9-TIM11) is high while any
+    // of them holds it high (line_holders).
+    const std::uint64_t holder = line_holder(row);
+    w.line = [this, &row, holder](unsigned n, bool high) {
+        const unsigned irq = row.irqs.line[n];
+        if (holder) {
+            std::uint64_t &holders = line_holders[irq];
+            holders = high ? holders | holder : holders & ~holder;
+            high = holders != 0;
+        }
+        nvic->set_line(irq, high);
     };
     w.timed = [this](Peripheral &model, bool drives_interrupts) {
         add_timed(model, drives_interrupts);
@@ -178,6 +187,24 @@ chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
         w.i2c_bus = &i2c_buses.at(static_cast<std::size_t>(row.name[3] - '1'));
     w.pll_locked = [this] { return rcc->pll_locked(); };
     return w;
+}
+
+std::uint64_t BoardCore::line_holder(const chip::Block &row) {
+    const std::span<const chip::Block> table = chip::blocks();
+    if (table.size() > 64) throw std::logic_error("more rows in the chip table than holder bits");
+    bool shared = false;
+    std::size_t index = table.size();
+    for (std::size_t n = 0; n < table.size(); ++n) {
+        const chip::Block &other = table[n];
+        if (&other == &row) {
+            index = n;
+            continue;
+        }
+        for (unsigned i = 0; i < row.irqs.count; ++i)
+            for (unsigned k = 0; k < other.irqs.count; ++k)
+                shared = shared || row.irqs.line[i] == other.irqs.line[k];
+    }
+    return shared && index < table.size() ? std::uint64_t{1} << index : 0;
 }
 
 void BoardCore::make_row_models() {
@@ -236,25 +263,9 @@ void BoardCore::add_timed(Peripheral &model, bool drives_interrupts) {
     refresh_extra_due();
 }
 
-void BoardCore::add_timers() {
-    for (const chip::Block &row : chip::blocks()) {
-        if (row.model != chip::Model::Timer) continue;
-        const unsigned bit = 1u << timers.timers().size();
-        auto line = [this, bit](unsigned irq, bool high) {
-            std::uint8_t &holders = timer_lines[irq];
-            holders = static_cast<std::uint8_t>(high ? holders | bit : holders & ~bit);
-            nvic->set_line(irq, holders != 0);
-        };
-        // The port of a pin id, nullptr for one the chip lacks.
-        auto port_of = [this](unsigned pin) { return ports->port(pin / kPinsPerPort); };
-        const auto &l = row.irqs.line;
-        const TimerLines irqs = row.irqs.count == 4 ? TimerLines{l[1], l[3], l[2], l[0]}
-                                                    : TimerLines{l[0], l[0], l[0], l[0]};
-        Timer &t = timers.add(models.place(std::make_unique<Timer>(
-            *timer_config(row.name), row.base, irqs, sink, *rcc, line, port_of)));
-        t.on_schedule_change = [this] { set_exception_due(0); };
-        add_timed(t, true);
-    }
+void BoardCore::wire_timers() {
+    for (const chip::Block &row : chip::blocks())
+        if (row.kind == chip::Kind::Timer) timers.add(*models.own<Timer>(row.name));
     // Input capture hears the pins' edges, from the first capture channel on (a firmware that
     // never captures pays nothing per edge).
     timers.on_first_capture = [this] {
@@ -398,7 +409,6 @@ void BoardCore::reset_models() {
     watchdog_reset.reset();
     imprecise_bus_error.clear();
     models.reset_made();
-    timers.reset();
     refresh_extra_due();
 }
 

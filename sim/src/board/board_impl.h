@@ -191,11 +191,14 @@ struct BoardCore {
     chip::Wiring wiring_for(const chip::Block &row);
     // Every row with a factory: its model, made and wired.
     void make_row_models();
-    // TIM1-TIM5, TIM9-TIM11, built from their rows; the lines they share (TIM1 with TIM9-TIM11)
-    // are high while any of them holds it (a bit per timer).
-    TimerGroup timers;  // each one of timed_extra (add_timed)
-    std::array<std::uint8_t, chip::kIrqLines> timer_lines{};
-    void add_timers();
+    // TIM1-TIM5, TIM9-TIM11, built by their rows; each one of timed_extra.
+    TimerGroup timers;
+    void wire_timers();
+    // A line several rows of the chip table list (TIM1's, with TIM9-TIM11) is high while any of
+    // them holds it: the rows holding each line high, a bit per row.
+    std::array<std::uint64_t, chip::kIrqLines> line_holders{};
+    // The row's bit there; 0 for a row that shares no line, or is not the chip table's.
+    static std::uint64_t line_holder(const chip::Block &row);
     TimedModels timed;
     // Wires a timed model into the clock (timed_models.h).
     void add_timed(Peripheral &model, bool drives_interrupts);

@@ -130,7 +130,7 @@ void BoardCore::map_peripherals() {
             region->gate_mask = 1u << region->gate_bit;
         }
         region->fast_forward_ok = p != rcc.get();
-        region->counts = row && row->model == chip::Model::Timer;
+        region->counts = row && row->kind == chip::Kind::Timer;
         region->timed_extra = p && timed.is_extra(p);
         Region &added = regions.add(std::move(region));
         const uc_err err =

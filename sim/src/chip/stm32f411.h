@@ -63,7 +63,6 @@ enum class Model : std::uint8_t {
     Usart,
     Exti,
     FlashInterface,
-    Timer,  // one model for TIM1-TIM5 and TIM9-TIM11, shaped by its kind (periph/timer.h)
     InScs,  // inside the System Control Space, which the board splits itself
 };
 
