@@ -100,8 +100,7 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
         set_exception_due(0);
     };
     flash_interface->on_memory_change = [this](std::uint32_t offset, std::uint32_t size) {
-        stale_lo = std::min(stale_lo, offset);
-        stale_hi = std::max(stale_hi, offset + size);
+        stale.changed(offset, size);
         set_exception_due(0);  // the next block boundary hands back to the run loop, which
                                // refreshes the code before Unicorn goes on
     };

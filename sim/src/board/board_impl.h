@@ -16,9 +16,10 @@
 // and the parts it holds, each a class of its own: the register regions (board/region_map.h),
 // the models by their chip-table rows (board/row_models.h), the timed models' schedule
 // (board/timed_models.h), the diagnostics (board/diagnostics.h), what the board sends out and
-// who hears it (board/listeners.h), the poll loops' and stuck watch (board/poll_watch.h), why the
-// engine's pass ends (cpu/run_request.h), the block boundary's schedule
-// (cpu/boundary_schedule.h) and the core's sleep (cpu/sleep_state.h).
+// who hears it (board/listeners.h), the flash code programming made stale
+// (board/stale_code.h), the poll loops' and stuck watch (board/poll_watch.h), why the engine's
+// pass ends (cpu/run_request.h), the block boundary's schedule (cpu/boundary_schedule.h) and the
+// core's sleep (cpu/sleep_state.h).
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -49,6 +50,7 @@
 #include "board/poll_watch.h"
 #include "board/region_map.h"
 #include "board/row_models.h"
+#include "board/stale_code.h"
 #include "board/timed_models.h"
 #include "cpu/ram_write_path.h"
 #include "cpu/run_request.h"
@@ -168,7 +170,7 @@ struct BoardCore {
     // translated code there stale until the run loop next starts Unicorn.
     bool store_to_flash(std::uint32_t pc);
     void refresh_flash_code();
-    std::uint32_t stale_lo = 0xFFFF'FFFF, stale_hi = 0;  // flash offsets changed, [lo, hi)
+    StaleCode stale;              // flash changed under decoded and translated code
     bool stepping_store = false;  // Unicorn runs the one store again: the block hook stands by
     // A register write answered with a bus error (FLASH's wrong key): an imprecise BusFault,
     // taken at the next block boundary (RM0383 3.5.1; ARMv7-M B3.2.15 IMPRECISERR).

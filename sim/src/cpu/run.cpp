@@ -317,7 +317,7 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
 
 bool BoardCore::boundary_checks(std::uint32_t address, const Block &next) {
     if (!request.none()) return true;
-    if (stale_lo < stale_hi) [[unlikely]] {  // flash changed: back to the run loop, on from here
+    if (stale.any()) [[unlikely]] {  // flash changed: back to the run loop, on from here
         request.split(address);
         return true;
     }
@@ -542,7 +542,7 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                 return request.report();
             }
         }
-        if (stale_lo < stale_hi) [[unlikely]]
+        if (stale.any()) [[unlikely]]
             refresh_flash_code();
         const std::uint32_t pc = reg(UC_ARM_REG_PC);
         if (split && pc == split) split = 0;
