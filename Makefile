@@ -19,9 +19,6 @@ build/firmware/build.ninja: | deps
 build/host/build.ninja: | deps
 	cmake --preset host
 
-build/host-asan/build.ninja: | deps
-	cmake --preset host-asan
-
 build/fuzz/build.ninja: | deps
 	cmake --preset fuzz
 
@@ -32,19 +29,21 @@ host: deps build/host/build.ninja
 	cmake --build --preset host -j $(JOBS)
 
 # Every test: image checks, peripheral and device models, the real firmware on the virtual board
-# (with the long runs, label soak); before them the same under the sanitizers, and the fuzzers.
-# The thousands of random programs against QEMU (label qemu-long) are left to test-qemu-long.
+# (with the long runs, label soak); before them the same against the sanitized board, and the
+# fuzzers. The thousands of random programs against QEMU (label qemu-long) are left to
+# test-qemu-long.
 test: firmware host test-asan test-fuzz
-	ctest --preset host -j $(JOBS) -LE qemu-long
+	ctest --preset host -j $(JOBS) -LE 'qemu-long|asan'
 
 test-qemu-long: firmware host
 	ctest --preset host -L qemu-long
 
-# The host build under AddressSanitizer and UndefinedBehaviorSanitizer: every test but the long
-# runs (label soak), which take the same paths many times over and would take too long there.
-test-asan: firmware deps build/host-asan/build.ninja
+# The test programs against the board built under AddressSanitizer and UndefinedBehaviorSanitizer
+# (label asan): every test but the long runs (label soak), which take the same paths many times
+# over and would take too long there.
+test-asan: firmware deps build/host/build.ninja
 	cmake --build --preset host-asan -j $(JOBS)
-	ctest --preset host-asan -j $(JOBS) -LE 'soak|qemu-long'
+	ctest --preset host-asan -j $(JOBS)
 
 # Each libFuzzer target for FUZZ_SECONDS on its seed corpus and regression cases (fuzz/).
 FUZZ_SECONDS ?= 20

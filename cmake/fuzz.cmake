@@ -12,6 +12,8 @@ add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-re
     -fno-omit-frame-pointer -fsanitize-coverage-ignorelist=${CMAKE_SOURCE_DIR}/fuzz/coverage-ignore.txt)
 add_link_options(-fsanitize=address,undefined)
 
+include(${CMAKE_SOURCE_DIR}/cmake/linker.cmake)
+
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(UNICORN REQUIRED IMPORTED_TARGET unicorn)
 pkg_check_modules(LIBELF REQUIRED IMPORTED_TARGET libelf)

@@ -19,8 +19,8 @@
 namespace corvale::sim::test {
 namespace {
 
-constexpr unsigned kSeeds = corvale::test::sanitizer_share(200);
-constexpr unsigned kInterruptSeeds = corvale::test::sanitizer_share(150);
+const unsigned kSeeds = static_cast<unsigned>(corvale::test::sanitizer_share(200));
+const unsigned kInterruptSeeds = static_cast<unsigned>(corvale::test::sanitizer_share(150));
 
 // Instructions of the program the board would leave to Unicorn, other than the 16-bit LDM/STM
 // put there on purpose: a form of the table the board does not run.

@@ -156,8 +156,8 @@ std::vector<std::uint64_t> seeds(std::initializer_list<std::uint64_t> found, std
     return out;
 }
 
-// How many programs a group of the Qemu suite runs: `usual` (its sanitizer share in that tree),
-// or CORVALE_QEMU_PROGRAMS.
+// How many programs a group of the Qemu suite runs: `usual` (its share against the sanitized
+// board), or CORVALE_QEMU_PROGRAMS.
 std::size_t programs(std::size_t usual) {
     const char *n = std::getenv("CORVALE_QEMU_PROGRAMS");
     return n ? std::strtoull(n, nullptr, 0) : corvale::test::sanitizer_share(usual);
