@@ -5,6 +5,8 @@
 // into the clock and the NVIC, and is reached at its row's address.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -82,10 +84,10 @@ TEST(RowModels, EveryRowMapsItsOwnModelOrAStub) {
         ASSERT_NE(region->peripheral, nullptr);
         if (row.model == chip::Model::None) {
             EXPECT_NE(dynamic_cast<const Stub *>(region->peripheral), nullptr);
-            EXPECT_EQ(core.model_of(row), nullptr);
+            EXPECT_EQ(core.models.of(row), nullptr);
             continue;
         }
-        EXPECT_EQ(core.model_of(row), region->peripheral);
+        EXPECT_EQ(core.models.of(row), region->peripheral);
         EXPECT_EQ(dynamic_cast<const Stub *>(region->peripheral), nullptr);
         EXPECT_EQ(region->peripheral->base(), row.base);
         EXPECT_EQ(region->peripheral->size(), row.size);
@@ -104,7 +106,7 @@ TEST(RowModels, AModelWithoutARowOfItsOwnIsRefused) {
          {Case{"a row that has its model", "SPI1", Spi::kBase}, Case{"no row", "SPI9", gap}}) {
         SCOPED_TRACE(c.what);
         Spi extra(core.sink, *core.rcc, *core.floating_miso, c.name, c.base);
-        EXPECT_THROW(core.place_model(extra), std::logic_error);
+        EXPECT_THROW(core.models.place(extra), std::logic_error);
     }
     EXPECT_EQ(core.spi_at(Spi::kBase), core.spi.get());  // the first stays its row's
 }
@@ -133,6 +135,47 @@ TEST(RowModels, AFixtureRowBuildsItsModelThatTicksAndInterruptsThroughTheBoard) 
     std::uint32_t ispr = 0;  // NVIC ISPR1: the row's line is pending
     ASSERT_TRUE(core.host_access(0xE000'E204, 4, false, ispr));
     EXPECT_NE(ispr & 1u << (kLine - 32), 0u);
+}
+
+// A model that reads 1 while its wiring says RCC's main PLL is locked, as PWR's VOSRDY does.
+class PllWatcher final : public Peripheral {
+  public:
+    explicit PllWatcher(const chip::Wiring &w) : row_(*w.row), locked_(w.pll_locked) {}
+    const char *name() const override { return row_.name; }
+    std::uint32_t base() const override { return row_.base; }
+    std::uint32_t size() const override { return row_.size; }
+    void reset() override {}
+    std::uint32_t read(std::uint32_t, unsigned, const AccessContext &) override {
+        return locked_() ? 1 : 0;
+    }
+    void write(std::uint32_t, unsigned, std::uint32_t, const AccessContext &) override {}
+
+  private:
+    const chip::Block &row_;
+    std::function<bool()> locked_;
+};
+
+std::unique_ptr<Peripheral> make_pll_watcher(const chip::Wiring &wiring) {
+    return std::make_unique<PllWatcher>(wiring);
+}
+
+TEST(RowModels, AFixtureRowSeesTheMainPllLockThroughItsWiring) {
+    const chip::Block rows[] = {countdown_row("PLLWATCH", kGap, make_pll_watcher)};
+    BoardCore core{BoardOptions{}, rows};
+    core.load(corvale::test::firmware_elf());
+    constexpr std::uint32_t kRccCr = 0x4002'3800, kPllCfgr = kRccCr + 0x04;
+    std::uint32_t watched = 0, cr = 0;
+    ASSERT_TRUE(core.host_access(kGap, 4, false, watched));
+    EXPECT_EQ(watched, 0u) << "the PLL is off after reset";
+    std::uint32_t cfgr = 16 | 336u << 6 | 1u << 16 | 7u << 24;  // HSI / 16 x 336 / 4
+    ASSERT_TRUE(core.host_access(kPllCfgr, 4, true, cfgr));
+    ASSERT_TRUE(core.host_access(kRccCr, 4, false, cr));
+    cr |= 1u << 24;  // PLLON
+    ASSERT_TRUE(core.host_access(kRccCr, 4, true, cr));
+    ASSERT_TRUE(core.host_access(kRccCr, 4, false, cr));
+    ASSERT_NE(cr & 1u << 25, 0u) << "PLLRDY";
+    ASSERT_TRUE(core.host_access(kGap, 4, false, watched));
+    EXPECT_EQ(watched, 1u);
 }
 
 TEST(RowModels, AFixtureRowOutsideTheMapsGapsOrWithoutAFactoryIsRefused) {

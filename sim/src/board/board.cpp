@@ -18,11 +18,14 @@
 namespace corvale::sim {
 
 BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_rows)
-    : options(opts), clock(Rcc::kHsiHz), flash(kFlashSize, 0xFF), ram(kRamSize, 0) {
-    fixtures = fixture_rows;
+    : options(opts),
+      clock(Rcc::kHsiHz),
+      models(fixture_rows),
+      flash(kFlashSize, 0xFF),
+      ram(kRamSize, 0) {
     log.set_capacity(options.access_log_capacity);
     sink = [this](const Diagnostic &d) { diagnostics.record(d); };
-    rcc = place(std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads));
+    rcc = models.place(std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads));
     rcc->on_clock_change = [this](Cycle at) {
         if (iwdg) iwdg->rescale(at, clock.hz(), rcc->hclk_hz());
         clock.change(at, rcc->hclk_hz());
@@ -43,7 +46,7 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
     };
     ports = std::make_unique<GpioPorts>(sink);
     for (unsigned n = 0; n < kPorts; ++n)
-        if (Gpio *port = ports->port(n)) place_model(*port);
+        if (Gpio *port = ports->port(n)) models.place(*port);
     gpio = &ports->a();
     // The Nucleo's pull-up on the user button's line: PC13 reads high until B1 is pressed.
     ports->port_of(nucleo::kButtonPin)
@@ -52,28 +55,22 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
     sensor = std::make_unique<Mpu9250>([this](Cycle c) { return seconds_at(c); });
     panel = std::make_unique<Ssd1306>();
     panel->on_frame = [this] {
-        ++uploads;
         activity();
-        for (auto &listener : frame_listeners) listener();
+        listeners.frame();
     };
     spi_bus->attach_sensor(options.sensor_present && !options.sensor_on_i2c ? sensor.get()
                                                                             : nullptr);
     spi_bus->attach_panel(options.panel_present && !options.panel_on_i2c ? panel.get() : nullptr);
-    spi = place(std::make_unique<Spi>(sink, *rcc, *spi_bus));
-    usart = place(std::make_unique<Usart>(
+    spi = models.place(std::make_unique<Spi>(sink, *rcc, *spi_bus));
+    usart = models.place(std::make_unique<Usart>(
         sink, *rcc,
         [this](const SerialByte &byte) {
-            console.keep(byte);
             activity();
-            for (auto &listener : serial_listeners) listener(byte);
+            listeners.console_byte(byte);
         },
         options.console_baud));
     systick = std::make_unique<SysTickTimer>(sink, *rcc);
     nvic = std::make_unique<Nvic>(sink, exceptions);
-    syscfg = place(std::make_unique<Syscfg>(sink));
-    exti = place(std::make_unique<Exti>(sink, *syscfg, *ports, exceptions));
-    exti->on_event = [this](Cycle) { sleep.set_event(); };
-    wire_i2c();
     scb = std::make_unique<Scb>(sink, exceptions);
     exceptions.on_change = [this] { set_exception_due(0); };
     // SysTick keeps its wraps until they are looked at: they become the exception's pending bit.
@@ -85,17 +82,15 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
         if (timed.extra_due() <= now) sync_extra(now);
     };
     scb->on_reset_request = [this](Cycle) {
-        if (request == Request::None) request = Request::Reset;
+        if (request.none()) request.system_reset();
     };
     // The board's own engine runs with CCR's UNALIGN_TRP as it was when it started.
     scb->on_ccr_write = [this] {
         checks_active = checks_needed();
-        if (live && request == Request::None) request = Request::HandBack;
+        if (live && request.none()) request.hand_back();
     };
 
-    pwr = place(std::make_unique<Pwr>(sink));
-    pwr->pll_on = [this] { return rcc->pll_locked(); };
-    flash_interface = place(std::make_unique<FlashInterface>(sink, rcc.get(), flash));
+    flash_interface = models.place(std::make_unique<FlashInterface>(sink, rcc.get(), flash));
     flash_interface->on_interrupt = [this](bool high) {
         nvic->set_line(FlashInterface::kIrq, high);
     };
@@ -105,12 +100,10 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
         set_exception_due(0);
     };
     flash_interface->on_memory_change = [this](std::uint32_t offset, std::uint32_t size) {
-        stale_lo = std::min(stale_lo, offset);
-        stale_hi = std::max(stale_hi, offset + size);
+        stale.changed(offset, size);
         set_exception_due(0);  // the next block boundary hands back to the run loop, which
                                // refreshes the code before Unicorn goes on
     };
-    dwt = place(std::make_unique<Dwt>(sink));
     debug_block = std::make_unique<DebugBlock>(sink);
     debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
     auto schedule = [this] {
@@ -127,13 +120,17 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
     };
     add_timed(*flash_interface, false);
     make_spi_wiring();
+    make_dma_ports();
     make_row_models();
-    add_timers();
+    wire_i2c();
+    // EXTI follows the pins SYSCFG's EXTICR select, and wakes WFE with its events.
+    exti = models.place(std::make_unique<Exti>(sink, *syscfg, *ports, exceptions));
+    exti->on_event = [this](Cycle) { sleep.set_event(); };
+    wire_timers();
     rcc->on_bus_clock_change = [this](Cycle at) {
         timers.bus_clock_changed(at);
         wwdg->bus_clock_changed(at);
     };
-    make_dma();
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
 }
@@ -143,8 +140,17 @@ chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
     w.sink = sink;
     w.clocks = rcc.get();
     w.row = &row;
-    w.line = [this, &row](unsigned index, bool high) {
-        nvic->set_line(row.irqs.line[index], high);
+    // A line other rows of the chip table list too (TIM1's, with TIM9-TIM11) is high while any
+    // of them holds it high (line_holders).
+    const std::uint64_t holder = line_holder(row);
+    w.line = [this, &row, holder](unsigned n, bool high) {
+        const unsigned irq = row.irqs.line[n];
+        if (holder) {
+            std::uint64_t &holders = line_holders[irq];
+            holders = high ? holders | holder : holders & ~holder;
+            high = holders != 0;
+        }
+        nvic->set_line(irq, high);
     };
     w.timed = [this](Peripheral &model, bool drives_interrupts) {
         add_timed(model, drives_interrupts);
@@ -162,8 +168,7 @@ chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
         const auto number = static_cast<unsigned>(std::strtoul(row.name + 5, nullptr, 10));
         w.serial_out = [this, number](const SerialByte &byte) {
             activity();
-            for (auto &[n, listener] : port_listeners)
-                if (n == number) listener(byte);
+            listeners.port_byte(number, byte);
         };
         w.serial_baud = options.console_baud;
     }
@@ -173,45 +178,49 @@ chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
     w.pins = ports.get();
     w.apb1_clocks = apb1_view.get();
     w.floating_miso = floating_miso.get();
+    w.recheck = [this] { set_exception_due(0); };
     w.analog = &analog;
+    w.dma_bus = dma_bus.get();
+    w.dma_request = [this](const char *name) { return dma_request(name); };
+    if (row.kind == chip::Kind::I2c)  // "I2C3": the third bus
+        w.i2c_bus = &i2c_buses.at(static_cast<std::size_t>(row.name[3] - '1'));
+    w.pll_locked = [this] { return rcc->pll_locked(); };
     return w;
 }
 
-void BoardCore::make_row_models() {
-    for (const chip::Block &row : chip::blocks())
-        if (row.make) own_models.push_back(place(row.make(wiring_for(row))));
-    for (const chip::Block &row : fixtures) {
-        const bool overlaps = std::any_of(
-            chip::blocks().begin(), chip::blocks().end(), [&](const chip::Block &block) {
-                return block.base - row.base < row.size || row.base - block.base < block.size;
-            });
-        if (!row.make || overlaps)
-            throw std::logic_error(
-                fmt::format("fixture row {} (0x{:08x}): {}", row.name, row.base,
-                            row.make ? "not in a gap of the chip's map" : "has no factory"));
-        own_models.push_back(row.make(wiring_for(row)));
-        fixture_models.push_back(own_models.back().get());
+std::uint64_t BoardCore::line_holder(const chip::Block &row) {
+    const std::span<const chip::Block> table = chip::blocks();
+    if (table.size() > 64) throw std::logic_error("more rows in the chip table than holder bits");
+    bool shared = false;
+    std::size_t index = table.size();
+    for (std::size_t n = 0; n < table.size(); ++n) {
+        const chip::Block &other = table[n];
+        if (&other == &row) {
+            index = n;
+            continue;
+        }
+        for (unsigned i = 0; i < row.irqs.count; ++i)
+            for (unsigned k = 0; k < other.irqs.count; ++k)
+                shared = shared || row.irqs.line[i] == other.irqs.line[k];
     }
-    adc = own_model<Adc>("ADC1");
-    iwdg = own_model<Iwdg>("IWDG");
-    wwdg = own_model<Wwdg>("WWDG");
-    usart1 = own_model<Usart>("USART1");
-    usart6 = own_model<Usart>("USART6");
+    return shared && index < table.size() ? std::uint64_t{1} << index : 0;
 }
 
-void BoardCore::no_own_model(std::string_view name) {
-    throw std::logic_error(fmt::format("{}: its row built no model of the board's kind", name));
+void BoardCore::make_row_models() {
+    models.make([this](const chip::Block &row) { return wiring_for(row); });
+    adc = models.own<Adc>("ADC1");
+    iwdg = models.own<Iwdg>("IWDG");
+    wwdg = models.own<Wwdg>("WWDG");
+    usart1 = models.own<Usart>("USART1");
+    usart6 = models.own<Usart>("USART6");
+    pwr = models.own<Pwr>("PWR");
+    dwt = models.own<Dwt>("DWT");
+    syscfg = models.own<Syscfg>("SYSCFG");
 }
 
 void BoardCore::wire_i2c() {
-    for (unsigned n = 0; n < i2c.size(); ++n) {
-        i2c[n] = place(std::make_unique<I2c>(n + 1, sink, *rcc, *nvic, i2c_buses[n]));
-        i2c[n]->on_schedule = [this, model = i2c[n].get(), joined = false]() mutable {
-            if (!joined) add_timed(*model, true);
-            joined = true;
-            set_exception_due(0);  // its next interrupt may come before the one looked for
-        };
-    }
+    for (unsigned n = 0; n < i2c.size(); ++n)
+        i2c[n] = models.own<I2c>(std::array{"I2C1", "I2C2", "I2C3"}[n]);
     // The devices hang on PB8 and PB9: I2C1 reaches them when both are its AF4 pins.
     i2c[0]->lines_reach_bus = [this](std::string &problem) {
         const Gpio &port = ports->port_of(I2c::kSclPin);
@@ -253,25 +262,9 @@ void BoardCore::add_timed(Peripheral &model, bool drives_interrupts) {
     refresh_extra_due();
 }
 
-void BoardCore::add_timers() {
-    for (const chip::Block &row : chip::blocks()) {
-        if (row.model != chip::Model::Timer) continue;
-        const unsigned bit = 1u << timers.timers().size();
-        auto line = [this, bit](unsigned irq, bool high) {
-            std::uint8_t &holders = timer_lines[irq];
-            holders = static_cast<std::uint8_t>(high ? holders | bit : holders & ~bit);
-            nvic->set_line(irq, holders != 0);
-        };
-        // The port of a pin id, nullptr for one the chip lacks.
-        auto port_of = [this](unsigned pin) { return ports->port(pin / kPinsPerPort); };
-        const auto &l = row.irqs.line;
-        const TimerLines irqs = row.irqs.count == 4 ? TimerLines{l[1], l[3], l[2], l[0]}
-                                                    : TimerLines{l[0], l[0], l[0], l[0]};
-        Timer &t = timers.add(place(std::make_unique<Timer>(*timer_config(row.name), row.base, irqs,
-                                                            sink, *rcc, line, port_of)));
-        t.on_schedule_change = [this] { set_exception_due(0); };
-        add_timed(t, true);
-    }
+void BoardCore::wire_timers() {
+    for (const chip::Block &row : chip::blocks())
+        if (row.kind == chip::Kind::Timer) timers.add(*models.own<Timer>(row.name));
     // Input capture hears the pins' edges, from the first capture channel on (a firmware that
     // never captures pays nothing per edge).
     timers.on_first_capture = [this] {
@@ -353,8 +346,7 @@ void BoardCore::reset() {
     clock.reset(Rcc::kHsiHz);
     diagnostics.clear();
     log.clear();
-    console.clear();
-    uploads = 0;
+    listeners.clear();
     cycles = 0;
     instructions = 0;
     sleep.reset();
@@ -406,29 +398,24 @@ void BoardCore::refresh_extra_due() {
 }
 
 void BoardCore::reset_models() {
-    for (Peripheral *p : std::initializer_list<Peripheral *>{
-             rcc.get(), spi.get(), usart.get(), systick.get(), scb.get(), pwr.get(),
-             flash_interface.get(), dwt.get(), debug_block.get()})
+    for (Peripheral *p :
+         std::initializer_list<Peripheral *>{rcc.get(), spi.get(), usart.get(), systick.get(),
+                                             scb.get(), flash_interface.get(), debug_block.get()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
     ports->reset();
-    syscfg->reset();
     exti->reset();  // after the ports, whose reset may have made edges
     refresh_extra_due();
     watchdog_reset.reset();
     imprecise_bus_error.clear();
-    for (auto &model : own_models) model->reset();
-    timers.reset();
-    dma1->reset();
-    dma2->reset();
+    models.reset_made();
     refresh_extra_due();
-    for (auto &model : i2c) model->reset();
 }
 
 void BoardCore::reset_processor() {
     block = nullptr;
     handed_over_from = nullptr;
     no_interpret_at = 0xFFFF'FFFF;
-    request = Request::None;
+    request.clear();
     current_exception = kThread;
     exception_cause.clear();
     set_exception_due(0);
@@ -710,13 +697,13 @@ void Board::clear_access_log() {
     impl_->log.clear();
 }
 const std::string &Board::console() const {
-    return impl_->console.text();
+    return impl_->listeners.console().text();
 }
 std::uint64_t Board::console_total() const {
-    return impl_->console.total();
+    return impl_->listeners.console().total();
 }
 const std::vector<SerialByte> &Board::console_bytes() const {
-    return impl_->console.bytes();
+    return impl_->listeners.console().bytes();
 }
 const PinBus &Board::pins() const {
     return *impl_->ports;
@@ -777,18 +764,18 @@ std::uint32_t Board::lowest_stack_pointer() const {
     return impl_->lowest_sp;
 }
 std::uint64_t Board::panel_uploads() const {
-    return impl_->uploads;
+    return impl_->listeners.frames();
 }
 
 void Board::on_serial(SerialSink sink) {
-    impl_->serial_listeners.push_back(std::move(sink));
+    impl_->listeners.add_console(std::move(sink));
 }
 void Board::on_uart(unsigned number, SerialSink sink) {
     impl_->usart_number(number);  // throws for a USART the chip does not have
     if (number == 2) {
         on_serial(std::move(sink));
     } else {
-        impl_->port_listeners.emplace_back(number, std::move(sink));
+        impl_->listeners.add_port(number, std::move(sink));
     }
 }
 
@@ -830,7 +817,7 @@ void Board::on_pin(PinBus::Listener listener) {
     impl_->ports->subscribe(std::move(listener));
 }
 void Board::on_frame(std::function<void()> listener) {
-    impl_->frame_listeners.push_back(std::move(listener));
+    impl_->listeners.add_frame(std::move(listener));
 }
 
 void Board::set_analog(const std::string &pin, double volts) {

@@ -14,10 +14,12 @@
 //   cpu/fixed_to_float.cpp  VCVT from fixed-point to float, which Unicorn rounds wrongly
 //   cpu/stack_pointer.cpp   SP's bits 1:0, which Unicorn keeps: MSR MSP/PSP, other writes
 // and the parts it holds, each a class of its own: the register regions (board/region_map.h),
-// the timed models' schedule (board/timed_models.h), the diagnostics (board/diagnostics.h), the
-// console's tail (board/console_tail.h), the poll loops' and stuck watch (board/poll_watch.h),
-// the block boundary's schedule (cpu/boundary_schedule.h) and the core's sleep
-// (cpu/sleep_state.h).
+// the models by their chip-table rows (board/row_models.h), the timed models' schedule
+// (board/timed_models.h), the diagnostics (board/diagnostics.h), what the board sends out and
+// who hears it (board/listeners.h), the flash code programming made stale
+// (board/stale_code.h), the poll loops' and stuck watch (board/poll_watch.h), why the engine's
+// pass ends (cpu/run_request.h), the block boundary's schedule (cpu/boundary_schedule.h) and the
+// core's sleep (cpu/sleep_state.h).
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -37,7 +39,6 @@
 #include "chip/memory_map.h"
 #include "chip/stm32f411.h"
 #include "board/access_log.h"
-#include "board/console_tail.h"
 #include "board/debug.h"
 #include "board/diagnostics.h"
 #include "cpu/boundary_schedule.h"
@@ -45,10 +46,14 @@
 #include "cpu/engine.h"
 #include "cpu/sleep_state.h"
 #include "board/elf_image.h"
+#include "board/listeners.h"
 #include "board/poll_watch.h"
 #include "board/region_map.h"
+#include "board/row_models.h"
+#include "board/stale_code.h"
 #include "board/timed_models.h"
 #include "cpu/ram_write_path.h"
+#include "cpu/run_request.h"
 #include "board/virtual_clock.h"
 #include "corvale/sim/board.h"
 #include "devices/i2c_bus.h"
@@ -120,7 +125,6 @@ struct BoardCore {
     std::unique_ptr<Rcc> rcc;
     std::unique_ptr<GpioPorts> ports;
     Gpio *gpio = nullptr;  // port A, which the product uses
-    std::unique_ptr<Syscfg> syscfg;
     std::unique_ptr<Exti> exti;
     std::unique_ptr<SpiBus> spi_bus;
     std::unique_ptr<Mpu9250> sensor;
@@ -133,7 +137,7 @@ struct BoardCore {
     // options.panel_on_i2c or sensor_on_i2c put them there. A master joins the timed models at
     // its first transfer, so a firmware that never uses one pays nothing for it.
     std::array<I2cBus, 3> i2c_buses;
-    std::array<std::unique_ptr<I2c>, 3> i2c;
+    std::array<I2c *, 3> i2c{};  // built by their rows
     std::unique_ptr<Ssd1306I2c> panel_i2c;
     std::unique_ptr<Mpu9250I2c> sensor_i2c;
     void wire_i2c();
@@ -141,15 +145,16 @@ struct BoardCore {
     ExceptionState exceptions;
     std::unique_ptr<Nvic> nvic;
     std::unique_ptr<Scb> scb;
-    std::unique_ptr<Pwr> pwr;
     std::unique_ptr<FlashInterface> flash_interface;
     std::unique_ptr<DebugBlock> debug_block;
-    std::unique_ptr<Dwt> dwt;
     AnalogInputs analog;  // what the board puts on ADC1's inputs
     // Built by their rows' factories; the board reaches them directly.
     Adc *adc = nullptr;
     Iwdg *iwdg = nullptr;
     Wwdg *wwdg = nullptr;
+    Pwr *pwr = nullptr;
+    Dwt *dwt = nullptr;
+    Syscfg *syscfg = nullptr;
     // A watchdog ran out: the system reset it asks for, taken at the next block boundary.
     struct WatchdogReset {
         const char *block;
@@ -165,7 +170,7 @@ struct BoardCore {
     // translated code there stale until the run loop next starts Unicorn.
     bool store_to_flash(std::uint32_t pc);
     void refresh_flash_code();
-    std::uint32_t stale_lo = 0xFFFF'FFFF, stale_hi = 0;  // flash offsets changed, [lo, hi)
+    StaleCode stale;              // flash changed under decoded and translated code
     bool stepping_store = false;  // Unicorn runs the one store again: the block hook stands by
     // A register write answered with a bus error (FLASH's wrong key): an imprecise BusFault,
     // taken at the next block boundary (RM0383 3.5.1; ARMv7-M B3.2.15 IMPRECISERR).
@@ -173,53 +178,29 @@ struct BoardCore {
     // DMA1 and DMA2, and their bus ports into the board's memory and registers
     // (board/dma_ports.cpp).
     std::unique_ptr<DmaBus> dma_bus;
-    std::unique_ptr<Dma> dma1, dma2;
-    void make_dma();
+    void make_dma_ports();
+    // The request a model makes, by its name ("SPI2_TX"); nullptr for none.
+    DmaRequest *dma_request(std::string_view name);
     // What SPI2-SPI5, built by their rows, are wired to (board/spis.cpp).
     std::unique_ptr<SpiPeer> floating_miso;
     std::unique_ptr<ClockTree> apb1_view;
     void make_spi_wiring();
-    Spi *spi_at(std::uint32_t base);                      // SPI1-SPI5 by base; nullptr for none
-    Spi *spi_named(std::string_view name);                // by "SPI2"; nullptr for none
-    std::vector<std::unique_ptr<Peripheral>> own_models;  // built by their table rows
-    std::span<const chip::Block> fixtures;
-    std::vector<Peripheral *> fixture_models;  // of each fixture row, in order
+    Spi *spi_at(std::uint32_t base);        // SPI1-SPI5 by base; nullptr for none
+    Spi *spi_named(std::string_view name);  // by "SPI2"; nullptr for none
+    // Every row's model, and the stubs and fixtures' models (board/row_models.h).
+    RowModels models;
     // What a row's factory is given to wire its model into this board.
     chip::Wiring wiring_for(const chip::Block &row);
-    // Every row with a factory (the chip's, then the fixtures): its model, made and wired.
+    // Every row with a factory: its model, made and wired.
     void make_row_models();
-    // The model of the row named `name`, made by its factory, as the class it is; the board's
-    // error (std::logic_error) if that row has no such model.
-    template <typename M>
-    M *own_model(std::string_view name) const {
-        M *found = dynamic_cast<M *>(model_named(name, chip::Model::Own));
-        if (!found) no_own_model(name);
-        return found;
-    }
-    [[noreturn]] static void no_own_model(std::string_view name);
-    // The model of each row of the chip table (by its index in chip::blocks()), set as each is
-    // made: map_peripherals maps every row to its own, a stub where the row names none.
-    std::vector<Peripheral *> row_models = std::vector<Peripheral *>(chip::blocks().size());
-    Peripheral *model_of(const chip::Block &row) const {
-        return row_models[static_cast<std::size_t>(&row - chip::blocks().data())];
-    }
-    // Notes a model as its row's; a model no row holds, or whose row disagrees with it on base
-    // and size, is the board's error (std::logic_error).
-    void place_model(Peripheral &model);
-    // The model of the row named `name` ("SPI2"), if that row's model is of kind `model`;
-    // nullptr otherwise.
-    Peripheral *model_named(std::string_view name, chip::Model model) const;
-    template <typename M>
-    std::unique_ptr<M> place(std::unique_ptr<M> model) {
-        place_model(*model);
-        return model;
-    }
-    // TIM1-TIM5, TIM9-TIM11, built from their rows; the lines they share (TIM1 with TIM9-TIM11)
-    // are high while any of them holds it (a bit per timer).
-    TimerGroup timers;  // each one of timed_extra (add_timed)
-    std::array<std::uint8_t, chip::kIrqLines> timer_lines{};
-    void add_timers();
-    std::vector<std::unique_ptr<Stub>> stubs;  // the chip's blocks no model implements yet
+    // TIM1-TIM5, TIM9-TIM11, built by their rows; each one of timed_extra.
+    TimerGroup timers;
+    void wire_timers();
+    // A line several rows of the chip table list (TIM1's, with TIM9-TIM11) is high while any of
+    // them holds it: the rows holding each line high, a bit per row.
+    std::array<std::uint64_t, chip::kIrqLines> line_holders{};
+    // The row's bit there; 0 for a row that shares no line, or is not the chip table's.
+    static std::uint64_t line_holder(const chip::Block &row);
     TimedModels timed;
     // Wires a timed model into the clock (timed_models.h).
     void add_timed(Peripheral &model, bool drives_interrupts);
@@ -244,11 +225,7 @@ struct BoardCore {
         if (at < schedule.exception_due()) set_exception_due(at);
     }
 
-    ConsoleTail console;
-    std::vector<SerialSink> serial_listeners;
-    std::vector<std::pair<unsigned, SerialSink>> port_listeners;  // USART1 and USART6, by number
-    std::vector<std::function<void()>> frame_listeners;
-    std::uint64_t uploads = 0;
+    Listeners listeners;  // the console, the other serial ports and the panel's frames
     bool button = false;  // B1 held down
 
     std::optional<ElfImage> image;
@@ -274,8 +251,8 @@ struct BoardCore {
     // The engine for the pass after `last`'s; nullptr: the run loop looks at the request.
     Engine *dispatch(const Engine &last) {
         // Unicorn's pass ended at a hot block: the board's engine runs from it.
-        if (&last == &unicorn_engine && request == Request::Interpret) {
-            request = Request::None;
+        if (&last == &unicorn_engine && request.kind() == Request::Interpret) {
+            request.clear();
             return &hot_engine;
         }
         return nullptr;
@@ -294,39 +271,11 @@ struct BoardCore {
     std::uint32_t effects_from = 0;  // first instruction of the block not yet checked for stores
     std::size_t step_hint = 0;       // where in block->steps the last look-up ended
 
-    // Why the current uc_emu_start should end, set by hooks.
-    enum class Request {
-        None,
-        Stop,
-        Exception,
-        Fault,
-        Split,
-        ExceptionReturn,
-        Interpret,
-        Synchronous,  // SVC: pending_exception, taken or escalated
-        Sleep,
-        Reset,
-        Retranslate,  // Unicorn's code for [retranslate_from, retranslate_to) lacks new hooks
-        Resume,       // the board ran an instruction itself: go on from the PC
-        HandBack      // the board's own engine ends its run at the next block (CCR changed)
-    };
-    Request request = Request::None;
-    StopReason stop_report;          // for Request::Stop
-    unsigned pending_exception = 0;  // for Request::Exception
-    std::uint32_t pending_return = 0;
-    std::uint32_t split_at = 0;  // for Request::Split: run up to this address; Sleep: the hint
-    std::string pending_cause;
-    const Block *interpret_from = nullptr;                   // for Request::Interpret
-    std::uint32_t retranslate_from = 0, retranslate_to = 0;  // for Request::Retranslate
+    // Why the current pass should end, set by hooks and checks (cpu/run_request.h).
+    using Request = RunRequest::Kind;
+    using PendingFault = RunRequest::Fault;
+    RunRequest request;
     std::optional<std::uint32_t> stopped_at;  // a hook stopped Unicorn before this instruction
-    struct PendingFault {
-        unsigned kind = 0;  // kUsageFault, kBusFault, kHardFault (BKPT)
-        std::uint32_t cfsr = 0, hfsr = 0;
-        std::optional<std::uint32_t> bfar;
-        std::uint32_t pc = 0;  // the faulting instruction: the stacked return address
-        std::string detail;
-        bool thumb = true;  // EPSR.T as stacked: clear for INVSTATE, a fault of T being clear
-    } fault;
     struct BadAccess {
         bool valid = false;
         uc_mem_type type{};
@@ -510,7 +459,7 @@ struct BoardCore {
     // escalated to HardFault (HFSR.FORCED), else lockup.
     void take_synchronous(unsigned number, std::uint32_t return_address, std::string cause,
                           bool enabled = true, bool thumb = true);
-    void take_fault();  // the pending fault: escalate by priority and SHCSR, then enter
+    void take_fault(PendingFault f);  // escalate by priority and SHCSR, then enter
     void exception_return(std::uint32_t exc_return);
     void chain_exception(unsigned number, std::uint32_t exc_return, const std::string &cause);
     std::optional<std::uint32_t> read_vector(unsigned number, std::uint32_t pc,

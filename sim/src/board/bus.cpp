@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 #include <stdexcept>
 
 #include "board/board_impl.h"
@@ -115,25 +117,6 @@ std::vector<chip::Range> peripheral_bit_band_runs() {
 
 }  // namespace
 
-void BoardCore::place_model(Peripheral &model) {
-    const chip::Block *row = chip::block_at(model.base());
-    if (!row || row->base != model.base() || row->size != model.size() ||
-        row->model == chip::Model::None || row->model == chip::Model::InScs ||
-        model_of(*row) != nullptr)  // a model and its row disagree
-        throw std::logic_error(fmt::format("{} model at 0x{:08x} (0x{:x} bytes): {}", model.name(),
-                                           model.base(), model.size(),
-                                           !row             ? "no row of the chip table holds it"
-                                           : model_of(*row) ? "its row has a model already"
-                                                            : "its row differs"));
-    row_models[static_cast<std::size_t>(row - chip::blocks().data())] = &model;
-}
-
-Peripheral *BoardCore::model_named(std::string_view name, chip::Model model) const {
-    for (const chip::Block &row : chip::blocks())
-        if (row.model == model && name == row.name) return model_of(row);
-    return nullptr;
-}
-
 void BoardCore::map_peripherals() {
     auto map = [&](std::uint32_t base, std::uint32_t size, Peripheral *p, Region::Kind kind,
                    const chip::Block *row) {
@@ -147,7 +130,7 @@ void BoardCore::map_peripherals() {
             region->gate_mask = 1u << region->gate_bit;
         }
         region->fast_forward_ok = p != rcc.get();
-        region->counts = row && row->model == chip::Model::Timer;
+        region->counts = row && row->kind == chip::Kind::Timer;
         region->timed_extra = p && timed.is_extra(p);
         Region &added = regions.add(std::move(region));
         const uc_err err =
@@ -156,39 +139,36 @@ void BoardCore::map_peripherals() {
             throw std::runtime_error(
                 fmt::format("unicorn: map registers at 0x{:08x}: {}", base, uc_strerror(err)));
     };
-    // A search looks through the regions in this order: the modelled peripherals the
-    // product's firmware uses first (RCC, GPIOA, SPI1, USART2, PWR, FLASH: its searches stay
-    // short), then the System Control Space, then the rest.
+    // A search looks through the regions in this order: the blocks the product's firmware uses
+    // first (its searches stay short), then the System Control Space, then the rest.
+    static constexpr std::string_view kProductBlocks[] = {"RCC",    "GPIOA", "SPI1",
+                                                          "USART2", "PWR",   "FLASH"};
     const auto first = [&](const chip::Block &row, Peripheral *p) {
-        return p && !row.make && chip::kPeripheralBitBandRegion.holds(row.base) &&
-               row.model != chip::Model::Syscfg && row.model != chip::Model::Exti &&
-               row.model != chip::Model::Dma && row.model != chip::Model::I2c &&
-               row.model != chip::Model::Timer &&
-               (row.model != chip::Model::Gpio || row.base == Gpio::kBase) &&
-               (row.model != chip::Model::Spi || row.base == Spi::kBase);
+        return p && std::find(std::begin(kProductBlocks), std::end(kProductBlocks), row.name) !=
+                        std::end(kProductBlocks);
     };
     const chip::Block *scs = nullptr;
     for (const chip::Block &row : chip::blocks()) {
         if (row.kind == chip::Kind::Scs) scs = &row;
-        Peripheral *p = model_of(row);
+        Peripheral *p = models.of(row);
         if (first(row, p)) map(row.base, row.size, p, Region::Kind::Block, &row);
     }
     map(scs->base, scs->size, nullptr, Region::Kind::Scs, scs);
     for (const chip::Block &row : chip::blocks()) {
         if (row.model == chip::Model::InScs) continue;
-        Peripheral *p = model_of(row);
+        Peripheral *p = models.of(row);
         if (first(row, p)) continue;
         if (!p && row.model != chip::Model::None) {
             throw std::logic_error(fmt::format(
                 "{} (0x{:08x}): the board built no model for its row", row.name, row.base));
         } else if (!p) {
-            stubs.push_back(std::make_unique<Stub>(sink, row));
-            p = stubs.back().get();
+            p = &models.stub(sink, row);
         }
         map(row.base, row.size, p, Region::Kind::Block, &row);
     }
+    const std::span<const chip::Block> fixtures = models.fixtures();
     for (std::size_t i = 0; i < fixtures.size(); ++i)
-        map(fixtures[i].base, fixtures[i].size, fixture_models[i], Region::Kind::Block,
+        map(fixtures[i].base, fixtures[i].size, models.fixture_model(i), Region::Kind::Block,
             &fixtures[i]);
     map(chip::kSramBitBand.base, kRamSize * 32, nullptr, Region::Kind::SramBitBand, nullptr);
     for (const chip::Range &run : peripheral_bit_band_runs())
@@ -425,7 +405,7 @@ void BoardCore::bit_band_write(const Region &alias, const AccessContext &ctx,
     const Region *target = regions.search(a.address, size);
     if (!target) return;
     const std::uint32_t word = mmio_read_at(*target, ctx, instructions_at, a.address, size);
-    if (request == Request::Stop) return;  // a strict run stopped at the read
+    if (request.stopping()) return;  // a strict run stopped at the read
     mmio_write_at(*target, ctx, instructions_at, a.address, size,
                   (value & 1u) ? word | mask : word & ~mask);
 }

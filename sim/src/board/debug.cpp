@@ -220,7 +220,7 @@ bool BoardCore::needs_split(std::uint32_t pc) {
 
 void BoardCore::on_debug_step(std::uint32_t pc) {
     BoardDebug &d = *debug;
-    if (!d.active || request != Request::None) return;
+    if (!d.active || !request.none()) return;
     if (!d.boundaries.empty() && (pc < d.block_start || pc >= d.block_end)) {
         d.boundaries.clear();  // a branch left the IT block
     }

@@ -86,41 +86,25 @@ class BoardDmaBus final : public DmaBus {
 
 }  // namespace
 
-void BoardCore::make_dma() {
+void BoardCore::make_dma_ports() {
     dma_bus = std::make_unique<BoardDmaBus>(*this);
-    // "SPI2_TX": the block's name, then the request.
-    const auto lookup = [this](const char *name) -> DmaRequest * {
-        const std::string_view request(name);
-        if (request == adc->name()) return &adc->dma_request();
-        const std::size_t cut = request.find('_');
-        if (cut == std::string_view::npos) return nullptr;
-        const std::string_view block = request.substr(0, cut), which = request.substr(cut + 1);
-        const auto pick = [&](auto &model) -> DmaRequest * {
-            return which == "TX"   ? &model.tx_request()
-                   : which == "RX" ? &model.rx_request()
-                                   : nullptr;
-        };
-        if (Spi *spi_block = spi_named(block)) return pick(*spi_block);
-        for (Usart *port : {usart.get(), usart1, usart6})
-            if (block == port->name()) return pick(*port);
-        for (const auto &master : i2c)
-            if (block == master->name()) return pick(*master);
-        return nullptr;
+}
+
+// "SPI2_TX": the block's name, then the request.
+DmaRequest *BoardCore::dma_request(std::string_view request) {
+    if (request == adc->name()) return &adc->dma_request();
+    const std::size_t cut = request.find('_');
+    if (cut == std::string_view::npos) return nullptr;
+    const std::string_view block = request.substr(0, cut), which = request.substr(cut + 1);
+    const auto pick = [&](auto &model) -> DmaRequest * {
+        return which == "TX" ? &model.tx_request() : which == "RX" ? &model.rx_request() : nullptr;
     };
-    const auto set_line = [this](unsigned irq, bool high) { nvic->set_line(irq, high); };
-    for (const chip::Block &row : chip::blocks()) {
-        if (row.model != chip::Model::Dma) continue;
-        std::array<std::uint8_t, 8> irqs{};
-        std::copy_n(row.irqs.line.begin(), 8, irqs.begin());
-        auto dma = place(std::make_unique<Dma>(sink, row.base == Dma::kDma1Base ? 1 : 2, irqs,
-                                               *dma_bus, set_line, lookup));
-        dma->on_schedule = [this, model = dma.get()] {
-            refresh_extra_due();
-            interrupt_may_come(*model);
-        };
-        add_timed(*dma, true);
-        (row.base == Dma::kDma1Base ? dma1 : dma2) = std::move(dma);
-    }
+    if (Spi *spi_block = spi_named(block)) return pick(*spi_block);
+    for (Usart *port : {usart.get(), usart1, usart6})
+        if (block == port->name()) return pick(*port);
+    for (I2c *master : i2c)
+        if (block == master->name()) return pick(*master);
+    return nullptr;
 }
 
 }  // namespace corvale::sim

@@ -52,10 +52,9 @@ void BoardCore::refresh_flash_code() {
     decoder->clear();
     handed_over_from = nullptr;
     const RamWritePath::Active fast_stores(*ram_writes);
-    uc_ctl_remove_cache(uc, kFlashBase + stale_lo, kFlashBase + stale_hi);
-    uc_ctl_remove_cache(uc, chip::kBootAlias.base + stale_lo, chip::kBootAlias.base + stale_hi);
-    stale_lo = 0xFFFF'FFFF;
-    stale_hi = 0;
+    uc_ctl_remove_cache(uc, kFlashBase + stale.lo(), kFlashBase + stale.hi());
+    uc_ctl_remove_cache(uc, chip::kBootAlias.base + stale.lo(), chip::kBootAlias.base + stale.hi());
+    stale.clear();
 }
 
 }  // namespace corvale::sim

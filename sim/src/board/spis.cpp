@@ -50,13 +50,13 @@ void BoardCore::make_spi_wiring() {
 Spi *BoardCore::spi_at(std::uint32_t base) {
     const chip::Block *row = chip::block_at(base);
     if (!row || row->base != base || row->kind != chip::Kind::Spi) return nullptr;
-    return dynamic_cast<Spi *>(model_of(*row));  // none for the I2S extensions' stubs
+    return dynamic_cast<Spi *>(models.of(*row));  // none for the I2S extensions' stubs
 }
 
 Spi *BoardCore::spi_named(std::string_view name) {
     for (const chip::Block &row : chip::blocks())
         if (row.kind == chip::Kind::Spi && name == row.name)
-            return dynamic_cast<Spi *>(model_of(row));
+            return dynamic_cast<Spi *>(models.of(row));
     return nullptr;
 }
 

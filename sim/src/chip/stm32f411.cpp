@@ -6,8 +6,14 @@
 #include "periph/crc.h"
 #include "periph/dbgmcu.h"
 #include "periph/device_signature.h"
+#include "periph/dma.h"
+#include "periph/dwt.h"
+#include "periph/i2c.h"
 #include "periph/iwdg.h"
+#include "periph/pwr.h"
 #include "periph/spi.h"
+#include "periph/syscfg.h"
+#include "periph/timer.h"
 #include "periph/usart.h"
 #include "periph/wwdg.h"
 
@@ -47,10 +53,10 @@ constexpr Block kBlocks[] = {
     // OTP, its lock bytes and the device signature share one decoded kilobyte.
     {"OTP",       kOtp.base,    k1K,     Signature, Model::Own,         kNoGate,                irqs(),                          false, make_device_signature},
     // APB1
-    {"TIM2",      0x4000'0000,  k1K,     Timer,   Model::Timer,         apb1(0, "TIM2EN"),      irqs(28),                        true},
-    {"TIM3",      0x4000'0400,  k1K,     Timer,   Model::Timer,         apb1(1, "TIM3EN"),      irqs(29),                        true},
-    {"TIM4",      0x4000'0800,  k1K,     Timer,   Model::Timer,         apb1(2, "TIM4EN"),      irqs(30),                        true},
-    {"TIM5",      0x4000'0C00,  k1K,     Timer,   Model::Timer,         apb1(3, "TIM5EN"),      irqs(50),                        true},
+    {"TIM2",      0x4000'0000,  k1K,     Timer,   Model::Own,           apb1(0, "TIM2EN"),      irqs(28),                        true,  make_timer},
+    {"TIM3",      0x4000'0400,  k1K,     Timer,   Model::Own,           apb1(1, "TIM3EN"),      irqs(29),                        true,  make_timer},
+    {"TIM4",      0x4000'0800,  k1K,     Timer,   Model::Own,           apb1(2, "TIM4EN"),      irqs(30),                        true,  make_timer},
+    {"TIM5",      0x4000'0C00,  k1K,     Timer,   Model::Own,           apb1(3, "TIM5EN"),      irqs(50),                        true,  make_timer},
     {"RTC",       0x4000'2800,  k1K,     Rtc,     Model::None,          kNoGate,                irqs(2, 3, 41),                  false},
     {"WWDG",      0x4000'2C00,  k1K,     Wwdg,    Model::Own,           apb1(11, "WWDGEN"),     irqs(0),                         true,  make_wwdg},
     // The IWDG runs on LSI, with no bus clock gate of its own.
@@ -60,23 +66,23 @@ constexpr Block kBlocks[] = {
     {"SPI3",      0x4000'3C00,  k1K,     Spi,     Model::Own,           apb1(15, "SPI3EN"),     irqs(51),                        true,  make_unwired_spi},
     {"I2S3ext",   0x4000'4000,  k1K,     Spi,     Model::None,          apb1(15, "SPI3EN"),     irqs(51),                        false},
     {"USART2",    0x4000'4400,  k1K,     Usart,   Model::Usart,         apb1(17, "USART2EN"),   irqs(38),                        true},
-    {"I2C1",      0x4000'5400,  k1K,     I2c,     Model::I2c,           apb1(21, "I2C1EN"),     irqs(31, 32),                    true},
-    {"I2C2",      0x4000'5800,  k1K,     I2c,     Model::I2c,           apb1(22, "I2C2EN"),     irqs(33, 34),                    true},
-    {"I2C3",      0x4000'5C00,  k1K,     I2c,     Model::I2c,           apb1(23, "I2C3EN"),     irqs(72, 73),                    true},
-    {"PWR",       0x4000'7000,  k1K,     Pwr,     Model::Pwr,           apb1(28, "PWREN"),      irqs(1),                         false},
+    {"I2C1",      0x4000'5400,  k1K,     I2c,     Model::Own,           apb1(21, "I2C1EN"),     irqs(31, 32),                    true,  make_i2c},
+    {"I2C2",      0x4000'5800,  k1K,     I2c,     Model::Own,           apb1(22, "I2C2EN"),     irqs(33, 34),                    true,  make_i2c},
+    {"I2C3",      0x4000'5C00,  k1K,     I2c,     Model::Own,           apb1(23, "I2C3EN"),     irqs(72, 73),                    true,  make_i2c},
+    {"PWR",       0x4000'7000,  k1K,     Pwr,     Model::Own,           apb1(28, "PWREN"),      irqs(1),                         false, make_pwr},
     // APB2
-    {"TIM1",      0x4001'0000,  k1K,     Timer,   Model::Timer,         apb2(0, "TIM1EN"),      irqs(24, 25, 26, 27),            true},
+    {"TIM1",      0x4001'0000,  k1K,     Timer,   Model::Own,           apb2(0, "TIM1EN"),      irqs(24, 25, 26, 27),            true,  make_timer},
     {"USART1",    0x4001'1000,  k1K,     Usart,   Model::Own,           apb2(4, "USART1EN"),    irqs(37),                        true,  make_usart_port},
     {"USART6",    0x4001'1400,  k1K,     Usart,   Model::Own,           apb2(5, "USART6EN"),    irqs(71),                        true,  make_usart_port},
     {"ADC1",      0x4001'2000,  k1K,     Adc,     Model::Own,           apb2(8, "ADC1EN"),      irqs(18),                        true,  make_adc},
     {"SDIO",      0x4001'2C00,  k1K,     Sdio,    Model::None,          apb2(11, "SDIOEN"),     irqs(49),                        false},
     {"SPI1",      0x4001'3000,  k1K,     Spi,     Model::Spi,           apb2(12, "SPI1EN"),     irqs(35),                        true},
     {"SPI4",      0x4001'3400,  k1K,     Spi,     Model::Own,           apb2(13, "SPI4EN"),     irqs(84),                        true,  make_unwired_spi},
-    {"SYSCFG",    0x4001'3800,  k1K,     Syscfg,  Model::Syscfg,        apb2(14, "SYSCFGEN"),   irqs(),                          false},
+    {"SYSCFG",    0x4001'3800,  k1K,     Syscfg,  Model::Own,           apb2(14, "SYSCFGEN"),   irqs(),                          false, make_syscfg},
     {"EXTI",      0x4001'3C00,  k1K,     Exti,    Model::Exti,          kNoGate,                irqs(6, 7, 8, 9, 10, 23, 40),    false},
-    {"TIM9",      0x4001'4000,  k1K,     Timer,   Model::Timer,         apb2(16, "TIM9EN"),     irqs(24),                        true},
-    {"TIM10",     0x4001'4400,  k1K,     Timer,   Model::Timer,         apb2(17, "TIM10EN"),    irqs(25),                        true},
-    {"TIM11",     0x4001'4800,  k1K,     Timer,   Model::Timer,         apb2(18, "TIM11EN"),    irqs(26),                        true},
+    {"TIM9",      0x4001'4000,  k1K,     Timer,   Model::Own,           apb2(16, "TIM9EN"),     irqs(24),                        true,  make_timer},
+    {"TIM10",     0x4001'4400,  k1K,     Timer,   Model::Own,           apb2(17, "TIM10EN"),    irqs(25),                        true,  make_timer},
+    {"TIM11",     0x4001'4800,  k1K,     Timer,   Model::Own,           apb2(18, "TIM11EN"),    irqs(26),                        true,  make_timer},
     {"SPI5",      0x4001'5000,  k1K,     Spi,     Model::Own,           apb2(20, "SPI5EN"),     irqs(85),                        true,  make_unwired_spi},
     // AHB1
     {"GPIOA",     0x4002'0000,  k1K,     Gpio,    Model::Gpio,          ahb1(0, "GPIOAEN"),     irqs(),                          false},
@@ -88,13 +94,13 @@ constexpr Block kBlocks[] = {
     {"CRC",       0x4002'3000,  k1K,     Crc,     Model::Own,           ahb1(12, "CRCEN"),      irqs(),                          false, make_crc},
     {"RCC",       0x4002'3800,  k1K,     Rcc,     Model::Rcc,           kNoGate,                irqs(5),                         false},
     {"FLASH",     0x4002'3C00,  k1K,     Flash,   Model::FlashInterface, kNoGate,               irqs(4),                         true},
-    {"DMA1",      0x4002'6000,  k1K,     Dma,     Model::Dma,           ahb1(21, "DMA1EN"),     irqs(11, 12, 13, 14, 15, 16, 17, 47), true},
-    {"DMA2",      0x4002'6400,  k1K,     Dma,     Model::Dma,           ahb1(22, "DMA2EN"),     irqs(56, 57, 58, 59, 60, 68, 69, 70), true},
+    {"DMA1",      0x4002'6000,  k1K,     Dma,     Model::Own,           ahb1(21, "DMA1EN"),     irqs(11, 12, 13, 14, 15, 16, 17, 47), true, make_dma},
+    {"DMA2",      0x4002'6400,  k1K,     Dma,     Model::Own,           ahb1(22, "DMA2EN"),     irqs(56, 57, 58, 59, 60, 68, 69, 70), true, make_dma},
     // AHB2
     {"USB OTG FS", 0x5000'0000, 0x4'0000, OtgFs,  Model::None,          ahb2(7, "OTGFSEN"),     irqs(67, 42),                    false},
     // The Cortex-M4's own blocks and the chip's debug unit.
     {"ITM",       0xE000'0000,  0x1000,  Itm,     Model::None,          kNoGate,                irqs(),                          false},
-    {"DWT",       0xE000'1000,  0x1000,  Dwt,     Model::Dwt,           kNoGate,                irqs(),                          false},
+    {"DWT",       0xE000'1000,  0x1000,  Dwt,     Model::Own,           kNoGate,                irqs(),                          false, make_dwt},
     {"FPB",       0xE000'2000,  0x1000,  Fpb,     Model::None,          kNoGate,                irqs(),                          false},
     {"SCS",       kScs.base,    kScs.size, Scs,   Model::InScs,         kNoGate,                irqs(),                          false},
     {"TPIU",      0xE004'0000,  0x1000,  Tpiu,    Model::None,          kNoGate,                irqs(),                          false},

@@ -61,14 +61,8 @@ enum class Model : std::uint8_t {
     Gpio,  // one model per port, by its base
     Spi,
     Usart,
-    I2c,  // one model per block, by its base
-    Pwr,
-    Syscfg,
     Exti,
     FlashInterface,
-    Dwt,
-    Timer,  // one model for TIM1-TIM5 and TIM9-TIM11, shaped by its kind (periph/timer.h)
-    Dma,    // DMA1 and DMA2, by the base
     InScs,  // inside the System Control Space, which the board splits itself
 };
 

@@ -87,16 +87,14 @@ bool BoardCore::exception_check(std::uint32_t address) {
     exceptions.sample_at(cycles);
     set_exception_due(kNever);
     if (watchdog_reset) [[unlikely]] {
-        request = Request::Reset;
+        request.system_reset();
         return true;
     }
     const unsigned n = exceptions.highest_pending();
     if (n != 0 && exceptions.group_priority(n) < execution_priority()) {
-        request = Request::Exception;
-        pending_exception = n;
-        pending_return = address;
-        pending_cause = fmt::format("{} {}, taken in {}", exception_name(n),
-                                    n >= kSysTick ? "interrupt" : "pending", where(address));
+        request.exception(n, address,
+                          fmt::format("{} {}, taken in {}", exception_name(n),
+                                      n >= kSysTick ? "interrupt" : "pending", where(address)));
         return true;
     }
     // Nothing may be taken now: look again when SysTick or another source next interrupts, a
@@ -245,7 +243,7 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
     // frame's FP area is reserved, not written.
     const std::uint32_t written = lazy ? kBasicFrame : size;
     if (!in_ram(frame, size) || uc_mem_write(uc, frame, words, written) != UC_ERR_OK) {
-        request = Request::None;
+        request.clear();
         request_stop(
             StopReason::Kind::Fault, return_address,
             fmt::format(
@@ -291,7 +289,7 @@ void BoardCore::take_synchronous(unsigned number, std::uint32_t return_address, 
     if (!enabled || exceptions.group_priority(number) >= priority) {
         if (priority <= exceptions.priority(kHardFault)) {
             // HardFault cannot preempt either (B1.5.15): the processor locks up.
-            request = Request::None;
+            request.clear();
             request_stop(StopReason::Kind::Fault, return_address,
                          current_exception == kHardFault || current_exception == kNmi
                              ? fmt::format("lockup: a fault inside the {} handler ({})",
@@ -305,8 +303,7 @@ void BoardCore::take_synchronous(unsigned number, std::uint32_t return_address, 
     enter_exception(number, return_address, cause, thumb);
 }
 
-void BoardCore::take_fault() {
-    const PendingFault f = fault;
+void BoardCore::take_fault(PendingFault f) {
     std::string cause;
     if (f.kind == kHardFault) {
         cause = fmt::format("HardFault: {}", f.detail);
@@ -341,15 +338,10 @@ void BoardCore::exception_return(std::uint32_t exc_return) {
     const bool valid = (exc_return & 0x0FFF'FFE0u) == 0x0FFF'FFE0u &&
                        (kind == 0x1 || kind == 0x9 || kind == 0xD) && exceptions.active(returning);
     if (!valid) {
-        fault =
-            PendingFault{kUsageFault,
-                         kInvPc,
-                         0,
-                         std::nullopt,
-                         reg(UC_ARM_REG_PC),
+        take_fault(
+            PendingFault{kUsageFault, kInvPc, 0, std::nullopt, reg(UC_ARM_REG_PC),
                          fmt::format("exception return with EXC_RETURN 0x{:08x} from {} (INVPC)",
-                                     exc_return, exception_name(returning))};
-        take_fault();
+                                     exc_return, exception_name(returning))});
         return;
     }
     if (returning != kNmi) set_reg(UC_ARM_REG_FAULTMASK, 0);
@@ -382,7 +374,7 @@ std::optional<std::uint32_t> BoardCore::read_vector(unsigned number, std::uint32
     if (uc_mem_read(uc, vector_address, &vector, 4) == UC_ERR_OK && (vector & 1u) != 0)
         return vector;
     scb->record_fault(0, kVectTbl, std::nullopt, std::nullopt);
-    request = Request::None;
+    request.clear();
     request_stop(StopReason::Kind::Fault, pc,
                  fmt::format("bad vector for {}: word at 0x{:08x} holds 0x{:08x} (entered for: {})",
                              exception_name(number), vector_address, vector, cause));
@@ -414,7 +406,7 @@ void BoardCore::pop_frame(std::uint32_t exc_return) {
     const std::uint32_t size = fp_frame ? kExtendedFrame : kBasicFrame;
     std::uint32_t words[26] = {};
     if (!in_ram(sp, size) || uc_mem_read(uc, sp, words, size) != UC_ERR_OK) {
-        request = Request::None;
+        request.clear();
         request_stop(
             StopReason::Kind::Fault, reg(UC_ARM_REG_PC),
             fmt::format("exception return with the stack pointer 0x{:08x} outside RAM", sp));

@@ -25,8 +25,7 @@ bool BoardCore::convert_fixed_to_float(std::uint32_t address) {
         at += in->size;
     if (!in || at >= block->end) return false;
     if (at != address) {
-        request = Request::Split;
-        split_at = at;
+        request.split(at);
         return true;
     }
     std::uint8_t bytes[4] = {};
@@ -44,7 +43,7 @@ bool BoardCore::convert_fixed_to_float(std::uint32_t address) {
     instructions += 1;
     watch.side_effect();
     stopped_at = at + 4;
-    request = Request::Resume;
+    request.resume();
     return true;
 }
 

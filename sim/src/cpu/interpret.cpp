@@ -106,7 +106,7 @@ bool BoardCore::may_interpret(const Block &next) const {
 }
 
 void HotEngine::run_pass(std::uint32_t, std::uint64_t) {
-    b_.interpret(*b_.interpret_from);
+    b_.interpret(b_.request.interpret_from());
 }
 
 void BoardCore::interpret(const Block &first) {
@@ -717,7 +717,7 @@ void BoardCore::interpret(const Block &first) {
             following = b->successors[1];
             if (!following || following->start != next) following = decoder->seen_at(next);
         }
-        if (!following || !following->runnable || request != Request::None) {
+        if (!following || !following->runnable || !request.none()) {
             handed_over_from = b;
             handed_over_to = next;
             break;

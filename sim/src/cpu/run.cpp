@@ -104,10 +104,8 @@ void BoardCore::map_memory() {
 }
 
 void BoardCore::request_stop(StopReason::Kind kind, std::uint32_t pc, std::string message) {
-    if (request == Request::Stop) return;  // the first reason stands
-    request = Request::Stop;
-    stop_report = StopReason{kind, pc, exception_name(current_exception),
-                             image ? image->function_at(pc) : "", std::move(message)};
+    request.stop(StopReason{kind, pc, exception_name(current_exception),
+                            image ? image->function_at(pc) : "", std::move(message)});
 }
 
 AccessContext BoardCore::context_of(std::uint32_t pc, std::uint64_t *instructions_at) {
@@ -204,8 +202,7 @@ void BoardCore::imprecise_bus_fault(std::uint32_t at) {
         fmt::format("bus error on a {}-byte write at 0x{:08x} from {} (imprecise)", bad_access.size,
                     bad_access.address, where(at));
     if (!exceptions.fault_enabled(kBusFault)) {
-        request = Request::Fault;
-        fault = PendingFault{kBusFault, kImpreciseErr, 0, std::nullopt, next, detail};
+        request.fault(PendingFault{kBusFault, kImpreciseErr, 0, std::nullopt, next, detail});
         return;
     }
     scb->record_fault(kImpreciseErr, 0, std::nullopt, std::nullopt);
@@ -289,14 +286,12 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
     effects_from = address;
     step_hint = 0;
 
-    bool stop = request != Request::None;
+    bool stop = !request.none();
     if (!stop && (block->flags & Insn::kChecked)) {
         const std::uint16_t kinds = block->flags & checks_active;
         if ((kinds & ~block->checks_armed) && arm_checks(*block, kinds)) {
-            request = Request::Retranslate;
-            retranslate_from = block->start;
             // (and the block after, whose first instruction may have an alignment hook now)
-            retranslate_to = block->end + ((kinds & Insn::kSpAlign) ? 2u : 0u);
+            request.retranslate(block->start, block->end + ((kinds & Insn::kSpAlign) ? 2u : 0u));
             stop = true;
         }
     }
@@ -306,8 +301,7 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
     if (!stop && (block->flags & Insn::kFixedToFloat) && fp_enabled)
         stop = convert_fixed_to_float(address);
     if (!stop && interpret_ok && !resumed && may_interpret(*block)) {
-        request = Request::Interpret;
-        interpret_from = block;
+        request.interpret(*block);
         stop = true;
     }
     if (stop) {
@@ -316,27 +310,21 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
         // Unicorn has returned (a PC write from a hook would start the block again).
         block = nullptr;
         // (The board's engine sets it itself, and so does an instruction the board ran.)
-        if (request != Request::Interpret && !stopped_at) stopped_at = address;
+        if (request.kind() != Request::Interpret && !stopped_at) stopped_at = address;
         uc_emu_stop(uc);
     }
 }
 
 bool BoardCore::boundary_checks(std::uint32_t address, const Block &next) {
-    if (request != Request::None) return true;
-    if (stale_lo < stale_hi) [[unlikely]] {  // flash changed: back to the run loop, on from here
-        request = Request::Split;
-        split_at = address;
+    if (!request.none()) return true;
+    if (stale.any()) [[unlikely]] {  // flash changed: back to the run loop, on from here
+        request.split(address);
         return true;
     }
     if (!imprecise_bus_error.empty()) [[unlikely]] {
-        request = Request::Fault;
-        fault = PendingFault{
-            kBusFault,
-            1u << 10,
-            0,
-            std::nullopt,
-            address,
-            fmt::format("imprecise bus error ({}), before {}", imprecise_bus_error, where(address))};
+        request.fault(PendingFault{kBusFault, 1u << 10, 0, std::nullopt, address,
+                                   fmt::format("imprecise bus error ({}), before {}",
+                                               imprecise_bus_error, where(address))});
         imprecise_bus_error.clear();
         return true;
     }
@@ -366,9 +354,8 @@ bool BoardCore::idle_loop(std::uint32_t address, const Block &next) {
     // A branch to itself waits for an interrupt, if one may come; else the processor is parked.
     const Cycle wake = wake_cycle(false, false);
     if (wake == kNever) {
-        request = Request::None;
-        stop_report = parked_report(address);
-        request = Request::Stop;
+        request.clear();
+        request.stop(parked_report(address));
         return true;
     }
     if (!options.fast_forward) return false;
@@ -406,13 +393,11 @@ bool BoardCore::trap_at(std::uint32_t address, const Block &next) {
         if (next.flags & Insn::kMask) set_exception_due(0);
         if (at != address) {
             // Unicorn runs the block up to the instruction; it is handled at a block's start.
-            request = Request::Split;
-            split_at = at;
+            request.split(at);
             return true;
         }
         if (in->has(Insn::kSleep)) {
-            request = Request::Sleep;
-            split_at = at;
+            request.sleep(at);
             return true;
         }
         if (in->has(Insn::kStackMsr)) {
@@ -422,16 +407,11 @@ bool BoardCore::trap_at(std::uint32_t address, const Block &next) {
         if (!fp_enabled) {
             // CPACR denies CP10/CP11: the first FP instruction faults (NOCP). Unicorn's FPU would
             // run it regardless.
-            request = Request::Fault;
-            fault = PendingFault{
-                kUsageFault,
-                1u << 19,
-                0,
-                std::nullopt,
-                at,
+            request.fault(PendingFault{
+                kUsageFault, 1u << 19, 0, std::nullopt, at,
                 fmt::format("floating-point instruction \"{}\" while CPACR denies the FPU "
                             "(NOCP) in {}",
-                            decoder->disassemble(at), where(at))};
+                            decoder->disassemble(at), where(at))});
             return true;
         }
         // Lazy stacking: the handler's first FP instruction saves the thread's FP registers.
@@ -449,28 +429,22 @@ bool BoardCore::passes_it_state() {
 
 void BoardCore::on_interrupt(std::uint32_t intno) {
     const std::uint32_t pc = reg(UC_ARM_REG_PC);
-    if (request != Request::None) return;
+    if (!request.none()) return;
     switch (intno) {
         case kExcpSwi:
-            request = Request::Synchronous;
-            pending_exception = kSvCall;
-            pending_return = pc;  // the instruction after SVC
-            pending_cause = fmt::format("SVC from {}", where(pc - 2));
+            // (returning to the instruction after SVC)
+            request.exception(kSvCall, pc, fmt::format("SVC from {}", where(pc - 2)), true);
             break;
         case kExcpBkpt:
-            request = Request::Fault;
-            fault = PendingFault{
-                kHardFault, 0,
-                1u << 31,   std::nullopt,
-                pc,         fmt::format("breakpoint (BKPT) with no debugger in {}", where(pc))};
+            request.fault(
+                PendingFault{kHardFault, 0, 1u << 31, std::nullopt, pc,
+                             fmt::format("breakpoint (BKPT) with no debugger in {}", where(pc))});
             break;
         case kExcpUdef:
             if (invalid_state_fault(pc)) break;
-            request = Request::Fault;
-            fault = PendingFault{
-                kUsageFault, 1u << 16,
-                0,           std::nullopt,
-                pc,          fmt::format("undefined instruction at 0x{:08x} in {}", pc, where(pc))};
+            request.fault(PendingFault{
+                kUsageFault, 1u << 16, 0, std::nullopt, pc,
+                fmt::format("undefined instruction at 0x{:08x} in {}", pc, where(pc))});
             break;
         case kExcpPrefetchAbort: {
             // A fetch from an execute-never region (0x40000000 up: peripherals, the system
@@ -480,20 +454,16 @@ void BoardCore::on_interrupt(std::uint32_t intno) {
             // (B3.5.1), at that address.
             const std::uint32_t target = pc | 1u;
             if (current_exception != kThread && (target >> 28) == 0xFu) {
-                request = Request::ExceptionReturn;
-                pending_return = target;
+                request.exception_return(target);
                 break;
             }
-            request = Request::Fault;
-            fault = PendingFault{
-                kMemManage, 1u << 0,
-                0,          std::nullopt,
-                pc,         fmt::format("instruction fetch from execute-never 0x{:08x}", pc)};
+            request.fault(
+                PendingFault{kMemManage, 1u << 0, 0, std::nullopt, pc,
+                             fmt::format("instruction fetch from execute-never 0x{:08x}", pc)});
             break;
         }
         case kExcpExceptionExit:
-            request = Request::ExceptionReturn;
-            pending_return = pc | 1u;
+            request.exception_return(pc | 1u);
             break;
         default:
             request_stop(StopReason::Kind::Fault, pc,
@@ -562,17 +532,17 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
         unsigned passes;
     } still{cycles, instructions, reg(UC_ARM_REG_PC), 0};  // where the last pass started
     for (;;) {
-        request = Request::None;
+        request.clear();
         bad_access = {};
         if (sleep.asleep()) [[unlikely]] {
             sleep_on();
-            if (request == Request::Stop) {
+            if (request.stopping()) {
                 end_condition();
-                settle_at_stop(*this, stop_report);
-                return stop_report;
+                settle_at_stop(*this, request.report());
+                return request.report();
             }
         }
-        if (stale_lo < stale_hi) [[unlikely]]
+        if (stale.any()) [[unlikely]]
             refresh_flash_code();
         const std::uint32_t pc = reg(UC_ARM_REG_PC);
         if (split && pc == split) split = 0;
@@ -593,7 +563,7 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                                          "board, not of the firmware)",
                                          where(pc)));
                 end_condition();
-                return stop_report;
+                return request.report();
             }
         } else {
             still = {cycles, instructions, pc, 0};
@@ -601,11 +571,11 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
         if (reset_in_arm_state) {
             reset_in_arm_state = false;
             if (invalid_state_fault(pc)) {
-                take_fault();
-                if (request == Request::Stop) {
+                take_fault(request.pending_fault());
+                if (request.stopping()) {
                     end_condition();
-                    settle_at_stop(*this, stop_report);
-                    return stop_report;
+                    settle_at_stop(*this, request.report());
+                    return request.report();
                 }
                 continue;
             }
@@ -614,52 +584,55 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
         const std::uint64_t stop_at = split && !(until && end > pc && end < split) ? split : end;
         for (Engine *engine = &unicorn_engine; engine; engine = dispatch(*engine))
             engine->run_pass(pc, stop_at);
-        switch (request) {
+        switch (request.kind()) {
             case Request::None:
                 continue;  // the stop address (reported above) or a return of Unicorn's own
             case Request::Stop:
                 end_condition();
-                settle_at_stop(*this, stop_report);
-                return stop_report;
+                settle_at_stop(*this, request.report());
+                return request.report();
             case Request::Split:
-                split = split_at;
+                split = request.at();
                 continue;
             case Request::HandBack:
             case Request::Resume:
                 continue;
             case Request::Retranslate: {
                 const RamWritePath::Active fast_stores(*ram_writes);
-                uc_ctl_remove_cache(uc, retranslate_from, retranslate_to);
+                uc_ctl_remove_cache(uc, request.retranslate_from(), request.retranslate_to());
                 continue;
             }
             case Request::Exception:
-                if (!enter_exception(pending_exception, pending_return, pending_cause)) break;
+                if (!enter_exception(request.exception_number(), request.return_address(),
+                                     request.cause()))
+                    break;
                 continue;
             case Request::Synchronous:
-                take_synchronous(pending_exception, pending_return, pending_cause);
-                if (request == Request::Stop) break;
+                take_synchronous(request.exception_number(), request.return_address(),
+                                 request.cause());
+                if (request.stopping()) break;
                 continue;
             case Request::Sleep:
-                sleep_hint(split_at);
-                if (request == Request::Stop) break;
+                sleep_hint(request.at());
+                if (request.stopping()) break;
                 continue;
             case Request::Reset:
                 system_reset();
                 continue;
             case Request::Fault:
-                take_fault();
-                if (request == Request::Stop) break;
+                take_fault(request.pending_fault());
+                if (request.stopping()) break;
                 continue;
             case Request::ExceptionReturn:
-                exception_return(pending_return);
-                if (request == Request::Stop) break;
+                exception_return(request.exc_return());
+                if (request.stopping()) break;
                 continue;
             case Request::Interpret:
                 continue;  // not left by interpret()
         }
         end_condition();
-        settle_at_stop(*this, stop_report);
-        return stop_report;
+        settle_at_stop(*this, request.report());
+        return request.report();
     }
 }
 

@@ -56,7 +56,7 @@ void BoardCore::write_stack_pointer(std::uint32_t at, const Insn &in) {
     instructions += 1;
     watch.side_effect();
     stopped_at = at + 4;
-    request = Request::Resume;
+    request.resume();
 }
 
 }  // namespace corvale::sim

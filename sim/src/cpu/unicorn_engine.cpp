@@ -23,12 +23,11 @@ void UnicornEngine::run_pass(std::uint32_t pc, std::uint64_t stop_at) {
         b_.set_reg(UC_ARM_REG_PC, *b_.stopped_at | 1u);  // bit 0: Thumb state
         b_.stopped_at.reset();
     }
-    if (err != UC_ERR_OK && b_.request == BoardCore::Request::None) fault_detected(err);
+    if (err != UC_ERR_OK && b_.request.none()) fault_detected(err);
     b_.settle();
 }
 
 void UnicornEngine::fault_detected(uc_err err) {
-    using Request = BoardCore::Request;
     using PendingFault = BoardCore::PendingFault;
     const auto &bad = b_.bad_access;
     // The PC is the block's start: find the instruction.
@@ -36,26 +35,16 @@ void UnicornEngine::fault_detected(uc_err err) {
     if (err == UC_ERR_INSN_INVALID && b_.invalid_state_fault(at)) {
         // (a branch to ARM state, or an even reset vector)
     } else if (err == UC_ERR_INSN_INVALID) {
-        b_.request = Request::Fault;
-        b_.fault = PendingFault{kUsageFault,
-                                1u << 16,
-                                0,
-                                std::nullopt,
-                                at,
-                                fmt::format("undefined instruction \"{}\" at 0x{:08x} in {}",
-                                            b_.decoder->disassemble(at), at, b_.where(at))};
+        b_.request.fault(PendingFault{kUsageFault, 1u << 16, 0, std::nullopt, at,
+                                      fmt::format("undefined instruction \"{}\" at 0x{:08x} in {}",
+                                                  b_.decoder->disassemble(at), at, b_.where(at))});
     } else if (bad.valid && (bad.type == UC_MEM_FETCH_UNMAPPED || bad.type == UC_MEM_FETCH_PROT)) {
         // The branch that went there is the block's last instruction.
         const std::uint32_t from = b_.block ? b_.block->end - 2 : at;
-        b_.request = Request::Fault;
-        b_.fault = PendingFault{
-            kBusFault,
-            1u << 8,
-            0,
-            std::nullopt,
-            bad.address & ~1u,
+        b_.request.fault(PendingFault{
+            kBusFault, 1u << 8, 0, std::nullopt, bad.address & ~1u,
             fmt::format("instruction fetch from 0x{:08x} (bus error), branched to from {}",
-                        bad.address, b_.where(from))};
+                        bad.address, b_.where(from))});
     } else if (bad.valid && bad.type == UC_MEM_WRITE_PROT &&
                b_.store_to_flash(b_.current_pc(bad.address, bad.size, true))) {
         // The flash interface took the store (programmed, or refused with its flags).
@@ -66,14 +55,10 @@ void UnicornEngine::fault_detected(uc_err err) {
             b_.imprecise_bus_fault(at);
         } else {
             b_.set_reg(UC_ARM_REG_PC, at);
-            b_.request = Request::Fault;
-            b_.fault = PendingFault{kBusFault,
-                                    (1u << 9),
-                                    0,
-                                    bad.address,
-                                    at,
-                                    fmt::format("bus error on a {}-byte read at 0x{:08x} from {}",
-                                                bad.size, bad.address, b_.where(at))};
+            b_.request.fault(
+                PendingFault{kBusFault, (1u << 9), 0, bad.address, at,
+                             fmt::format("bus error on a {}-byte read at 0x{:08x} from {}",
+                                         bad.size, bad.address, b_.where(at))});
         }
     } else {
         b_.request_stop(StopReason::Kind::Fault, at,

@@ -61,7 +61,7 @@ bool BoardCore::arm_checks(const Block &b, std::uint16_t kinds) {
 }
 
 void BoardCore::on_check(std::uint32_t pc) {
-    if (request != Request::None) return;
+    if (!request.none()) return;
     const Insn *in = decoder->at(pc);
     if (!in || !in->has(Insn::kChecked)) return;  // the code there changed
     const std::uint32_t ccr = scb->ccr();
@@ -83,17 +83,14 @@ void BoardCore::on_check(std::uint32_t pc) {
                            in->has(Insn::kAligned) ? "" : " with CCR.UNALIGN_TRP set");
     }
     stopped_at = pc;  // the instruction has not run
-    request = Request::Fault;
-    fault = PendingFault{
-        kUsageFault, bit,
-        0,           std::nullopt,
-        pc,          fmt::format("{} by \"{}\" in {}", what, decoder->disassemble(pc), where(pc))};
+    request.fault(
+        PendingFault{kUsageFault, bit, 0, std::nullopt, pc,
+                     fmt::format("{} by \"{}\" in {}", what, decoder->disassemble(pc), where(pc))});
     uc_emu_stop(uc);
 }
 
 bool BoardCore::invalid_state_fault(std::uint32_t pc) {
     if (reg(UC_ARM_REG_XPSR) & (1u << 24)) return false;
-    request = Request::Fault;
     const std::string how =
         instructions == 0
             ? fmt::format("the reset vector 0x{:08x} has bit 0 clear (ARM state)", pc)
@@ -101,10 +98,8 @@ bool BoardCore::invalid_state_fault(std::uint32_t pc) {
                   "a branch, return or load to the PC went to 0x{:08x} with bit 0 clear "
                   "(ARM state)",
                   pc);
-    fault = PendingFault{kUsageFault, kCfsrInvState,
-                         0,           std::nullopt,
-                         pc,          fmt::format("{}: INVSTATE in {}", how, where(pc)),
-                         false};
+    request.fault(PendingFault{kUsageFault, kCfsrInvState, 0, std::nullopt, pc,
+                               fmt::format("{}: INVSTATE in {}", how, where(pc)), false});
     return true;
 }
 

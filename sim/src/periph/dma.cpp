@@ -1,12 +1,29 @@
 #include "periph/dma.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "chip/dma_requests.h"
+#include "chip/stm32f411.h"
 #include "periph/bus_lanes.h"
 #include "periph/dma_bits.h"
 
 namespace corvale::sim {
+
+std::unique_ptr<Peripheral> make_dma(const chip::Wiring &wiring) {
+    std::array<std::uint8_t, 8> irqs{};
+    std::copy_n(wiring.row->irqs.line.begin(), irqs.size(), irqs.begin());
+    // A stream's line by its number, as the row's line of the same place.
+    auto set_line = [line = wiring.line, irqs](unsigned irq, bool high) {
+        const auto at = std::find(irqs.begin(), irqs.end(), irq);
+        line(static_cast<unsigned>(std::distance(irqs.begin(), at)), high);
+    };
+    auto model = std::make_unique<Dma>(wiring.sink, wiring.row->base == Dma::kDma1Base ? 1 : 2,
+                                       irqs, *wiring.dma_bus, set_line, wiring.dma_request);
+    model->on_schedule = [may_come = wiring.interrupt_may_come, m = model.get()] { may_come(*m); };
+    wiring.timed(*model, true);
+    return model;
+}
 
 using namespace dma_bits;
 

@@ -46,7 +46,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
+#include "chip/wiring.h"
 #include "corvale/sim/model.h"
 #include "periph/dma_request.h"
 #include "periph/reporter.h"
@@ -161,5 +163,8 @@ class Dma final : public Peripheral, public DmaRequestListener {
     bool serving_ = false;   // within advance(): a request raised now waits for its loop
     Cycle next_event_ = kNever, next_interrupt_ = kNever;
 };
+
+// DMA1 or DMA2, by its row's base: its streams' lines are its row's, in stream order.
+std::unique_ptr<Peripheral> make_dma(const chip::Wiring &wiring);
 
 }  // namespace corvale::sim

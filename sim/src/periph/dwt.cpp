@@ -9,6 +9,10 @@ namespace {
 constexpr std::uint32_t kCtrlWritable = 0x007F'1FFF;
 }  // namespace
 
+std::unique_ptr<Peripheral> make_dwt(const chip::Wiring &wiring) {
+    return std::make_unique<Dwt>(wiring.sink);
+}
+
 Dwt::Dwt(DiagnosticSink diag) : report_(std::move(diag), "DWT", kBase) {
     reset();
 }

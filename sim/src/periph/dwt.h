@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+#include <memory>
+
+#include "chip/wiring.h"
 #include "corvale/sim/model.h"
 #include "periph/reporter.h"
 
@@ -52,5 +55,7 @@ class Dwt final : public Peripheral {
     std::uint32_t anchor_value_ = 0;
     Cycle anchor_ = 0;
 };
+
+std::unique_ptr<Peripheral> make_dwt(const chip::Wiring &wiring);
 
 }  // namespace corvale::sim

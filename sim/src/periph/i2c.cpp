@@ -30,19 +30,29 @@ constexpr std::uint32_t kAddMode = 1u << 15, kEndual = 1u << 0;
 constexpr unsigned kBitsPerByte = 9;  // eight data bits and the acknowledge
 }  // namespace
 
-I2c::I2c(unsigned index, DiagnosticSink diag, const ClockTree &clocks, Nvic &nvic, I2cBus &bus)
+std::unique_ptr<Peripheral> make_i2c(const chip::Wiring &wiring) {
+    const unsigned index = (wiring.row->base - I2c::kI2c1Base) / I2c::kStride + 1;
+    auto model =
+        std::make_unique<I2c>(index, wiring.sink, *wiring.clocks, wiring.line, *wiring.i2c_bus);
+    model->on_schedule = [timed = wiring.timed, recheck = wiring.recheck, m = model.get(),
+                          joined = false]() mutable {
+        if (!joined) timed(*m, true);
+        joined = true;
+        recheck();  // its next interrupt may come before the one looked for
+    };
+    return model;
+}
+
+I2c::I2c(unsigned index, DiagnosticSink diag, const ClockTree &clocks, Line line, I2cBus &bus)
     : index_(index),
       name_{'I', '2', 'C', static_cast<char>('0' + index), 0},
       base_(kI2c1Base + (index - 1) * kStride),
       report_(std::move(diag), name_, base_),
       clocks_(clocks),
-      nvic_(nvic),
+      line_(std::move(line)),
       bus_(bus) {
     tx_request_.level = [this] { return txe_ && (cr2_ & kDmaen); };
     rx_request_.level = [this] { return rxne_ && (cr2_ & kDmaen); };
-    const chip::Block *row = chip::block_at(base_);
-    ev_irq_ = row->irqs.line[0];
-    er_irq_ = row->irqs.line[1];
     reset();
 }
 
@@ -458,8 +468,8 @@ void I2c::update_lines() {
     const bool buffer = (cr2_ & kItbufen) && (txe_ || rxne_);
     const bool ev = (cr2_ & kItevten) && (sb_ || addr_ || btf_ || buffer);
     const bool er = (cr2_ & kIterren) && (af_ || berr_ || arlo_ || ovr_);
-    if (ev != ev_line_) nvic_.set_line(ev_irq_, ev_line_ = ev);
-    if (er != er_line_) nvic_.set_line(er_irq_, er_line_ = er);
+    if (ev != ev_line_) line_(0, ev_line_ = ev);
+    if (er != er_line_) line_(1, er_line_ = er);
 }
 
 }  // namespace corvale::sim

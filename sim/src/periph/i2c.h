@@ -37,12 +37,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "chip/wiring.h"
 #include "corvale/sim/model.h"
 #include "devices/i2c_bus.h"
 #include "periph/dma_request.h"
-#include "periph/nvic.h"
 #include "periph/reporter.h"
 
 namespace corvale::sim {
@@ -65,8 +66,10 @@ class I2c final : public Peripheral {
     // I2C1's lines on the board (AF4): where its devices are wired.
     static constexpr unsigned kSclPin = pin_id('B', 8), kSdaPin = pin_id('B', 9);
 
-    // `index` 1-3: I2C1..I2C3, whose base and interrupt lines the chip table gives.
-    I2c(unsigned index, DiagnosticSink diag, const ClockTree &clocks, Nvic &nvic, I2cBus &bus);
+    // The level of the event (0) or error (1) interrupt line.
+    using Line = std::function<void(unsigned index, bool high)>;
+    // `index` 1-3: I2C1..I2C3, whose base the chip table gives.
+    I2c(unsigned index, DiagnosticSink diag, const ClockTree &clocks, Line line, I2cBus &bus);
 
     const char *name() const override { return name_; }
     std::uint32_t base() const override { return base_; }
@@ -133,10 +136,9 @@ class I2c final : public Peripheral {
     unsigned index_;
     char name_[5];
     std::uint32_t base_;
-    unsigned ev_irq_, er_irq_;
     Reporter report_;
     const ClockTree &clocks_;
-    Nvic &nvic_;
+    Line line_;
     I2cBus &bus_;
     I2cBus unrouted_;       // where a transfer goes whose lines reach no device
     I2cBus *wire_ = &bus_;  // the one this transfer is on
@@ -155,5 +157,9 @@ class I2c final : public Peripheral {
     bool ev_line_ = false, er_line_ = false;
     DmaRequest tx_request_, rx_request_;
 };
+
+// I2Cn's model, on the bus its row's wiring gives; it joins the timed models at its first timed
+// phase, so a firmware that never uses it pays nothing for it.
+std::unique_ptr<Peripheral> make_i2c(const chip::Wiring &wiring);
 
 }  // namespace corvale::sim

@@ -14,6 +14,12 @@ constexpr std::uint32_t kWuf = 1u << 0, kSbf = 1u << 1, kBrr = 1u << 3, kEwup = 
                         kBre = 1u << 9, kVosRdy = 1u << 14;
 }  // namespace
 
+std::unique_ptr<Peripheral> make_pwr(const chip::Wiring &wiring) {
+    auto model = std::make_unique<Pwr>(wiring.sink);
+    model->pll_on = wiring.pll_locked;
+    return model;
+}
+
 Pwr::Pwr(DiagnosticSink diag) : report_(std::move(diag), "PWR", kBase) {
     reset();
 }

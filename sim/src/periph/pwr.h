@@ -2,15 +2,18 @@
 //
 // VOS resets to 11 (scale 1, the F411's 100 MHz); 00 is a reserved value that selects scale 3 and
 // is reported. The scale only takes effect with the PLL on, and VOS may only change with the PLL
-// off: both need pll_on, which the board sets; VOSRDY reads 1 while it returns true. BRR follows
-// BRE at once. Stored without effect: the low-power mode bits (no Stop or Standby: SCB reports
-// SLEEPDEEP), DBP, EWUP. Not modelled (reported): the voltage detector (PVDE), wake-up and
+// off: both need pll_on, which its row's wiring sets; VOSRDY reads 1 while it returns true. BRR
+// follows BRE at once. Stored without effect: the low-power mode bits (no Stop or Standby: SCB
+// reports SLEEPDEEP), DBP, EWUP. Not modelled (reported): the voltage detector (PVDE), wake-up and
 // standby flags never set.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
+#include <memory>
+
+#include "chip/wiring.h"
 #include "corvale/sim/model.h"
 #include "periph/reporter.h"
 
@@ -26,7 +29,7 @@ class Pwr : public Peripheral {
 
     explicit Pwr(DiagnosticSink diag);
 
-    std::function<bool()> pll_on;  // set by the board: whether the main PLL is on and locked
+    std::function<bool()> pll_on;  // whether the main PLL is on and locked
 
     const char *name() const override { return "PWR"; }
     std::uint32_t base() const override { return kBase; }
@@ -48,5 +51,7 @@ class Pwr : public Peripheral {
     Reporter report_;
     std::uint32_t cr_ = 0, csr_ = 0;
 };
+
+std::unique_ptr<Peripheral> make_pwr(const chip::Wiring &wiring);
 
 }  // namespace corvale::sim

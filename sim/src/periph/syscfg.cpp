@@ -6,6 +6,10 @@
 
 namespace corvale::sim {
 
+std::unique_ptr<Peripheral> make_syscfg(const chip::Wiring &wiring) {
+    return std::make_unique<Syscfg>(wiring.sink);
+}
+
 Syscfg::Syscfg(DiagnosticSink diag) : report_(std::move(diag), "SYSCFG", kBase) {
     reset();
 }

@@ -12,8 +12,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "chip/stm32f411.h"
+#include "chip/wiring.h"
 #include "corvale/sim/model.h"
 #include "periph/reporter.h"
 
@@ -56,5 +58,7 @@ class Syscfg final : public Peripheral {
     std::uint32_t memrmp_ = 0, pmc_ = 0, cmpcr_ = 0;
     std::array<std::uint32_t, 4> exticr_{};
 };
+
+std::unique_ptr<Peripheral> make_syscfg(const chip::Wiring &wiring);
 
 }  // namespace corvale::sim

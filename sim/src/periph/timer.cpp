@@ -5,10 +5,31 @@
 #include <optional>
 #include <string>
 
+#include "chip/stm32f411.h"
 #include "periph/bus_lanes.h"
 #include "periph/gpio.h"
+#include "periph/gpio_ports.h"
 
 namespace corvale::sim {
+
+std::unique_ptr<Peripheral> make_timer(const chip::Wiring &wiring) {
+    const chip::IrqLines rows = wiring.row->irqs;
+    const auto &l = rows.line;
+    const TimerLines irqs =
+        rows.count == 4 ? TimerLines{l[1], l[3], l[2], l[0]} : TimerLines{l[0], l[0], l[0], l[0]};
+    // A line by its number, as the row's line of the same place.
+    auto lines = [line = wiring.line, rows](unsigned irq, bool high) {
+        for (unsigned i = 0; i < rows.count; ++i)
+            if (rows.line[i] == irq) return line(i, high);
+    };
+    // The port of a pin id, nullptr for one the chip lacks.
+    auto port_of = [pins = wiring.pins](unsigned pin) { return pins->port(pin / kPinsPerPort); };
+    auto model = std::make_unique<Timer>(*timer_config(wiring.row->name), wiring.row->base, irqs,
+                                         wiring.sink, *wiring.clocks, lines, port_of);
+    model->on_schedule_change = wiring.recheck;
+    wiring.timed(*model, true);
+    return model;
+}
 
 namespace {
 

@@ -51,7 +51,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+#include "chip/wiring.h"
 #include "corvale/sim/model.h"
 #include "periph/reporter.h"
 
@@ -217,5 +219,9 @@ class Timer final : public Peripheral {
     std::array<bool, 4> line_high_{};  // update, cc, trigger, break as driven
     bool captures_ = false, busy_ = false;
 };
+
+// The timer of its row (shaped by timer_config of its name): its lines are the row's (a
+// four-line row's in the order BRK, UP, TRG_COM, CC), its pins those of the board's ports.
+std::unique_ptr<Peripheral> make_timer(const chip::Wiring &wiring);
 
 }  // namespace corvale::sim

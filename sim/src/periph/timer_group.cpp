@@ -4,21 +4,16 @@
 
 namespace corvale::sim {
 
-Timer &TimerGroup::add(std::unique_ptr<Timer> timer) {
-    timer->on_plan = [this] { refresh(); };
-    timers_.push_back(std::move(timer));
+void TimerGroup::add(Timer &timer) {
+    timer.on_plan = [this] { refresh(); };
+    timers_.push_back(&timer);
     refresh();
-    return *timers_.back();
 }
 
 Timer *TimerGroup::at(std::uint32_t base) const {
     for (const auto &t : timers_)
-        if (t->base() == base) return t.get();
+        if (t->base() == base) return t;
     return nullptr;
-}
-
-void TimerGroup::reset() {
-    for (const auto &t : timers_) t->reset();
 }
 
 void TimerGroup::bus_clock_changed(Cycle at) {

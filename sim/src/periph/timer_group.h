@@ -1,10 +1,9 @@
-// The board's timers, owned together: found by base, reset together, and whether any of them
+// The board's timers (their rows' models), together: found by base, and whether any of them
 // captures pin edges (kept as they change their plans), which the board's pin listener asks at
 // every edge of every pin once the first capture channel is set up.
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "periph/timer.h"
@@ -13,18 +12,17 @@ namespace corvale::sim {
 
 class TimerGroup {
   public:
-    Timer &add(std::unique_ptr<Timer> timer);
+    void add(Timer &timer);
     Timer *at(std::uint32_t base) const;
-    const std::vector<std::unique_ptr<Timer>> &timers() const { return timers_; }
+    const std::vector<Timer *> &timers() const { return timers_; }
     bool captures() const { return captures_; }  // some timer captures pin edges
-    void reset();
-    void bus_clock_changed(Cycle at);  // each timer's Timer::bus_clock_changed()
+    void bus_clock_changed(Cycle at);            // each timer's Timer::bus_clock_changed()
     // Called once, when a timer first captures: pin edges matter from then on.
     std::function<void()> on_first_capture;
 
   private:
     void refresh();
-    std::vector<std::unique_ptr<Timer>> timers_;
+    std::vector<Timer *> timers_;
     bool captures_ = false, captured_ = false;
 };
 
