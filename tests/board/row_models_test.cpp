@@ -105,10 +105,10 @@ TEST(RowModels, AModelWithoutARowOfItsOwnIsRefused) {
     for (const Case &c :
          {Case{"a row that has its model", "SPI1", Spi::kBase}, Case{"no row", "SPI9", gap}}) {
         SCOPED_TRACE(c.what);
-        Spi extra(core.sink, *core.rcc, *core.floating_miso, c.name, c.base);
+        Spi extra(core.sink, core.parts.rcc(), *core.floating_miso, c.name, c.base);
         EXPECT_THROW(core.models.place(extra), std::logic_error);
     }
-    EXPECT_EQ(core.spi_at(Spi::kBase), core.spi.get());  // the first stays its row's
+    EXPECT_EQ(core.spi_at(Spi::kBase), &core.parts.spi());  // the first stays its row's
 }
 
 TEST(RowModels, AFixtureRowBuildsItsModelThatTicksAndInterruptsThroughTheBoard) {

@@ -19,117 +19,100 @@ namespace corvale::sim {
 
 BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_rows)
     : options(opts),
+      sink([this](const Diagnostic &d) { diagnostics.record(d); }),
       clock(Rcc::kHsiHz),
       models(fixture_rows),
       flash(kFlashSize, 0xFF),
-      ram(kRamSize, 0) {
+      ram(kRamSize, 0),
+      parts(
+          sink, options, models, exceptions, flash, [this](Cycle c) { return seconds_at(c); },
+          [this](const SerialByte &byte) {
+              activity();
+              listeners.console_byte(byte);
+          }) {
     log.set_capacity(options.access_log_capacity);
-    sink = [this](const Diagnostic &d) { diagnostics.record(d); };
-    rcc = models.place(std::make_unique<Rcc>(sink, options.hse_hz, options.hse_ready_after_reads));
-    rcc->on_clock_change = [this](Cycle at) {
-        if (iwdg) iwdg->rescale(at, clock.hz(), rcc->hclk_hz());
-        clock.change(at, rcc->hclk_hz());
-        if (pwr) check_regulator(at);
-        const std::uint64_t hz = rcc->hclk_hz();
-        if (flash_interface && flash_interface->latency() < FlashInterface::min_latency(hz)) {
+    parts.rcc().on_clock_change = [this](Cycle at) {
+        if (parts.rows_taken()) parts.iwdg().rescale(at, clock.hz(), parts.rcc().hclk_hz());
+        clock.change(at, parts.rcc().hclk_hz());
+        if (parts.rows_taken()) check_regulator(at);
+        const std::uint64_t hz = parts.rcc().hclk_hz();
+        if (parts.flash_interface().latency() < FlashInterface::min_latency(hz)) {
             diagnostics.record(Diagnostic{Diagnostic::Kind::GuestError, reg(UC_ARM_REG_PC),
                                           FlashInterface::kBase + FlashInterface::ACR, at,
-                                          "FLASH " + flash_interface->latency_problem(hz)});
+                                          "FLASH " + parts.flash_interface().latency_problem(hz)});
         }
     };
     // A 1 written to an RSTR bit resets the blocks whose RCC enable bit has the same place.
-    rcc->on_block_reset = [this](std::uint32_t reg, unsigned bit, Cycle) {
+    parts.rcc().on_block_reset = [this](std::uint32_t reg, unsigned bit, Cycle) {
         for (const auto &region : regions.all())
             if (region->row && region->peripheral && region->row->gate.present() &&
                 region->row->gate.reg == reg + kEnableFromReset && region->row->gate.bit == bit)
                 region->peripheral->reset();
     };
-    ports = std::make_unique<GpioPorts>(sink);
-    for (unsigned n = 0; n < kPorts; ++n)
-        if (Gpio *port = ports->port(n)) models.place(*port);
-    gpio = &ports->a();
-    // The Nucleo's pull-up on the user button's line: PC13 reads high until B1 is pressed.
-    ports->port_of(nucleo::kButtonPin)
-        .set_external_pull(nucleo::kButtonPin % kPinsPerPort, PinLevel::High, 0);
-    spi_bus = std::make_unique<SpiBus>(*ports, sink);
-    sensor = std::make_unique<Mpu9250>([this](Cycle c) { return seconds_at(c); });
-    panel = std::make_unique<Ssd1306>();
-    panel->on_frame = [this] {
+    parts.panel().on_frame = [this] {
         activity();
         listeners.frame();
     };
-    spi_bus->attach_sensor(options.sensor_present && !options.sensor_on_i2c ? sensor.get()
-                                                                            : nullptr);
-    spi_bus->attach_panel(options.panel_present && !options.panel_on_i2c ? panel.get() : nullptr);
-    spi = models.place(std::make_unique<Spi>(sink, *rcc, *spi_bus));
-    usart = models.place(std::make_unique<Usart>(
-        sink, *rcc,
-        [this](const SerialByte &byte) {
-            activity();
-            listeners.console_byte(byte);
-        },
-        options.console_baud));
-    systick = std::make_unique<SysTickTimer>(sink, *rcc);
-    nvic = std::make_unique<Nvic>(sink, exceptions);
-    scb = std::make_unique<Scb>(sink, exceptions);
     exceptions.on_change = [this] { set_exception_due(0); };
     // SysTick keeps its wraps until they are looked at: they become the exception's pending bit.
     exceptions.sample = [this](Cycle now) {
-        if (systick->interrupt_pending(now)) {
-            systick->clear_pending();
+        if (parts.systick().interrupt_pending(now)) {
+            parts.systick().clear_pending();
             exceptions.set_pending(kSysTick);
         }
         if (timed.extra_due() <= now) sync_extra(now);
     };
-    scb->on_reset_request = [this](Cycle) {
+    parts.scb().on_reset_request = [this](Cycle) {
         if (request.none()) request.system_reset();
     };
     // The board's own engine runs with CCR's UNALIGN_TRP as it was when it started.
-    scb->on_ccr_write = [this] {
+    parts.scb().on_ccr_write = [this] {
         checks_active = checks_needed();
         if (live && request.none()) request.hand_back();
     };
 
-    flash_interface = models.place(std::make_unique<FlashInterface>(sink, rcc.get(), flash));
-    flash_interface->on_interrupt = [this](bool high) {
-        nvic->set_line(FlashInterface::kIrq, high);
+    parts.flash_interface().on_interrupt = [this](bool high) {
+        parts.nvic().set_line(FlashInterface::kIrq, high);
     };
-    flash_interface->on_bus_error = [this] {
+    parts.flash_interface().on_bus_error = [this] {
         if (!live && !block) return;  // a debugger's or test's own access: no processor fault
         imprecise_bus_error = "FLASH KEYR written with a wrong key";
         set_exception_due(0);
     };
-    flash_interface->on_memory_change = [this](std::uint32_t offset, std::uint32_t size) {
+    parts.flash_interface().on_memory_change = [this](std::uint32_t offset, std::uint32_t size) {
         stale.changed(offset, size);
         set_exception_due(0);  // the next block boundary hands back to the run loop, which
                                // refreshes the code before Unicorn goes on
     };
-    debug_block = std::make_unique<DebugBlock>(sink);
-    debug_block->on_trace_enable = [this](bool on, Cycle at) { dwt->set_trace_enabled(on, at); };
+    parts.debug_block().on_trace_enable = [this](bool on, Cycle at) {
+        parts.dwt().set_trace_enabled(on, at);
+    };
     auto schedule = [this] {
         refresh_extra_due();
         set_exception_due(0);
     };
-    flash_interface->on_schedule = schedule;
-    timed.set_named({systick.get(), spi.get(), usart.get()});  // the access path syncs these
-    timed.add_interrupt_source(*usart);
-    usart->on_line = [this, irq = usart->port().irq](bool high) { nvic->set_line(irq, high); };
-    usart->on_schedule = [this] {
-        refresh_extra_due();
-        interrupt_may_come(*usart);
+    parts.flash_interface().on_schedule = schedule;
+    timed.set_named(
+        {&parts.systick(), &parts.spi(), &parts.usart2()});  // the access path syncs these
+    timed.add_interrupt_source(parts.usart2());
+    parts.usart2().on_line = [this, irq = parts.usart2().port().irq](bool high) {
+        parts.nvic().set_line(irq, high);
     };
-    add_timed(*flash_interface, false);
+    parts.usart2().on_schedule = [this] {
+        refresh_extra_due();
+        interrupt_may_come(parts.usart2());
+    };
+    add_timed(parts.flash_interface(), false);
     make_spi_wiring();
     make_dma_ports();
     make_row_models();
     wire_i2c();
-    // EXTI follows the pins SYSCFG's EXTICR select, and wakes WFE with its events.
-    exti = models.place(std::make_unique<Exti>(sink, *syscfg, *ports, exceptions));
-    exti->on_event = [this](Cycle) { sleep.set_event(); };
+    // EXTI wakes WFE with its events.
+    parts.exti().on_event = [this](Cycle) { sleep.set_event(); };
     wire_timers();
-    rcc->on_bus_clock_change = [this](Cycle at) {
+    parts.rcc().on_bus_clock_change = [this](Cycle at) {
         timers.bus_clock_changed(at);
-        wwdg->bus_clock_changed(at);
+        parts.wwdg().bus_clock_changed(at);
     };
     decoder = std::make_unique<Decoder>(flash.data(), kFlashSize, ram.data(), kRamSize);
     open_cpu();
@@ -138,7 +121,7 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
 chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
     chip::Wiring w;
     w.sink = sink;
-    w.clocks = rcc.get();
+    w.clocks = &parts.rcc();
     w.row = &row;
     // A line other rows of the chip table list too (TIM1's, with TIM9-TIM11) is high while any
     // of them holds it high (line_holders).
@@ -150,7 +133,7 @@ chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
             holders = high ? holders | holder : holders & ~holder;
             high = holders != 0;
         }
-        nvic->set_line(irq, high);
+        parts.nvic().set_line(irq, high);
     };
     w.timed = [this](Peripheral &model, bool drives_interrupts) {
         add_timed(model, drives_interrupts);
@@ -175,7 +158,7 @@ chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
     w.system_reset = [this, &row](Cycle at, std::string why) {
         if (!watchdog_reset) watchdog_reset = WatchdogReset{row.name, at, std::move(why)};
     };
-    w.pins = ports.get();
+    w.pins = &parts.ports();
     w.apb1_clocks = apb1_view.get();
     w.floating_miso = floating_miso.get();
     w.recheck = [this] { set_exception_due(0); };
@@ -184,7 +167,7 @@ chip::Wiring BoardCore::wiring_for(const chip::Block &row) {
     w.dma_request = [this](const char *name) { return dma_request(name); };
     if (row.kind == chip::Kind::I2c)  // "I2C3": the third bus
         w.i2c_bus = &i2c_buses.at(static_cast<std::size_t>(row.name[3] - '1'));
-    w.pll_locked = [this] { return rcc->pll_locked(); };
+    w.pll_locked = [this] { return parts.rcc().pll_locked(); };
     return w;
 }
 
@@ -208,22 +191,13 @@ std::uint64_t BoardCore::line_holder(const chip::Block &row) {
 
 void BoardCore::make_row_models() {
     models.make([this](const chip::Block &row) { return wiring_for(row); });
-    adc = models.own<Adc>("ADC1");
-    iwdg = models.own<Iwdg>("IWDG");
-    wwdg = models.own<Wwdg>("WWDG");
-    usart1 = models.own<Usart>("USART1");
-    usart6 = models.own<Usart>("USART6");
-    pwr = models.own<Pwr>("PWR");
-    dwt = models.own<Dwt>("DWT");
-    syscfg = models.own<Syscfg>("SYSCFG");
+    parts.take_row_models(models, sink, exceptions);
 }
 
 void BoardCore::wire_i2c() {
-    for (unsigned n = 0; n < i2c.size(); ++n)
-        i2c[n] = models.own<I2c>(std::array{"I2C1", "I2C2", "I2C3"}[n]);
     // The devices hang on PB8 and PB9: I2C1 reaches them when both are its AF4 pins.
-    i2c[0]->lines_reach_bus = [this](std::string &problem) {
-        const Gpio &port = ports->port_of(I2c::kSclPin);
+    parts.i2c(0).lines_reach_bus = [this](std::string &problem) {
+        const Gpio &port = parts.ports().port_of(I2c::kSclPin);
         bool routed = true, open_drain = true;
         for (unsigned pin : {I2c::kSclPin, I2c::kSdaPin}) {
             const unsigned n = pin % kPinsPerPort;
@@ -239,20 +213,20 @@ void BoardCore::wire_i2c() {
     };
     I2cBus &bus = i2c_buses[0];
     if (options.panel_on_i2c && options.panel_present) {
-        panel_i2c = std::make_unique<Ssd1306I2c>(*panel);
+        panel_i2c = std::make_unique<Ssd1306I2c>(parts.panel());
         bus.attach(Ssd1306I2c::kAddress, panel_i2c.get());
-        panel->on_misuse = [this](const std::string &what) {
+        parts.panel().on_misuse = [this](const std::string &what) {
             sink({Diagnostic::Kind::GuestError, 0, 0, cycles, what});
         };
     }
     if (options.sensor_on_i2c && options.sensor_present) {
-        sensor_i2c = std::make_unique<Mpu9250I2c>(*sensor);
+        sensor_i2c = std::make_unique<Mpu9250I2c>(parts.sensor());
         bus.attach(Mpu9250I2c::kAddress, sensor_i2c.get());
     }
     if (options.panel_on_i2c || options.sensor_on_i2c) {
         // The modules' pull-ups hold both lines high while nothing pulls them low.
         for (unsigned pin : {I2c::kSclPin, I2c::kSdaPin})
-            ports->port_of(pin).set_external_pull(pin % kPinsPerPort, PinLevel::High, 0);
+            parts.ports().port_of(pin).set_external_pull(pin % kPinsPerPort, PinLevel::High, 0);
     }
 }
 
@@ -268,7 +242,7 @@ void BoardCore::wire_timers() {
     // Input capture hears the pins' edges, from the first capture channel on (a firmware that
     // never captures pays nothing per edge).
     timers.on_first_capture = [this] {
-        ports->subscribe([this](unsigned pin, PinLevel level, Cycle cycle) {
+        parts.ports().subscribe([this](unsigned pin, PinLevel level, Cycle cycle) {
             if (!timers.captures()) return;
             for (const auto &t : timers.timers())
                 if (t->captures()) t->pin_changed(pin, level, cycle);
@@ -341,8 +315,8 @@ void BoardCore::reset() {
     reset_models();
     checks_active = checks_needed();
     regions.forget_gate_reports();
-    sensor->reset();
-    panel->reset();
+    parts.sensor().reset();
+    parts.panel().reset();
     clock.reset(Rcc::kHsiHz);
     diagnostics.clear();
     log.clear();
@@ -369,22 +343,23 @@ void BoardCore::system_reset() {
         watchdog_reset.reset();
     }
     // The devices outside the chip keep their power, and RAM its contents.
-    const std::uint32_t flags = rcc->reset_flags();
+    const std::uint32_t flags = parts.rcc().reset_flags();
     reset_models();
     checks_active = checks_needed();
-    rcc->set_reset_flags(flags | cause);
+    parts.rcc().set_reset_flags(flags | cause);
     clock.change(cycles, Rcc::kHsiHz);
     reset_processor();
 }
 
 void BoardCore::check_regulator(Cycle at) {
     // RM0383 5.1.3: the regulator's scale bounds HCLK once the PLL runs (VOS applies then).
-    const std::uint64_t hz = rcc->hclk_hz(), max = pwr->max_hclk_hz();
-    if (!rcc->pll_locked() || hz <= max) return;
+    const std::uint64_t hz = parts.rcc().hclk_hz(), max = parts.pwr().max_hclk_hz();
+    if (!parts.rcc().pll_locked() || hz <= max) return;
     diagnostics.record(Diagnostic{
         Diagnostic::Kind::GuestError, reg(UC_ARM_REG_PC), Pwr::kBase + Pwr::CR, at,
         fmt::format("PWR HCLK {} MHz exceeds regulator scale {} (VOS {}), which allows {} MHz",
-                    hz / 1'000'000, 4 - std::max(pwr->vos(), 1u), pwr->vos(), max / 1'000'000)});
+                    hz / 1'000'000, 4 - std::max(parts.pwr().vos(), 1u), parts.pwr().vos(),
+                    max / 1'000'000)});
 }
 
 // An event come nearer is to be met at its own block boundary.
@@ -398,12 +373,12 @@ void BoardCore::refresh_extra_due() {
 }
 
 void BoardCore::reset_models() {
-    for (Peripheral *p :
-         std::initializer_list<Peripheral *>{rcc.get(), spi.get(), usart.get(), systick.get(),
-                                             scb.get(), flash_interface.get(), debug_block.get()})
+    for (Peripheral *p : std::initializer_list<Peripheral *>{
+             &parts.rcc(), &parts.spi(), &parts.usart2(), &parts.systick(), &parts.scb(),
+             &parts.flash_interface(), &parts.debug_block()})
         p->reset();  // the SCB's resets the exception state and so the NVIC
-    ports->reset();
-    exti->reset();  // after the ports, whose reset may have made edges
+    parts.ports().reset();
+    parts.exti().reset();  // after the ports, whose reset may have made edges
     refresh_extra_due();
     watchdog_reset.reset();
     imprecise_bus_error.clear();
@@ -706,7 +681,7 @@ const std::vector<SerialByte> &Board::console_bytes() const {
     return impl_->listeners.console().bytes();
 }
 const PinBus &Board::pins() const {
-    return *impl_->ports;
+    return impl_->parts.ports();
 }
 
 namespace {
@@ -718,11 +693,11 @@ unsigned pin_named(const std::string &name) {
 }  // namespace
 
 PinLevel Board::pin(const std::string &name) const {
-    return impl_->ports->level(pin_named(name));
+    return impl_->parts.ports().level(pin_named(name));
 }
 void Board::drive_pin(const std::string &name, std::optional<PinLevel> level) {
     const unsigned id = pin_named(name);
-    Gpio &port = impl_->ports->port_of(id);
+    Gpio &port = impl_->parts.ports().port_of(id);
     if (level) {
         port.set_input(id % kPinsPerPort, *level, impl_->cycles);
     } else {
@@ -738,16 +713,16 @@ bool Board::button_pressed() const {
     return impl_->button;
 }
 bool Board::led_on() const {
-    return impl_->ports->level(nucleo::kLedPin) == PinLevel::High;
+    return impl_->parts.ports().level(nucleo::kLedPin) == PinLevel::High;
 }
 Mpu9250 &Board::sensor() {
-    return *impl_->sensor;
+    return impl_->parts.sensor();
 }
 Ssd1306 &Board::panel() {
-    return *impl_->panel;
+    return impl_->parts.panel();
 }
 SpiBus &Board::spi_bus() {
-    return *impl_->spi_bus;
+    return impl_->parts.spi_bus();
 }
 I2cBus &Board::i2c_bus() {
     return impl_->i2c_buses[0];
@@ -771,7 +746,7 @@ void Board::on_serial(SerialSink sink) {
     impl_->listeners.add_console(std::move(sink));
 }
 void Board::on_uart(unsigned number, SerialSink sink) {
-    impl_->usart_number(number);  // throws for a USART the chip does not have
+    impl_->parts.usart_number(number);  // throws for a USART the chip does not have
     if (number == 2) {
         on_serial(std::move(sink));
     } else {
@@ -779,42 +754,28 @@ void Board::on_uart(unsigned number, SerialSink sink) {
     }
 }
 
-Usart &BoardCore::usart_number(unsigned n) {
-    switch (n) {  // (asked often, by the command line's view: no search)
-        case 1:
-            return *usart1;
-        case 2:
-            return *usart;
-        case 6:
-            return *usart6;
-        default:
-            throw std::out_of_range(
-                fmt::format("the F411 has USART1, USART2 and USART6, no USART{}", n));
-    }
-}
-
 void Board::uart_input(unsigned number, const std::vector<std::uint8_t> &bytes) {
-    Usart &port = impl_->usart_number(number);
+    Usart &port = impl_->parts.usart_number(number);
     if (bytes.empty()) return;
     port.receive(bytes, impl_->cycles);
     impl_->refresh_extra_due();
     impl_->interrupt_may_come(port);
 }
 void Board::set_uart_input_open(unsigned number, bool open) {
-    impl_->usart_number(number).set_input_open(open);
+    impl_->parts.usart_number(number).set_input_open(open);
 }
 bool Board::uart_receiving(unsigned number) const {
-    return impl_->usart_number(number).receiving();
+    return impl_->parts.usart_number(number).receiving();
 }
 bool Board::uart_listening(unsigned number) const {
-    return impl_->usart_number(number).listening();
+    return impl_->parts.usart_number(number).listening();
 }
 std::size_t Board::uart_input_waiting(unsigned number) const {
-    return impl_->usart_number(number).input_waiting();
+    return impl_->parts.usart_number(number).input_waiting();
 }
 
 void Board::on_pin(PinBus::Listener listener) {
-    impl_->ports->subscribe(std::move(listener));
+    impl_->parts.ports().subscribe(std::move(listener));
 }
 void Board::on_frame(std::function<void()> listener) {
     impl_->listeners.add_frame(std::move(listener));

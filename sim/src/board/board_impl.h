@@ -14,7 +14,8 @@
 //   cpu/fixed_to_float.cpp  VCVT from fixed-point to float, which Unicorn rounds wrongly
 //   cpu/stack_pointer.cpp   SP's bits 1:0, which Unicorn keeps: MSR MSP/PSP, other writes
 // and the parts it holds, each a class of its own: the register regions (board/region_map.h),
-// the models by their chip-table rows (board/row_models.h), the timed models' schedule
+// the models by their chip-table rows (board/row_models.h), the models it reaches by name
+// (board/board_models.h), the timed models' schedule
 // (board/timed_models.h), the diagnostics (board/diagnostics.h), what the board sends out and
 // who hears it (board/listeners.h), the flash code programming made stale
 // (board/stale_code.h), the poll loops' and stuck watch (board/poll_watch.h), why the engine's
@@ -39,6 +40,7 @@
 #include "chip/memory_map.h"
 #include "chip/stm32f411.h"
 #include "board/access_log.h"
+#include "board/board_models.h"
 #include "board/debug.h"
 #include "board/diagnostics.h"
 #include "cpu/boundary_schedule.h"
@@ -122,39 +124,15 @@ struct BoardCore {
     Diagnostics diagnostics;
     DiagnosticSink sink;
     VirtualClock clock;
-    std::unique_ptr<Rcc> rcc;
-    std::unique_ptr<GpioPorts> ports;
-    Gpio *gpio = nullptr;  // port A, which the product uses
-    std::unique_ptr<Exti> exti;
-    std::unique_ptr<SpiBus> spi_bus;
-    std::unique_ptr<Mpu9250> sensor;
-    std::unique_ptr<Ssd1306> panel;
-    std::unique_ptr<Spi> spi;
-    std::unique_ptr<Usart> usart;                // USART2, the console
-    Usart *usart1 = nullptr, *usart6 = nullptr;  // the other serial ports, built by their rows
-    Usart &usart_number(unsigned n);             // 1, 2 or 6; throws std::out_of_range otherwise
     // I2C1-I2C3, each on a bus of its own: the board's devices sit on I2C1's (PB8/PB9) when
     // options.panel_on_i2c or sensor_on_i2c put them there. A master joins the timed models at
     // its first transfer, so a firmware that never uses one pays nothing for it.
     std::array<I2cBus, 3> i2c_buses;
-    std::array<I2c *, 3> i2c{};  // built by their rows
     std::unique_ptr<Ssd1306I2c> panel_i2c;
     std::unique_ptr<Mpu9250I2c> sensor_i2c;
     void wire_i2c();
-    std::unique_ptr<SysTickTimer> systick;
     ExceptionState exceptions;
-    std::unique_ptr<Nvic> nvic;
-    std::unique_ptr<Scb> scb;
-    std::unique_ptr<FlashInterface> flash_interface;
-    std::unique_ptr<DebugBlock> debug_block;
     AnalogInputs analog;  // what the board puts on ADC1's inputs
-    // Built by their rows' factories; the board reaches them directly.
-    Adc *adc = nullptr;
-    Iwdg *iwdg = nullptr;
-    Wwdg *wwdg = nullptr;
-    Pwr *pwr = nullptr;
-    Dwt *dwt = nullptr;
-    Syscfg *syscfg = nullptr;
     // A watchdog ran out: the system reset it asks for, taken at the next block boundary.
     struct WatchdogReset {
         const char *block;
@@ -214,7 +192,7 @@ struct BoardCore {
     // time: waiting for it (asleep with RXNEIE set, or polling its registers) is not stuck.
     // `address`: only the USART holding it; none: any.
     bool awaiting_input(std::optional<std::uint32_t> address = std::nullopt) const {
-        for (const Usart *u : {usart.get(), usart1, usart6})
+        for (const Usart *u : parts.usarts())
             if ((!address || *address - u->base() < u->size()) && u->awaits_input(!address))
                 return true;
         return false;
@@ -230,6 +208,7 @@ struct BoardCore {
 
     std::optional<ElfImage> image;
     std::vector<std::uint8_t> flash, ram;
+    BoardModels parts;       // the models the board reaches by name (board/board_models.h)
     std::uint32_t trap = 0;  // return address of call()
     std::optional<std::uint32_t> heap_end_symbol, heap_floor_symbol;
 

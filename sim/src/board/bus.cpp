@@ -126,10 +126,10 @@ void BoardCore::map_peripherals() {
         if (row && row->gate.present()) {
             region->gate_register = row->gate.reg;
             region->gate_bit = row->gate.bit;
-            region->gate = rcc->enable_register(region->gate_register);
+            region->gate = parts.rcc().enable_register(region->gate_register);
             region->gate_mask = 1u << region->gate_bit;
         }
-        region->fast_forward_ok = p != rcc.get();
+        region->fast_forward_ok = p != &parts.rcc();
         region->counts = row && row->kind == chip::Kind::Timer;
         region->timed_extra = p && timed.is_extra(p);
         Region &added = regions.add(std::move(region));
@@ -181,11 +181,12 @@ void BoardCore::map_peripherals() {
 Peripheral *BoardCore::target(std::uint32_t address, bool &clocked, bool &fast_forward_ok) {
     clocked = true;
     fast_forward_ok = true;
-    if (inside(*systick, address)) return systick.get();
-    if (inside(*scb, address)) return scb.get();
-    if (address - Scb::kBase - Scb::FPCCR < 12) return scb.get();  // FPCCR, FPCAR, FPDSCR
-    if (inside(*nvic, address) || address - Nvic::kBase - Nvic::STIR < 4) return nvic.get();
-    if (inside(*debug_block, address)) return debug_block.get();
+    if (inside(parts.systick(), address)) return &parts.systick();
+    if (inside(parts.scb(), address)) return &parts.scb();
+    if (address - Scb::kBase - Scb::FPCCR < 12) return &parts.scb();  // FPCCR, FPCAR, FPDSCR
+    if (inside(parts.nvic(), address) || address - Nvic::kBase - Nvic::STIR < 4)
+        return &parts.nvic();
+    if (inside(parts.debug_block(), address)) return &parts.debug_block();
     return nullptr;
 }
 
@@ -239,9 +240,9 @@ namespace {
 // alone: its sync would change nothing that can be seen (SysTick would only move the cycle its
 // count is reckoned from). These are the models of `timed` (board.cpp), as fast_forward's limit.
 inline void sync_due(BoardCore &b, Cycle now) {
-    if (b.systick->next_event() <= now) b.systick->sync(now);
-    b.spi->sync(now);
-    b.usart->sync(now);
+    if (b.parts.systick().next_event() <= now) b.parts.systick().sync(now);
+    b.parts.spi().sync(now);
+    b.parts.usart2().sync(now);
     if (b.timed.extra_due() <= now) [[unlikely]]
         b.sync_extra(now);
 }
@@ -337,7 +338,7 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
     if (region.kind == Region::Kind::Scs) [[unlikely]] {
         // The System Control Space: what may be taken, and when, is to be looked at again.
         set_exception_due(0);
-        const std::uint32_t cpacr = scb->cpacr();
+        const std::uint32_t cpacr = parts.scb().cpacr();
         fp_enabled = ((cpacr >> 20) & 3u) != 0 && ((cpacr >> 22) & 3u) != 0;
         update_traps();
     }
@@ -441,8 +442,8 @@ void BoardCore::fast_forward(const Region &region, const Access &a, std::uint64_
 
     // Reads j = 1..n come at a.cycle + j * period; each must come before the next event, the
     // budget's end and the stuck deadline (stepping stops at the first read past it).
-    Cycle limit =
-        std::min({schedule.limit(), systick->next_event(), spi->next_event(), usart->next_event()});
+    Cycle limit = std::min({schedule.limit(), parts.systick().next_event(),
+                            parts.spi().next_event(), parts.usart2().next_event()});
     limit = std::min(limit, timed.extra_due());
     if (region.counts) [[unlikely]]  // a count holds its value only until its next tick
         limit = std::min(limit, count_changes_at(region, a));

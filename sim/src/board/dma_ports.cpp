@@ -92,7 +92,7 @@ void BoardCore::make_dma_ports() {
 
 // "SPI2_TX": the block's name, then the request.
 DmaRequest *BoardCore::dma_request(std::string_view request) {
-    if (request == adc->name()) return &adc->dma_request();
+    if (request == parts.adc().name()) return &parts.adc().dma_request();
     const std::size_t cut = request.find('_');
     if (cut == std::string_view::npos) return nullptr;
     const std::string_view block = request.substr(0, cut), which = request.substr(cut + 1);
@@ -100,9 +100,9 @@ DmaRequest *BoardCore::dma_request(std::string_view request) {
         return which == "TX" ? &model.tx_request() : which == "RX" ? &model.rx_request() : nullptr;
     };
     if (Spi *spi_block = spi_named(block)) return pick(*spi_block);
-    for (Usart *port : {usart.get(), usart1, usart6})
+    for (Usart *port : parts.usarts())
         if (block == port->name()) return pick(*port);
-    for (I2c *master : i2c)
+    for (I2c *master : parts.i2cs())
         if (block == master->name()) return pick(*master);
     return nullptr;
 }

@@ -44,7 +44,7 @@ bool BoardCore::store_to_flash(std::uint32_t pc) {
     cycles += in->cost;
     instructions += 1;
     sync_extra(cycles);
-    flash_interface->store(offset, size, bad_access.value, ctx);
+    parts.flash_interface().store(offset, size, bad_access.value, ctx);
     return true;
 }
 

@@ -35,15 +35,17 @@ class Apb1View final : public ClockTree {
 
 void BoardCore::make_spi_wiring() {
     floating_miso = std::make_unique<FloatingMiso>();
-    apb1_view = std::make_unique<Apb1View>(*rcc);
+    apb1_view = std::make_unique<Apb1View>(parts.rcc());
     // SPI1's interrupt line; it joins the interrupt sources once a firmware enables one of its
     // interrupts, so the polled product pays nothing for them (SPI2-SPI5 wire theirs alike).
     const chip::Block &row = *chip::block_at(Spi::kBase);
-    spi->on_line = [this, irq = row.irqs.line[0]](bool high) { nvic->set_line(irq, high); };
-    spi->on_schedule = [this, joined = false]() mutable {
-        if (!joined) timed.add_interrupt_source(*spi);
+    parts.spi().on_line = [this, irq = row.irqs.line[0]](bool high) {
+        parts.nvic().set_line(irq, high);
+    };
+    parts.spi().on_schedule = [this, joined = false]() mutable {
+        if (!joined) timed.add_interrupt_source(parts.spi());
         joined = true;
-        interrupt_may_come(*spi);
+        interrupt_may_come(parts.spi());
     };
 }
 

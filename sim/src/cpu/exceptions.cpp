@@ -75,7 +75,7 @@ int BoardCore::execution_priority(bool ignore_primask) const {
 }
 
 void BoardCore::update_traps() {
-    const bool lspact = (scb->fpccr() & Scb::kFpccrLspact) != 0;
+    const bool lspact = (parts.scb().fpccr() & Scb::kFpccrLspact) != 0;
     trap_flags = Insn::kSleep | Insn::kMask | Insn::kStackMsr | Insn::kSelfLoop |
                  ((!fp_enabled || lspact) ? Insn::kFp : 0);
 }
@@ -100,7 +100,7 @@ bool BoardCore::exception_check(std::uint32_t address) {
     // Nothing may be taken now: look again when SysTick or another source next interrupts, a
     // watchdog or the flash interface has an event, or something changes.
     set_exception_due(
-        std::min({systick->interrupt_due(), timed.next_interrupt(), timed.extra_due()}));
+        std::min({parts.systick().interrupt_due(), timed.next_interrupt(), timed.extra_due()}));
     return false;
 }
 
@@ -112,11 +112,11 @@ Cycle BoardCore::wake_cycle(bool ignore_primask, bool any) {
     if (n != 0 && exceptions.group_priority(n) < priority) return cycles;
     // The sources that pend exceptions by themselves: SysTick and WWDG's early wakeup; and a
     // watchdog's reset comes whatever the masks.
-    Cycle wake = std::min(iwdg->expiry(), wwdg->expiry());
-    const Cycle tick = systick->interrupt_due();
+    Cycle wake = std::min(parts.iwdg().expiry(), parts.wwdg().expiry());
+    const Cycle tick = parts.systick().interrupt_due();
     if (tick != kNever && (any || exceptions.group_priority(kSysTick) < priority))
         wake = std::min(wake, tick);
-    const Cycle early = wwdg->interrupt_due();
+    const Cycle early = parts.wwdg().interrupt_due();
     if (early != kNever && exceptions.irq_enabled(Wwdg::kIrq) &&
         (any || exceptions.group_priority(16 + Wwdg::kIrq) < priority))
         wake = std::min(wake, early);
@@ -151,7 +151,7 @@ void BoardCore::sleep_hint(std::uint32_t at) {
 
 void BoardCore::sleep_on() {
     const bool wfe = sleep.mode() == SleepState::Mode::Wfe;
-    const bool sevonpend = wfe && (scb->scr() & Scb::kScrSevOnPend) != 0;
+    const bool sevonpend = wfe && (parts.scb().scr() & Scb::kScrSevOnPend) != 0;
     const std::uint32_t pc = reg(UC_ARM_REG_PC);
     // On from one timed model's event to the next (a model may pend an interrupt there) until
     // an exception wakes the core. WFI wakes on an interrupt PRIMASK holds back (which is then
@@ -164,7 +164,8 @@ void BoardCore::sleep_on() {
         return wfe && sleep.event() ? cycles : wake_cycle(!wfe, sevonpend);
     };
     const auto nothing_to_come = [&] {
-        return timed.next_interrupt() == kNever && exti->armed_lines() == 0 && !awaiting_input();
+        return timed.next_interrupt() == kNever && parts.exti().armed_lines() == 0 &&
+               !awaiting_input();
     };
     Cycle wake = wake_at();
     const Cycle asleep_at = cycles;
@@ -225,7 +226,7 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
     // (Bits 1:0 of SP are zero: a write Unicorn ran just before may have set them.)
     const std::uint32_t sp = regs[13] & ~3u;
     const std::uint32_t xpsr = regs[15];
-    const bool align8 = fp_frame || (scb->ccr() & kStkAlign) != 0;
+    const bool align8 = fp_frame || (parts.scb().ccr() & kStkAlign) != 0;
     const std::uint32_t size = fp_frame ? kExtendedFrame : kBasicFrame;
     const std::uint32_t frame = (sp - size) & (align8 ? ~7u : ~3u);
     const bool pad = frame + size != sp;
@@ -234,7 +235,7 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
         // EPSR.T is 1 for any code that runs (Unicorn may not say),
         // 0 where running with it clear is the fault (INVSTATE)
         (xpsr & ~(1u << 9 | 1u << 24)) | (thumb ? 1u << 24 : 0u) | (pad ? 1u << 9 : 0u)};
-    const bool lazy = fp_frame && (scb->fpccr() & Scb::kFpccrLspen) != 0;
+    const bool lazy = fp_frame && (parts.scb().fpccr() & Scb::kFpccrLspen) != 0;
     if (fp_frame && !lazy) {
         for (unsigned i = 0; i < 16; ++i) words[8 + i] = reg(kFpRegisterIds[i]);
         words[24] = reg(UC_ARM_REG_FPSCR);
@@ -255,7 +256,7 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
     const std::optional<std::uint32_t> vector = read_vector(number, return_address, cause);
     if (!vector) return false;
     if (lazy) {
-        scb->set_lazy_state(true, frame + kFpArea);
+        parts.scb().set_lazy_state(true, frame + kFpArea);
         update_traps();
     }
     // CONTROL first, still in thread mode, so Unicorn swaps to the main stack with SPSEL
@@ -297,7 +298,7 @@ void BoardCore::take_synchronous(unsigned number, std::uint32_t return_address, 
                              : fmt::format("lockup: a fault with FAULTMASK set ({})", cause));
             return;
         }
-        scb->record_fault(0, kForced, std::nullopt, std::nullopt);
+        parts.scb().record_fault(0, kForced, std::nullopt, std::nullopt);
         number = kHardFault;
     }
     enter_exception(number, return_address, cause, thumb);
@@ -314,12 +315,12 @@ void BoardCore::take_fault(PendingFault f) {
         cause =
             fmt::format("{}{} {}", exception_name(f.kind), taken ? ":" : " escalated,", f.detail);
     }
-    scb->record_fault(f.cfsr, f.hfsr, f.bfar, std::nullopt);
+    parts.scb().record_fault(f.cfsr, f.hfsr, f.bfar, std::nullopt);
     take_synchronous(f.kind, f.pc, cause, exceptions.fault_enabled(f.kind), f.thumb);
 }
 
 void BoardCore::preserve_fp_state() {
-    const std::uint32_t area = scb->fpcar();
+    const std::uint32_t area = parts.scb().fpcar();
     std::uint32_t words[17] = {};
     for (unsigned i = 0; i < 16; ++i) words[i] = reg(kFpRegisterIds[i]);
     words[16] = reg(UC_ARM_REG_FPSCR);
@@ -328,7 +329,7 @@ void BoardCore::preserve_fp_state() {
     // taken the block's start cycle already).
     cycles += timing::kFpContext;
     block_cycle += timing::kFpContext;
-    scb->set_lazy_state(false, area);
+    parts.scb().set_lazy_state(false, area);
     update_traps();
 }
 
@@ -369,11 +370,11 @@ void BoardCore::exception_return(std::uint32_t exc_return) {
 // lacks the Thumb bit.
 std::optional<std::uint32_t> BoardCore::read_vector(unsigned number, std::uint32_t pc,
                                                     const std::string &cause) {
-    const std::uint32_t vector_address = scb->vtor() + 4u * number;
+    const std::uint32_t vector_address = parts.scb().vtor() + 4u * number;
     std::uint32_t vector = 0;
     if (uc_mem_read(uc, vector_address, &vector, 4) == UC_ERR_OK && (vector & 1u) != 0)
         return vector;
-    scb->record_fault(0, kVectTbl, std::nullopt, std::nullopt);
+    parts.scb().record_fault(0, kVectTbl, std::nullopt, std::nullopt);
     request.clear();
     request_stop(StopReason::Kind::Fault, pc,
                  fmt::format("bad vector for {}: word at 0x{:08x} holds 0x{:08x} (entered for: {})",
@@ -416,9 +417,9 @@ void BoardCore::pop_frame(std::uint32_t exc_return) {
                               UC_ARM_REG_R3, UC_ARM_REG_R12, UC_ARM_REG_LR};
     for (int i = 0; i < 6; ++i) set_reg(ids[i], words[i]);
     if (fp_frame) {
-        if (scb->fpccr() & Scb::kFpccrLspact) {
+        if (parts.scb().fpccr() & Scb::kFpccrLspact) {
             // The handler never used the FPU: its registers still hold the thread's values.
-            scb->set_lazy_state(false, scb->fpcar());
+            parts.scb().set_lazy_state(false, parts.scb().fpcar());
             update_traps();
         } else {
             for (unsigned i = 0; i < 16; ++i) set_reg(kFpRegisterIds[i], words[8 + i]);
@@ -444,7 +445,7 @@ void BoardCore::pop_frame(std::uint32_t exc_return) {
     current_exception = ipsr;
     exceptions.set_current(ipsr);
     check_stack();
-    if (to_thread && (scb->scr() & Scb::kScrSleepOnExit) != 0) {
+    if (to_thread && (parts.scb().scr() & Scb::kScrSleepOnExit) != 0) {
         sleep.sleep(SleepState::Mode::Wfi);
         sleep_on();
     }

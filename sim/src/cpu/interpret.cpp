@@ -102,7 +102,7 @@ bool BoardCore::may_interpret(const Block &next) const {
         return false;
     // Under CCR.UNALIGN_TRP every halfword and word access needs its alignment checked, which
     // the board's engine leaves to Unicorn's check hooks rather than pay for in its fast path.
-    return (scb->ccr() & kCcrUnalignTrp) == 0;
+    return (parts.scb().ccr() & kCcrUnalignTrp) == 0;
 }
 
 void HotEngine::run_pass(std::uint32_t, std::uint64_t) {
@@ -203,7 +203,7 @@ void BoardCore::interpret(const Block &first) {
     auto fp_ready = [&] {
         if (cpu.fp_loaded) return true;
         if (!fp_enabled || (reg(UC_ARM_REG_CONTROL) & 4u) == 0 ||
-            (scb->fpccr() & Scb::kFpccrLspact) != 0)
+            (parts.scb().fpccr() & Scb::kFpccrLspact) != 0)
             return false;
         std::array<void *, 32> pointers{};
         for (std::size_t i = 0; i < pointers.size(); ++i) pointers[i] = &cpu.s[i];

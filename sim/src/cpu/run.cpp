@@ -205,7 +205,7 @@ void BoardCore::imprecise_bus_fault(std::uint32_t at) {
         request.fault(PendingFault{kBusFault, kImpreciseErr, 0, std::nullopt, next, detail});
         return;
     }
-    scb->record_fault(kImpreciseErr, 0, std::nullopt, std::nullopt);
+    parts.scb().record_fault(kImpreciseErr, 0, std::nullopt, std::nullopt);
     exceptions.set_pending(kBusFault);
     set_exception_due(0);
 }
@@ -507,7 +507,8 @@ namespace {
 void settle_at_stop(BoardCore &b, const StopReason &stop) {
     b.sync_models(b.cycles);
     if (stop.kind != StopReason::Kind::Parked) return;
-    for (Cycle next = b.usart->next_event(); next != kNever; next = b.usart->next_event()) {
+    for (Cycle next = b.parts.usart2().next_event(); next != kNever;
+         next = b.parts.usart2().next_event()) {
         b.cycles = std::max(b.cycles, next);
         b.sync_models(b.cycles);
     }

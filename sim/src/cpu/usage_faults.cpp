@@ -37,7 +37,7 @@ void check_hook(uc_engine *, std::uint64_t address, std::uint32_t, void *user) {
 }  // namespace
 
 std::uint16_t BoardCore::checks_needed() const {
-    const std::uint32_t ccr = scb->ccr();
+    const std::uint32_t ccr = parts.scb().ccr();
     return static_cast<std::uint16_t>(Insn::kAligned | Insn::kSpAlign |
                                       ((ccr & kCcrUnalignTrp) ? Insn::kUnalignable : 0) |
                                       ((ccr & kCcrDiv0Trp) ? Insn::kDivide : 0));
@@ -64,7 +64,7 @@ void BoardCore::on_check(std::uint32_t pc) {
     if (!request.none()) return;
     const Insn *in = decoder->at(pc);
     if (!in || !in->has(Insn::kChecked)) return;  // the code there changed
-    const std::uint32_t ccr = scb->ccr();
+    const std::uint32_t ccr = parts.scb().ccr();
     std::uint32_t bit = 0;
     std::string what;
     if (in->has(Insn::kDivide)) {
