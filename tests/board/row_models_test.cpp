@@ -125,7 +125,7 @@ TEST(RowModels, AFixtureRowBuildsItsModelThatTicksAndInterruptsThroughTheBoard) 
     std::uint32_t value = 1000;
     ASSERT_TRUE(core.host_access(kGap, 4, true, value));
     const Cycle due = countdown->due();
-    ASSERT_EQ(due, core.cycles + 1000);
+    ASSERT_EQ(due, core.tally.cycles() + 1000);
     ASSERT_EQ(core.run(20'000, std::nullopt, nullptr).kind, StopReason::Kind::Budget);
     ASSERT_TRUE(core.host_access(kGap + 4, 4, false, value));
     EXPECT_EQ(value, 1u);

@@ -216,7 +216,7 @@ void BoardCore::wire_i2c() {
         panel_i2c = std::make_unique<Ssd1306I2c>(parts.panel());
         bus.attach(Ssd1306I2c::kAddress, panel_i2c.get());
         parts.panel().on_misuse = [this](const std::string &what) {
-            sink({Diagnostic::Kind::GuestError, 0, 0, cycles, what});
+            sink({Diagnostic::Kind::GuestError, 0, 0, tally.cycles(), what});
         };
     }
     if (options.sensor_on_i2c && options.sensor_present) {
@@ -321,10 +321,8 @@ void BoardCore::reset() {
     diagnostics.clear();
     log.clear();
     listeners.clear();
-    cycles = 0;
-    instructions = 0;
+    tally.reset();
     sleep.reset();
-    interpreted_blocks = 0;
     reset_processor();
 }
 
@@ -347,7 +345,7 @@ void BoardCore::system_reset() {
     reset_models();
     checks_active = checks_needed();
     parts.rcc().set_reset_flags(flags | cause);
-    clock.change(cycles, Rcc::kHsiHz);
+    clock.change(tally.cycles(), Rcc::kHsiHz);
     reset_processor();
 }
 
@@ -395,7 +393,7 @@ void BoardCore::reset_processor() {
     exception_cause.clear();
     set_exception_due(0);
     sleep.reset_processor();
-    watch.reset(cycles);
+    watch.reset(tally.cycles());
 
     // The processor: registers cleared, thread mode, SP and PC from the vector table at 0.
     for (int r = UC_ARM_REG_R0; r <= UC_ARM_REG_R12; ++r) set_reg(r, 0);
@@ -555,7 +553,7 @@ bool BoardCore::host_access(std::uint32_t address, unsigned size, bool write,
         return true;
     }
     if (!p) return false;
-    const AccessContext ctx{reg(UC_ARM_REG_PC), block ? block_cycle : cycles};
+    const AccessContext ctx{reg(UC_ARM_REG_PC), block ? tally.block_cycle() : tally.cycles()};
     sync_models(ctx.cycle);
     if (write) {
         p->write(address - p->base(), size, value, ctx);
@@ -644,7 +642,7 @@ void Board::set_reg(int unicorn_reg, std::uint32_t value) {
 }
 
 Cycle Board::cycles() const {
-    return impl_->block ? impl_->block_cycle : impl_->cycles;
+    return impl_->block ? impl_->tally.block_cycle() : impl_->tally.cycles();
 }
 double Board::seconds() const {
     return impl_->seconds_at(cycles());
@@ -656,13 +654,13 @@ std::uint64_t Board::hclk_hz() const {
     return impl_->clock.hz();
 }
 std::uint64_t Board::instructions() const {
-    return impl_->instructions;
+    return impl_->tally.instructions();
 }
 std::uint64_t Board::fast_forwarded_reads() const {
     return impl_->watch.skipped_reads();
 }
 std::uint64_t Board::hot_blocks() const {
-    return impl_->interpreted_blocks;
+    return impl_->tally.interpreted_blocks();
 }
 
 const std::vector<Access> &Board::access_log() const {
@@ -699,9 +697,9 @@ void Board::drive_pin(const std::string &name, std::optional<PinLevel> level) {
     const unsigned id = pin_named(name);
     Gpio &port = impl_->parts.ports().port_of(id);
     if (level) {
-        port.set_input(id % kPinsPerPort, *level, impl_->cycles);
+        port.set_input(id % kPinsPerPort, *level, impl_->tally.cycles());
     } else {
-        port.release_input(id % kPinsPerPort, impl_->cycles);
+        port.release_input(id % kPinsPerPort, impl_->tally.cycles());
     }
 }
 void Board::press_button(bool pressed) {
@@ -757,7 +755,7 @@ void Board::on_uart(unsigned number, SerialSink sink) {
 void Board::uart_input(unsigned number, const std::vector<std::uint8_t> &bytes) {
     Usart &port = impl_->parts.usart_number(number);
     if (bytes.empty()) return;
-    port.receive(bytes, impl_->cycles);
+    port.receive(bytes, impl_->tally.cycles());
     impl_->refresh_extra_due();
     impl_->interrupt_may_come(port);
 }

@@ -19,8 +19,8 @@
 // (board/timed_models.h), the diagnostics (board/diagnostics.h), what the board sends out and
 // who hears it (board/listeners.h), the flash code programming made stale
 // (board/stale_code.h), the poll loops' and stuck watch (board/poll_watch.h), why the engine's
-// pass ends (cpu/run_request.h), the block boundary's schedule (cpu/boundary_schedule.h) and the
-// core's sleep (cpu/sleep_state.h).
+// pass ends (cpu/run_request.h), the cycles and instructions run (cpu/block_tally.h), the block
+// boundary's schedule (cpu/boundary_schedule.h) and the core's sleep (cpu/sleep_state.h).
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -43,6 +43,7 @@
 #include "board/board_models.h"
 #include "board/debug.h"
 #include "board/diagnostics.h"
+#include "cpu/block_tally.h"
 #include "cpu/boundary_schedule.h"
 #include "cpu/decoder.h"
 #include "cpu/engine.h"
@@ -241,11 +242,8 @@ struct BoardCore {
     // Lets stores to RAM skip Unicorn's code-change check where no code is.
     std::unique_ptr<RamWritePath> ram_writes;
 
-    Cycle cycles = 0;  // committed: up to the start of the current block
-    std::uint64_t instructions = 0;
-    const Block *block = nullptr;  // the block running now (its cost not yet committed)
-    Cycle block_cycle = 0;         // cycle and instruction count at its start
-    std::uint64_t block_instructions = 0;
+    BlockTally tally;                // cycles and instructions run (cpu/block_tally.h)
+    const Block *block = nullptr;    // the block running now (its cost not yet committed)
     std::uint32_t search_from = 0;   // where in the block the next data access is looked for
     std::uint32_t effects_from = 0;  // first instruction of the block not yet checked for stores
     std::size_t step_hint = 0;       // where in block->steps the last look-up ended
@@ -287,7 +285,8 @@ struct BoardCore {
     bool boundary(std::uint32_t address, const Block &next) {
         // Inlined: at most blocks none of the checks applies. A stop request is looked at by
         // the callers, before.
-        if (cycles < schedule.check_at() && (runnable || (next.flags & trap_flags) == 0)) [[likely]]
+        if (tally.cycles() < schedule.check_at() && (runnable || (next.flags & trap_flags) == 0))
+            [[likely]]
             return false;
         return boundary_checks(address, next);
     }
@@ -371,8 +370,7 @@ struct BoardCore {
     const Block *handed_over_from = nullptr;      // the block run last before Unicorn took over,
     std::uint32_t handed_over_to = 0;             // and where Unicorn went on
     std::uint32_t no_interpret_at = 0xFFFF'FFFF;  // a block to leave to Unicorn once
-    std::uint64_t interpreted_blocks = 0;
-    bool interpret_ok = false;  // this run may (no stop address)
+    bool interpret_ok = false;                    // this run may (no stop address)
     bool may_interpret(const Block &next) const;
     void interpret(const Block &first);
     // The register region that holds the access, nullptr if none: the last one found first.

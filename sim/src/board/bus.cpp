@@ -214,7 +214,7 @@ Cycle BoardCore::stuck_cycles() const {
 }
 
 void BoardCore::activity() {
-    watch.activity(block ? block_cycle : cycles);
+    watch.activity(block ? tally.block_cycle() : tally.cycles());
 }
 
 std::uint32_t BoardCore::mmio_read(const Region &region, std::uint32_t address, unsigned size) {
@@ -455,8 +455,7 @@ void BoardCore::fast_forward(const Region &region, const Access &a, std::uint64_
     Access next = a;
     next.cycle = a.cycle + gap.period;
     log.add_reads(next, n, gap.period);
-    block_cycle += n * gap.period;
-    block_instructions += n * gap.steps;
+    tally.skip(n * gap.period, n * gap.steps);
     watch.skip(n, gap);
 }
 

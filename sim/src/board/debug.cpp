@@ -270,7 +270,7 @@ DebugStop BoardCore::debug_run(bool step, Cycle budget, bool going_on) {
     d.active = true;
     d.stepping = step;
     d.resume_pc = going_on ? BoardDebug::kNoAddress : result.pc;
-    const Cycle limit = budget >= kNever - cycles ? kNever : cycles + budget;
+    const Cycle limit = budget >= kNever - tally.cycles() ? kNever : tally.cycles() + budget;
     d.executed = 0;
     d.checked_pc = BoardDebug::kNoAddress;
     d.stop.reset();
@@ -297,7 +297,7 @@ DebugStop BoardCore::debug_run(bool step, Cycle budget, bool going_on) {
         }
         const std::uint32_t from = reg(UC_ARM_REG_PC);
         const StopReason reason =
-            run(limit == kNever ? kNever : limit - std::min(cycles, limit), until, nullptr);
+            run(limit == kNever ? kNever : limit - std::min(tally.cycles(), limit), until, nullptr);
         const std::uint32_t pc = reg(UC_ARM_REG_PC);
         if (d.stop) {
             result = *d.stop;

@@ -22,7 +22,7 @@ bool BoardCore::store_to_flash(std::uint32_t pc) {
         return false;  // a multiple store, or none the decoder knows: the bus error stands
     set_reg(UC_ARM_REG_PC, pc);
     settle();
-    const AccessContext ctx{pc, cycles};
+    const AccessContext ctx{pc, tally.cycles()};
 
     std::uint8_t before[4];
     std::memcpy(before, flash.data() + offset, size);
@@ -41,9 +41,8 @@ bool BoardCore::store_to_flash(std::uint32_t pc) {
                                  where(pc)));
         return true;
     }
-    cycles += in->cost;
-    instructions += 1;
-    sync_extra(cycles);
+    tally.run_one(in->cost);
+    sync_extra(tally.cycles());
     parts.flash_interface().store(offset, size, bad_access.value, ctx);
     return true;
 }

@@ -83,8 +83,8 @@ void BoardCore::update_traps() {
 bool BoardCore::exception_check(std::uint32_t address) {
     // A timed model's event come due (which the due exception check includes) is met here, by the
     // exception state's sample, not at every boundary until the next access to it.
-    sync_interrupt_sources(cycles);
-    exceptions.sample_at(cycles);
+    sync_interrupt_sources(tally.cycles());
+    exceptions.sample_at(tally.cycles());
     set_exception_due(kNever);
     if (watchdog_reset) [[unlikely]] {
         request.system_reset();
@@ -105,11 +105,11 @@ bool BoardCore::exception_check(std::uint32_t address) {
 }
 
 Cycle BoardCore::wake_cycle(bool ignore_primask, bool any) {
-    exceptions.sample_at(cycles);
-    if (watchdog_reset) return cycles;
+    exceptions.sample_at(tally.cycles());
+    if (watchdog_reset) return tally.cycles();
     const int priority = execution_priority(ignore_primask);
     const unsigned n = exceptions.highest_pending();
-    if (n != 0 && exceptions.group_priority(n) < priority) return cycles;
+    if (n != 0 && exceptions.group_priority(n) < priority) return tally.cycles();
     // The sources that pend exceptions by themselves: SysTick and WWDG's early wakeup; and a
     // watchdog's reset comes whatever the masks.
     Cycle wake = std::min(parts.iwdg().expiry(), parts.wwdg().expiry());
@@ -120,15 +120,14 @@ Cycle BoardCore::wake_cycle(bool ignore_primask, bool any) {
     if (early != kNever && exceptions.irq_enabled(Wwdg::kIrq) &&
         (any || exceptions.group_priority(16 + Wwdg::kIrq) < priority))
         wake = std::min(wake, early);
-    return wake == kNever ? kNever : std::max(wake, cycles);
+    return wake == kNever ? kNever : std::max(wake, tally.cycles());
 }
 
 void BoardCore::sleep_hint(std::uint32_t at) {
     const Insn *in = decoder->at(at);
     std::uint16_t op = 0;
     uc_mem_read(uc, at + (in && in->size == 4 ? 2 : 0), &op, 2);
-    cycles += in ? in->cost : 1;
-    instructions += 1;
+    tally.run_one(in ? in->cost : 1);
     set_reg(UC_ARM_REG_PC, at + (in ? in->size : 2));
     watch.forget();
     // The hint number (2 WFE, 3 WFI, 4 SEV): bits 7:4 of the 16-bit encoding, 3:0 of the
@@ -161,14 +160,14 @@ void BoardCore::sleep_on() {
     // or EXTI waiting for an edge on a pin (the button may come), up to the budget. WFE also
     // wakes on an event (EXTI's EMR) that came while it slept.
     const auto wake_at = [&] {
-        return wfe && sleep.event() ? cycles : wake_cycle(!wfe, sevonpend);
+        return wfe && sleep.event() ? tally.cycles() : wake_cycle(!wfe, sevonpend);
     };
     const auto nothing_to_come = [&] {
         return timed.next_interrupt() == kNever && parts.exti().armed_lines() == 0 &&
                !awaiting_input();
     };
     Cycle wake = wake_at();
-    const Cycle asleep_at = cycles;
+    const Cycle asleep_at = tally.cycles();
     for (;;) {
         const Cycle event = timed.next_event();
         if (wake <= event || event > schedule.limit()) break;
@@ -176,11 +175,11 @@ void BoardCore::sleep_on() {
         // since before the sleep can name an event before it: no time asleep yet.
         const Cycle asleep_for = event > asleep_at ? event - asleep_at : 0;
         if (wake == kNever && asleep_for > stuck_cycles() && nothing_to_come()) break;
-        if (event > cycles) {
-            sleep.add_slept(event - cycles);
-            cycles = event;
+        if (event > tally.cycles()) {
+            sleep.add_slept(event - tally.cycles());
+            tally.advance_to(event);
         }
-        sync_models(cycles);
+        sync_models(tally.cycles());
         wake = wake_at();
     }
     if (wake == kNever && nothing_to_come()) {
@@ -192,11 +191,11 @@ void BoardCore::sleep_on() {
         return;
     }
     const Cycle until = std::min(wake, schedule.limit());
-    if (until > cycles) {
-        sleep.add_slept(until - cycles);
-        cycles = until;
+    if (until > tally.cycles()) {
+        sleep.add_slept(until - tally.cycles());
+        tally.advance_to(until);
     }
-    sync_models(cycles);
+    sync_models(tally.cycles());
     set_exception_due(0);
     if (wake > schedule.limit()) {
         request_stop(StopReason::Kind::Budget, pc,
@@ -275,7 +274,7 @@ bool BoardCore::enter_exception(unsigned number, std::uint32_t return_address,
     exceptions.set_current(number);
     current_exception = number;
     exception_cause = cause;
-    cycles += timing::kExceptionEntry + (fp_frame && !lazy ? timing::kFpContext : 0u);
+    tally.spend(timing::kExceptionEntry + (fp_frame && !lazy ? timing::kFpContext : 0u));
     sleep.set_event();
     set_exception_due(0);  // a higher priority may arrive late
     watch.forget();
@@ -327,8 +326,7 @@ void BoardCore::preserve_fp_state() {
     if (in_ram(area, sizeof words)) uc_mem_write(uc, area, words, sizeof words);
     // The FP instruction waits for the save: charged to the block it starts (on_block has
     // taken the block's start cycle already).
-    cycles += timing::kFpContext;
-    block_cycle += timing::kFpContext;
+    tally.delay_block(timing::kFpContext);
     parts.scb().set_lazy_state(false, area);
     update_traps();
 }
@@ -352,7 +350,7 @@ void BoardCore::exception_return(std::uint32_t exc_return) {
     watch.side_effect();
 
     // Tail-chaining: the frame stays for the next handler, which returns with the same value.
-    exceptions.sample_at(cycles);
+    exceptions.sample_at(tally.cycles());
     const unsigned next = exceptions.highest_pending();
     if (next != 0 && exceptions.group_priority(next) < execution_priority()) {
         chain_exception(
@@ -361,7 +359,7 @@ void BoardCore::exception_return(std::uint32_t exc_return) {
                         next >= kSysTick ? "interrupt" : "pending", exception_name(returning)));
         return;
     }
-    cycles += timing::kExceptionReturn;
+    tally.spend(timing::kExceptionReturn);
     pop_frame(exc_return);
 }
 
@@ -395,7 +393,7 @@ void BoardCore::chain_exception(unsigned number, std::uint32_t exc_return,
     exceptions.set_current(number);
     current_exception = number;
     exception_cause = cause;
-    cycles += timing::kTailChain;
+    tally.spend(timing::kTailChain);
     sleep.set_event();
 }
 
@@ -424,7 +422,7 @@ void BoardCore::pop_frame(std::uint32_t exc_return) {
         } else {
             for (unsigned i = 0; i < 16; ++i) set_reg(kFpRegisterIds[i], words[8 + i]);
             set_reg(UC_ARM_REG_FPSCR, words[24]);
-            cycles += timing::kFpContext;
+            tally.spend(timing::kFpContext);
         }
     }
     const std::uint32_t xpsr = words[7];

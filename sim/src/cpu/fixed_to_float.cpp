@@ -39,8 +39,7 @@ bool BoardCore::convert_fixed_to_float(std::uint32_t address) {
         set_reg(UC_ARM_REG_CONTROL, reg(UC_ARM_REG_CONTROL) | kControlFpca);
     }
     // A skipped one costs the same (cpu/timing.h) and counts as run.
-    cycles += in->cost;
-    instructions += 1;
+    tally.run_one(in->cost);
     watch.side_effect();
     stopped_at = at + 4;
     request.resume();

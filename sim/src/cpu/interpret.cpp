@@ -177,8 +177,8 @@ void BoardCore::interpret(const Block &first) {
         } else {
             const Region *r = in_register(address, width);
             if (!r) return false;
-            value = mmio_read_at(*r, {pc, block_cycle + step->cost_before},
-                                 block_instructions + step->count_before, address, width);
+            value = mmio_read_at(*r, {pc, tally.block_cycle() + step->cost_before},
+                                 tally.block_instructions() + step->count_before, address, width);
         }
         return true;
     };
@@ -192,8 +192,8 @@ void BoardCore::interpret(const Block &first) {
         }
         const Region *r = in_register(address, width);
         if (!r) return false;  // flash (write-protected) or unmapped: Unicorn faults
-        mmio_write_at(*r, {pc, block_cycle + step->cost_before},
-                      block_instructions + step->count_before, address, width, value);
+        mmio_write_at(*r, {pc, tally.block_cycle() + step->cost_before},
+                      tally.block_instructions() + step->count_before, address, width, value);
         return true;
     };
     // The FP registers, on first use: only while CPACR grants the FPU (else Unicorn takes the
@@ -221,14 +221,13 @@ void BoardCore::interpret(const Block &first) {
     };
 
     const Block *b = start;
-    const std::uint64_t blocks_before = interpreted_blocks;
+    const std::uint64_t blocks_before = tally.interpreted_blocks();
     for (;;) {
         block = b;
-        block_cycle = cycles;
-        block_instructions = instructions;
+        tally.start_block();
         // (search_from, effects_from and step_hint serve Unicorn's blocks only.)
         cpu.r[15] = b->start;
-        ++interpreted_blocks;
+        tally.count_interpreted();
 
         std::uint32_t next = b->end;
         std::size_t k = 0;
@@ -281,9 +280,9 @@ void BoardCore::interpret(const Block &first) {
                             // A register: anything else (a fault) the general path reports.
                             const Region *rg = in_register(address, f.aux);
                             if (!rg) break;
-                            value =
-                                mmio_read_at(*rg, {f.pc, block_cycle + f.cost_before},
-                                             block_instructions + f.count_before, address, f.aux);
+                            value = mmio_read_at(*rg, {f.pc, tally.block_cycle() + f.cost_before},
+                                                 tally.block_instructions() + f.count_before,
+                                                 address, f.aux);
                         }
                         if (f.code == FastOp::Code::Ldrs)
                             value =
@@ -306,9 +305,9 @@ void BoardCore::interpret(const Block &first) {
                         } else {
                             const Region *rg = in_register(address, f.aux);
                             if (!rg) break;
-                            mmio_write_at(*rg, {f.pc, block_cycle + f.cost_before},
-                                          block_instructions + f.count_before, address, f.aux,
-                                          r[f.rd]);
+                            mmio_write_at(*rg, {f.pc, tally.block_cycle() + f.cost_before},
+                                          tally.block_instructions() + f.count_before, address,
+                                          f.aux, r[f.rd]);
                         }
                         if (f.mode != FastOp::Mode::Offset) r[f.rn] = base + f.imm;
                         continue;
@@ -694,8 +693,7 @@ void BoardCore::interpret(const Block &first) {
         if (bail) {
             // Unicorn runs on from the instruction: what it does there (a fault, say) is its.
             const Block::Step &s = b->steps[k];
-            cycles = block_cycle + s.cost_before;
-            instructions = block_instructions + s.count_before;
+            tally.commit(s.cost_before, s.count_before);
             cpu.r[15] = s.address;
             // Inside an IT block Unicorn needs the ITSTATE: xPSR bits 26:25 and 15:10.
             if (it_at) cpu.xpsr_rest = with_itstate(cpu.xpsr_rest, it_at);
@@ -705,9 +703,8 @@ void BoardCore::interpret(const Block &first) {
         }
 
         // The block hook's commit, for this block, then its checks for the next.
-        cycles = block_cycle + b->cost;
-        instructions = block_instructions + b->count;
-        if (b->ends_in_branch && next != b->end) cycles += timing::kBranchRefill;
+        tally.commit(b->cost, b->count);
+        if (b->ends_in_branch && next != b->end) tally.spend(timing::kBranchRefill);
         cpu.r[15] = next;
         if (b->flags & Insn::kSpWrite) check_stack();
         block = nullptr;
@@ -727,7 +724,7 @@ void BoardCore::interpret(const Block &first) {
         b = following;
     }
 
-    if (interpreted_blocks - blocks_before < kWorthwhile && first.short_runs < 255)
+    if (tally.interpreted_blocks() - blocks_before < kWorthwhile && first.short_runs < 255)
         ++first.short_runs;
     live = nullptr;
     // r0-r12, SP and LR in one batch; xPSR through set_reg, which writes its GE bits too.

@@ -110,13 +110,13 @@ void BoardCore::request_stop(StopReason::Kind kind, std::uint32_t pc, std::strin
 
 AccessContext BoardCore::context_of(std::uint32_t pc, std::uint64_t *instructions_at) {
     if (!block) {
-        if (instructions_at) *instructions_at = instructions;
-        return {pc, cycles};
+        if (instructions_at) *instructions_at = tally.instructions();
+        return {pc, tally.cycles()};
     }
     std::uint32_t cost = 0, count = 0;
     if (!block->span_to(pc, cost, count, step_hint)) decoder->span(block->start, pc, cost, count);
-    if (instructions_at) *instructions_at = block_instructions + count;
-    return {pc, block_cycle + cost};
+    if (instructions_at) *instructions_at = tally.block_instructions() + count;
+    return {pc, tally.block_cycle() + cost};
 }
 
 std::uint32_t BoardCore::current_pc(std::uint32_t address, unsigned size, bool write) {
@@ -193,8 +193,7 @@ void BoardCore::imprecise_bus_fault(std::uint32_t at) {
     const Insn *in = decoder->at(at);
     const std::uint32_t next = at + (in ? in->size : 2u);
     if (in) {
-        cycles += in->cost;
-        instructions += 1;
+        tally.run_one(in->cost);
     }
     passes_it_state();
     set_reg(UC_ARM_REG_PC, next | 1u);
@@ -236,9 +235,8 @@ void BoardCore::check_stack() {
 
 void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
     if (block) {
-        cycles = block_cycle + block->cost;
-        instructions = block_instructions + block->count;
-        if (block->ends_in_branch && address != block->end) cycles += timing::kBranchRefill;
+        tally.commit(block->cost, block->count);
+        if (block->ends_in_branch && address != block->end) tally.spend(timing::kBranchRefill);
         constexpr std::uint16_t kEffects = Insn::kStore | Insn::kFp | Insn::kSystem;
         if (effects_from == block->start) {
             if (block->flags & kEffects) watch.side_effect();
@@ -280,8 +278,7 @@ void BoardCore::on_block(std::uint32_t address, std::uint32_t size) {
     const bool resumed = address == no_interpret_at && !block;
     if (resumed) no_interpret_at = 0xFFFF'FFFF;
     block = next;
-    block_cycle = cycles;
-    block_instructions = instructions;
+    tally.start_block();
     search_from = address;
     effects_from = address;
     step_hint = 0;
@@ -328,12 +325,12 @@ bool BoardCore::boundary_checks(std::uint32_t address, const Block &next) {
         imprecise_bus_error.clear();
         return true;
     }
-    if (cycles >= schedule.limit()) {
+    if (tally.cycles() >= schedule.limit()) {
         request_stop(StopReason::Kind::Budget, address,
                      fmt::format("cycle budget reached at {}", where(address)));
         return true;
     }
-    if (cycles >= schedule.exception_due() && exception_check(address)) return true;
+    if (tally.cycles() >= schedule.exception_due() && exception_check(address)) return true;
     if (next.self_loop && idle_loop(address, next)) [[unlikely]]
         return true;
     if ((next.flags & trap_flags) && trap_at(address, next)) [[unlikely]]
@@ -363,12 +360,9 @@ bool BoardCore::idle_loop(std::uint32_t address, const Block &next) {
     // running it would come there.
     const Cycle per = next.cost + timing::kBranchRefill;
     const Cycle target = std::min(wake, schedule.limit());
-    const Cycle passes = target > cycles ? (target - cycles + per - 1) / per : 0;
-    cycles += passes * per;
-    instructions += passes * next.count;
-    block_cycle = cycles;
-    block_instructions = instructions;
-    if (cycles >= schedule.limit()) {
+    const Cycle passes = target > tally.cycles() ? (target - tally.cycles() + per - 1) / per : 0;
+    tally.run_passes(passes, per, next.count);
+    if (tally.cycles() >= schedule.limit()) {
         request_stop(StopReason::Kind::Budget, address,
                      fmt::format("cycle budget reached at {}", where(address)));
         return true;
@@ -485,12 +479,10 @@ void BoardCore::settle() {
         std::uint32_t cost = 0, count = 0;
         if (!block->span_to(pc, cost, count, step_hint))
             decoder->span(block->start, pc, cost, count);
-        cycles = block_cycle + cost;
-        instructions = block_instructions + count;
+        tally.commit(cost, count);
     } else {
-        cycles = block_cycle + block->cost;
-        instructions = block_instructions + block->count;
-        if (block->ends_in_branch && pc != block->end) cycles += timing::kBranchRefill;
+        tally.commit(block->cost, block->count);
+        if (block->ends_in_branch && pc != block->end) tally.spend(timing::kBranchRefill);
     }
     if (block->flags & (Insn::kStore | Insn::kFp | Insn::kSystem)) watch.side_effect();
     const bool sp_moved = block->flags & Insn::kSpWrite;
@@ -505,12 +497,12 @@ namespace {
 // started, as on the chip: time runs on until USART2 has sent its last one (past the run's
 // budget too: a parked run is over, and its last characters are what it printed last).
 void settle_at_stop(BoardCore &b, const StopReason &stop) {
-    b.sync_models(b.cycles);
+    b.sync_models(b.tally.cycles());
     if (stop.kind != StopReason::Kind::Parked) return;
     for (Cycle next = b.parts.usart2().next_event(); next != kNever;
          next = b.parts.usart2().next_event()) {
-        b.cycles = std::max(b.cycles, next);
-        b.sync_models(b.cycles);
+        b.tally.advance_to(std::max(b.tally.cycles(), next));
+        b.sync_models(b.tally.cycles());
     }
 }
 
@@ -520,7 +512,8 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                           const std::function<bool()> *cond) {
     if (!image) throw std::logic_error("Board: no image loaded");
     condition = cond;
-    schedule.start_run(budget >= kNever - cycles ? kNever : cycles + budget, cond != nullptr);
+    schedule.start_run(budget >= kNever - tally.cycles() ? kNever : tally.cycles() + budget,
+                       cond != nullptr);
     // The board runs hot code itself only where no stop address is to be met inside it.
     interpret_ok = !until;
     // An address the code never reaches when no stop address is asked for.
@@ -531,7 +524,8 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
         std::uint64_t instructions;
         std::uint32_t pc;
         unsigned passes;
-    } still{cycles, instructions, reg(UC_ARM_REG_PC), 0};  // where the last pass started
+    } still{tally.cycles(), tally.instructions(), reg(UC_ARM_REG_PC),
+            0};  // where the last pass started
     for (;;) {
         request.clear();
         bad_access = {};
@@ -557,7 +551,8 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
         // Every pass through this loop meets the budget at the next block boundary, and so must
         // move the run on: a pass that ran nothing, many times over, is the board's own fault,
         // reported rather than spun on.
-        if (cycles == still.cycles && instructions == still.instructions && pc == still.pc) {
+        if (tally.cycles() == still.cycles && tally.instructions() == still.instructions &&
+            pc == still.pc) {
             if (++still.passes > kStillPasses) {
                 request_stop(StopReason::Kind::Fault, pc,
                              fmt::format("the board made no progress at {} (an error of the "
@@ -567,7 +562,7 @@ StopReason BoardCore::run(Cycle budget, std::optional<std::uint32_t> until,
                 return request.report();
             }
         } else {
-            still = {cycles, instructions, pc, 0};
+            still = {tally.cycles(), tally.instructions(), pc, 0};
         }
         if (reset_in_arm_state) {
             reset_in_arm_state = false;

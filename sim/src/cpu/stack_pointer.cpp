@@ -52,8 +52,7 @@ void BoardCore::write_stack_pointer(std::uint32_t at, const Insn &in) {
             check_stack();
         }
     }
-    cycles += in.cost;
-    instructions += 1;
+    tally.run_one(in.cost);
     watch.side_effect();
     stopped_at = at + 4;
     request.resume();

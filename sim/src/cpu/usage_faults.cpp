@@ -92,7 +92,7 @@ void BoardCore::on_check(std::uint32_t pc) {
 bool BoardCore::invalid_state_fault(std::uint32_t pc) {
     if (reg(UC_ARM_REG_XPSR) & (1u << 24)) return false;
     const std::string how =
-        instructions == 0
+        tally.instructions() == 0
             ? fmt::format("the reset vector 0x{:08x} has bit 0 clear (ARM state)", pc)
             : fmt::format(
                   "a branch, return or load to the PC went to 0x{:08x} with bit 0 clear "
