@@ -77,7 +77,7 @@ TEST(RowModels, EveryRowMapsItsOwnModelOrAStub) {
     for (const chip::Block &row : chip::blocks()) {
         if (row.model == chip::Model::InScs || row.kind == chip::Kind::Scs) continue;
         SCOPED_TRACE(row.name);
-        const BoardCore::Region *region = core.region_at(row.base, 4);
+        const BoardCore::Region *region = core.access.region_at(row.base, 4);
         ASSERT_NE(region, nullptr);
         EXPECT_EQ(region->base, row.base);
         EXPECT_EQ(region->size, row.size);
@@ -115,7 +115,7 @@ TEST(RowModels, AFixtureRowBuildsItsModelThatTicksAndInterruptsThroughTheBoard) 
     const chip::Block rows[] = {countdown_row("COUNTDOWN", kGap)};
     BoardCore core{BoardOptions{}, rows};
     core.load(corvale::test::firmware_elf());
-    const BoardCore::Region *region = core.region_at(kGap + 4, 4);
+    const BoardCore::Region *region = core.access.region_at(kGap + 4, 4);
     ASSERT_NE(region, nullptr);
     ASSERT_EQ(region->row, &rows[0]);
     auto *countdown = dynamic_cast<Countdown *>(region->peripheral);

@@ -30,7 +30,7 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
               activity();
               listeners.console_byte(byte);
           }) {
-    log.set_capacity(options.access_log_capacity);
+    access.set_log_capacity(options.access_log_capacity);
     parts.rcc().on_clock_change = [this](Cycle at) {
         if (parts.rows_taken()) parts.iwdg().rescale(at, clock.hz(), parts.rcc().hclk_hz());
         clock.change(at, parts.rcc().hclk_hz());
@@ -44,7 +44,7 @@ BoardCore::BoardCore(BoardOptions opts, std::span<const chip::Block> fixture_row
     };
     // A 1 written to an RSTR bit resets the blocks whose RCC enable bit has the same place.
     parts.rcc().on_block_reset = [this](std::uint32_t reg, unsigned bit, Cycle) {
-        for (const auto &region : regions.all())
+        for (const auto &region : access.regions())
             if (region->row && region->peripheral && region->row->gate.present() &&
                 region->row->gate.reg == reg + kEnableFromReset && region->row->gate.bit == bit)
                 region->peripheral->reset();
@@ -232,7 +232,7 @@ void BoardCore::wire_i2c() {
 
 void BoardCore::add_timed(Peripheral &model, bool drives_interrupts) {
     timed.add(model, drives_interrupts);
-    regions.mark_timed_extra(model);  // when wired after the map is made
+    access.mark_timed_extra(model);  // when wired after the map is made
     refresh_extra_due();
 }
 
@@ -314,12 +314,12 @@ void BoardCore::reset() {
     }
     reset_models();
     checks_active = checks_needed();
-    regions.forget_gate_reports();
+    access.forget_gate_reports();
     parts.sensor().reset();
     parts.panel().reset();
     clock.reset(Rcc::kHsiHz);
     diagnostics.clear();
-    log.clear();
+    access.clear_log();
     listeners.clear();
     tally.reset();
     sleep.reset();
@@ -522,7 +522,7 @@ std::string Board::function_at(std::uint32_t address) const {
 // and not entered in the access log.
 bool BoardCore::host_access(std::uint32_t address, unsigned size, bool write,
                             std::uint32_t &value) {
-    const Region *region = regions.search(address, size);
+    const Region *region = access.search(address, size);
     if (!region) return false;
     Peripheral *p = region->peripheral;
     if (region->kind == Region::Kind::Scs) {
@@ -664,10 +664,10 @@ std::uint64_t Board::hot_blocks() const {
 }
 
 const std::vector<Access> &Board::access_log() const {
-    return impl_->log.entries();
+    return impl_->access.log();
 }
 void Board::clear_access_log() {
-    impl_->log.clear();
+    impl_->access.clear_log();
 }
 const std::string &Board::console() const {
     return impl_->listeners.console().text();

@@ -13,14 +13,14 @@
 //   cpu/usage_faults.cpp    the UsageFaults Unicorn does not raise (alignment, division by zero)
 //   cpu/fixed_to_float.cpp  VCVT from fixed-point to float, which Unicorn rounds wrongly
 //   cpu/stack_pointer.cpp   SP's bits 1:0, which Unicorn keeps: MSR MSP/PSP, other writes
-// and the parts it holds, each a class of its own: the register regions (board/region_map.h),
-// the models by their chip-table rows (board/row_models.h), the models it reaches by name
-// (board/board_models.h), the timed models' schedule
-// (board/timed_models.h), the diagnostics (board/diagnostics.h), what the board sends out and
-// who hears it (board/listeners.h), the flash code programming made stale
-// (board/stale_code.h), the poll loops' and stuck watch (board/poll_watch.h), why the engine's
-// pass ends (cpu/run_request.h), the cycles and instructions run (cpu/block_tally.h), the block
-// boundary's schedule (cpu/boundary_schedule.h) and the core's sleep (cpu/sleep_state.h).
+// and the parts it holds, each a class of its own: the register regions and the access log
+// (board/access_path.h), the models by their chip-table rows (board/row_models.h), the models it
+// reaches by name (board/board_models.h), the timed models' schedule (board/timed_models.h), the
+// diagnostics (board/diagnostics.h), what the board sends out and who hears it (board/listeners.h),
+// the flash code programming made stale (board/stale_code.h), the poll loops' and stuck watch
+// (board/poll_watch.h), why the engine's pass ends (cpu/run_request.h), the cycles and instructions
+// run (cpu/block_tally.h), the block boundary's schedule (cpu/boundary_schedule.h) and the core's
+// sleep (cpu/sleep_state.h).
 #pragma once
 
 #include <unicorn/unicorn.h>
@@ -39,7 +39,7 @@
 
 #include "chip/memory_map.h"
 #include "chip/stm32f411.h"
-#include "board/access_log.h"
+#include "board/access_path.h"
 #include "board/board_models.h"
 #include "board/debug.h"
 #include "board/diagnostics.h"
@@ -317,8 +317,7 @@ struct BoardCore {
 
     // --- peripherals (board/bus.cpp) ---
     using Region = sim::Region;
-    RegionMap regions;
-    AccessLog log;
+    AccessPath access;  // the regions, their look-up's cache and the access log
     PollWatch watch{options.stuck_after_seconds_x1000};  // the poll loops and the stuck watch
 
     void map_peripherals();
@@ -340,7 +339,6 @@ struct BoardCore {
     void mmio_write_at(const Region &region, const AccessContext &ctx,
                        std::uint64_t instructions_at, std::uint32_t address, unsigned size,
                        std::uint32_t value);
-    const Region *last_region = nullptr;  // region_at's last answer
     Peripheral *target(std::uint32_t address, bool &clocked, bool &fast_forward_ok);
     void sync_models(Cycle now);
     void fast_forward(const Region &region, const Access &access, std::uint64_t instructions_at,
@@ -373,17 +371,6 @@ struct BoardCore {
     bool interpret_ok = false;                    // this run may (no stop address)
     bool may_interpret(const Block &next) const;
     void interpret(const Block &first);
-    // The register region that holds the access, nullptr if none: the last one found first.
-    const Region *region_at(std::uint32_t address, unsigned size) {
-        const Region *r = last_region;
-        if (r && address - r->base < r->size && size <= r->size - (address - r->base)) return r;
-        return region_search(address, size);
-    }
-    const Region *region_search(std::uint32_t address, unsigned size) {
-        const Region *r = regions.search(address, size);
-        if (r) last_region = r;
-        return r;
-    }
 
     // --- UsageFaults Unicorn does not raise (usage_faults.cpp) ---
     std::unordered_set<std::uint32_t> checked_at;  // instructions with a check hook

@@ -132,7 +132,7 @@ void BoardCore::map_peripherals() {
         region->fast_forward_ok = p != &parts.rcc();
         region->counts = row && row->kind == chip::Kind::Timer;
         region->timed_extra = p && timed.is_extra(p);
-        Region &added = regions.add(std::move(region));
+        Region &added = access.add(std::move(region));
         const uc_err err =
             uc_mmio_map(uc, base, size, &read_callback, &added, &write_callback, &added);
         if (err != UC_ERR_OK)
@@ -301,14 +301,14 @@ std::uint32_t BoardCore::mmio_read_at(const Region &region, const AccessContext 
     } else {
         report_unclocked(*this, region, ctx, address, false);
     }
-    const Access access{ctx.cycle, pc, address, static_cast<std::uint8_t>(size), false, value};
-    log.add(access);
+    const Access made{ctx.cycle, pc, address, static_cast<std::uint8_t>(size), false, value};
+    access.record(made);
 
     if (watch.read_again(pc, address)) {
-        fast_forward(region, access, instructions_at,
+        fast_forward(region, made, instructions_at,
                      fast_forward_ok && diagnostics.reports() == before);
     } else {
-        new_streak(*this, access, instructions_at);
+        new_streak(*this, made, instructions_at);
     }
     check_after_access(*this, before, ctx);
     return value;
@@ -342,9 +342,9 @@ void BoardCore::mmio_write_at(const Region &region, const AccessContext &ctx,
         fp_enabled = ((cpacr >> 20) & 3u) != 0 && ((cpacr >> 22) & 3u) != 0;
         update_traps();
     }
-    const Access access{ctx.cycle, pc, address, static_cast<std::uint8_t>(size), true, value};
-    log.add(access);
-    watch.wrote(access, instructions_at);
+    const Access made{ctx.cycle, pc, address, static_cast<std::uint8_t>(size), true, value};
+    access.record(made);
+    watch.wrote(made, instructions_at);
     // The board's own runs track stores as they happen.
     if (block && !live) {
         effects_from = after_instruction(*this, pc);
@@ -381,7 +381,7 @@ std::uint32_t BoardCore::bit_band_read(const Region &alias, const AccessContext 
     if (alias.kind == Region::Kind::SramBitBand) {
         std::memcpy(&word, ram.data() + (a.address - kRamBase), size);
     } else {
-        const Region *target = regions.search(a.address, size);
+        const Region *target = access.search(a.address, size);
         if (!target) return 0;  // the aliases are mapped over blocks only
         word = mmio_read_at(*target, ctx, instructions_at, a.address, size);
     }
@@ -403,7 +403,7 @@ void BoardCore::bit_band_write(const Region &alias, const AccessContext &ctx,
         return;
     }
     // A read-modify-write of the register, as the bus does it: the read's side effects happen.
-    const Region *target = regions.search(a.address, size);
+    const Region *target = access.search(a.address, size);
     if (!target) return;
     const std::uint32_t word = mmio_read_at(*target, ctx, instructions_at, a.address, size);
     if (request.stopping()) return;  // a strict run stopped at the read
@@ -454,7 +454,7 @@ void BoardCore::fast_forward(const Region &region, const Access &a, std::uint64_
     if (n == 0) return;
     Access next = a;
     next.cycle = a.cycle + gap.period;
-    log.add_reads(next, n, gap.period);
+    access.record_reads(next, n, gap.period);
     tally.skip(n * gap.period, n * gap.steps);
     watch.skip(n, gap);
 }

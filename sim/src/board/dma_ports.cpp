@@ -60,7 +60,7 @@ class BoardDmaBus final : public DmaBus {
 
     bool registers(std::uint32_t address, unsigned size, bool write, Cycle at,
                    std::uint32_t &value) {
-        const BoardCore::Region *region = b_.regions.search(address, size);
+        const BoardCore::Region *region = b_.access.search(address, size);
         if (!region || region->kind != BoardCore::Region::Kind::Block || !region->peripheral)
             return false;
         Peripheral &p = *region->peripheral;
@@ -77,7 +77,8 @@ class BoardDmaBus final : public DmaBus {
         } else {
             value = 0;  // a block whose clock is off ignores the access
         }
-        b_.log.add(Access{at, kDmaPc, address, static_cast<std::uint8_t>(size), write, value});
+        b_.access.record(
+            Access{at, kDmaPc, address, static_cast<std::uint8_t>(size), write, value});
         return true;
     }
 

@@ -157,7 +157,7 @@ void BoardCore::interpret(const Block &first) {
         return off < kFlashSize && n <= kFlashSize - off ? flash.data() + off : nullptr;
     };
     auto in_register = [&](std::uint32_t address, unsigned width) {
-        return (address & (width - 1)) == 0 ? region_at(address, width) : nullptr;
+        return (address & (width - 1)) == 0 ? access.region_at(address, width) : nullptr;
     };
     // LDRD, STRD, LDM, STM and the FP transfers: word-aligned, in RAM (or flash, to load).
     auto words = [&](std::uint32_t address, std::uint32_t n, bool load) -> std::uint8_t * {
