@@ -19,7 +19,7 @@ class AccessPath {
     // The region that holds the access, nullptr if none: the last one found first.
     const Region *region_at(std::uint32_t address, unsigned size) {
         const Region *r = last_region_;
-        if (r && address - r->base < r->size && size <= r->size - (address - r->base)) return r;
+        if (r && r->holds(address, size)) return r;
         return region_search(address, size);
     }
     // The same, past the cache (which it leaves as it is).

@@ -54,7 +54,6 @@ class BoardModels {
 
     Rcc &rcc() const { return *rcc_; }
     GpioPorts &ports() const { return *ports_; }
-    Gpio &gpio() const { return ports_->a(); }  // port A, which the product uses
     SpiBus &spi_bus() const { return *spi_bus_; }
     Mpu9250 &sensor() const { return *sensor_; }
     Ssd1306 &panel() const { return *panel_; }
